@@ -1,0 +1,55 @@
+#pragma once
+// The program-wide state of the main window: one plain struct, owned by the window and
+// handed by reference to every subsystem that reads or writes it.
+
+#include <QString>
+#include <cstdint>
+
+#include "base/fixed_table.h"
+
+namespace catalogue {
+
+inline constexpr int MaxCanciones = 999;
+inline constexpr int MaxCds = 99;
+
+// One song: a track of a CD, possibly trimmed.
+struct Cancion {
+    std::int16_t Segundos = 0;  // length in whole seconds; -1 only while a delete runs
+    std::int16_t NumCd = 0;     // CD number, 1 for the first CD imported
+    std::int16_t Pista = 0;     // track number on its CD
+    std::int32_t PosicionMs = 0;
+    std::int32_t LongitudMs = 0;
+};
+
+using TablaCanciones = forms::FixedTable<Cancion, MaxCanciones>;
+using TablaOrden = forms::FixedTable<std::int16_t, MaxCanciones>;
+using TablaCds = forms::FixedTable<std::int32_t, MaxCds>;
+
+struct ProgramState {
+    // Song list.
+    TablaCanciones Canciones;
+    std::int16_t NumCanciones = 0;
+    std::int16_t NumCds = 0;
+    TablaCds DuracionCd;  // per CD number: sum of its track lengths in milliseconds
+
+    // Tape capacities and total, in seconds.
+    std::int16_t TiempoCaraA = 0;
+    std::int16_t TiempoCaraB = 0;
+    std::int16_t TiempoTotal = 0;
+
+    // The plan and the calculation's shared values.
+    TablaOrden Orden;
+    std::int16_t NumCaraA = 0;
+    bool Parar = false;
+    float Transcurrido = 0.0F;
+    std::int32_t HoraComienzo = 0;
+
+    // Recording position and flag.
+    std::int16_t CancionActual = 0;
+    bool EnMarcha = false;
+
+    // The main window's normal title.
+    QString TituloVentana;
+};
+
+}  // namespace catalogue

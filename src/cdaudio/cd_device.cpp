@@ -1,0 +1,50 @@
+#include "cdaudio/cd_device.h"
+
+#include <QMetaObject>
+
+namespace cdaudio {
+
+bool CdDevice::canPress(Button button) const {
+    if (!enabled_) return false;
+    switch (button) {
+        case Button::Play: return playEnabled_;
+        case Button::Pause: return pauseEnabled_;
+        case Button::Stop: return stopEnabled_;
+        case Button::Eject: return ejectEnabled_;
+    }
+    return false;
+}
+
+void CdDevice::press(Button button) {
+    if (!canPress(button)) return;
+    switch (button) {
+        case Button::Play:
+            emit PlayClick();
+            setCommand(QStringLiteral("Play"));
+            break;
+        case Button::Pause:
+            emit PauseClick();
+            setCommand(QStringLiteral("Pause"));
+            break;
+        case Button::Stop:
+            emit StopClick();
+            setCommand(QStringLiteral("Stop"));
+            break;
+        case Button::Eject:
+            emit EjectClick();
+            setCommand(QStringLiteral("Eject"));
+            break;
+    }
+}
+
+void CdDevice::postDone(int code) {
+    QMetaObject::invokeMethod(this, [this, code] { emit Done(code); }, Qt::QueuedConnection);
+}
+
+void CdDevice::setState(bool& field, bool on) {
+    if (field == on) return;
+    field = on;
+    emit statesChanged();
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,104 @@
+#pragma once
+// The CD drive as the program uses it: the members and events of a media control for
+// CD audio. The button states are plain properties that only the program writes; a
+// button press raises its click event first and then carries out the button's command.
+// Done always arrives through a queued call, never inside the call that caused it.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+namespace cdaudio {
+
+// Values of TimeFormat.
+namespace format {
+inline constexpr int Milliseconds = 0;
+inline constexpr int Msf = 2;  // packed: lowest byte minutes, then seconds, then frames
+}  // namespace format
+
+// Codes of Done.
+namespace notify {
+inline constexpr int Successful = 1;
+inline constexpr int Aborted = 4;
+inline constexpr int Failure = 8;
+}  // namespace notify
+
+enum class Button { Play, Pause, Stop, Eject };
+
+class CdDevice : public QObject {
+    Q_OBJECT
+public:
+    explicit CdDevice(QObject* parent = nullptr) : QObject(parent) {}
+
+    // "Open", "Play", "Pause", "Stop", "Eject", "stop", "close", "Close" (case does not
+    // matter). Commands on a closed device do nothing.
+    virtual void setCommand(const QString& command) = 0;
+
+    virtual int tracks() const = 0;
+    virtual void setTrack(int track) = 0;
+    virtual int track() const = 0;
+    // Length and start of the selected track in the current time format.
+    virtual std::int32_t trackLength() const = 0;
+    virtual std::int32_t trackPosition() const = 0;
+
+    virtual void setTimeFormat(int timeFormat) { timeFormat_ = timeFormat; }
+    int timeFormat() const { return timeFormat_; }
+
+    // The range of the next play in milliseconds; in force until written again.
+    void setFrom(std::int32_t ms) { from_ = ms; }
+    void setTo(std::int32_t ms) { to_ = ms; }
+    std::int32_t from() const { return from_; }
+    std::int32_t to() const { return to_; }
+
+    void setNotify(bool on) { notify_ = on; }
+    bool notifyRequested() const { return notify_; }
+
+    bool playEnabled() const { return playEnabled_; }
+    bool pauseEnabled() const { return pauseEnabled_; }
+    bool stopEnabled() const { return stopEnabled_; }
+    bool ejectEnabled() const { return ejectEnabled_; }
+    bool enabled() const { return enabled_; }
+    void setPlayEnabled(bool on) { setState(playEnabled_, on); }
+    void setPauseEnabled(bool on) { setState(pauseEnabled_, on); }
+    void setStopEnabled(bool on) { setState(stopEnabled_, on); }
+    void setEjectEnabled(bool on) { setState(ejectEnabled_, on); }
+    void setEnabled(bool on) { setState(enabled_, on); }
+
+    // Whether a button can be pressed now: the control and that button are enabled.
+    bool canPress(Button button) const;
+
+    // A press of one of the control's buttons: the click event first, then the command.
+    // Presses of a disabled button are ignored.
+    void press(Button button);
+
+    // Why the last play failed (Done code 8), in Spanish for the user; empty otherwise.
+    virtual QString lastError() const { return {}; }
+
+signals:
+    void PlayClick();
+    void PauseClick();
+    void StopClick();
+    void EjectClick();
+    void Done(int notifyCode);
+    // A button state or the whole control's enabled state changed.
+    void statesChanged();
+
+protected:
+    // Emits Done(code) through the event queue.
+    void postDone(int code);
+
+private:
+    void setState(bool& field, bool on);
+
+    int timeFormat_ = format::Milliseconds;
+    std::int32_t from_ = 0;
+    std::int32_t to_ = 0;
+    bool notify_ = false;
+    bool playEnabled_ = false;
+    bool pauseEnabled_ = false;
+    bool stopEnabled_ = false;
+    bool ejectEnabled_ = false;
+    bool enabled_ = true;
+};
+
+}  // namespace cdaudio

@@ -1,0 +1,58 @@
+#pragma once
+// The plan search: which songs go on side A so that side A keeps the least free time
+// while side B still takes every other song. Two variants, with and without silences
+// between songs. Both visit every set of songs once, in ascending song order, and
+// prune a branch only where no candidate in it could be accepted, so they accept the
+// same candidates, in the same sequence, as a search over every ordering would.
+
+#include <cstdint>
+
+#include "catalogue/program_state.h"
+
+namespace plan {
+
+// What the search touches outside the song tables.
+class SearchHooks {
+public:
+    virtual ~SearchHooks() = default;
+    // Seconds of silence between songs (the text of Segundo read leniently); read
+    // anew at each evaluation.
+    virtual double silenceSeconds() = 0;
+    // True in the "&Hasta" state (Check1 not ticked).
+    virtual bool untilLimit() = 0;
+    // The limit of free time on side A (the text of Text1 read leniently).
+    virtual double limitSeconds() = 0;
+    // A candidate was accepted: Label7 shows the free-time line for these values.
+    virtual void showCandidate(std::int16_t freeA, std::int16_t freeB) = 0;
+    // The periodic progress refresh (elapsed time, Label8 or the minimized caption,
+    // and a yield to pending events).
+    virtual void progressRefresh() = 0;
+    // Yield to pending events (right after an accepted candidate was shown).
+    virtual void yieldEvents() = 0;
+};
+
+// Values the search keeps from one run to the next.
+struct SearchMemory {
+    std::int32_t PasosConSilencio = 0;
+    std::int32_t PasosSinSilencio = 0;
+    std::int16_t SilencioA = 0;
+    std::int16_t MejorLibreA = 0;
+    std::int16_t LibreBConSilencio = 0;
+    std::int16_t LibreBSinSilencio = 0;
+};
+
+// The outcome of one search, besides what it writes into the program state
+// (Orden 1..NumCaraA, NumCaraA, Parar).
+struct SearchResult {
+    std::int16_t Mejor = 32767;  // Restante of the best accepted candidate; 32767: none
+};
+
+// Runs the whole search from the first level. Reads Canciones, NumCanciones,
+// TiempoCaraA, TiempoCaraB, TiempoTotal and Parar (which hooks may set while the
+// search yields); writes Orden, NumCaraA and Parar. TiempoCaraA is as before on return.
+SearchResult BuscaConSilencio(catalogue::ProgramState& state, SearchHooks& hooks,
+                              SearchMemory& memory);
+SearchResult BuscaSinSilencio(catalogue::ProgramState& state, SearchHooks& hooks,
+                              SearchMemory& memory);
+
+}  // namespace plan
