@@ -1,0 +1,42 @@
+#pragma once
+// A disc as the device layer reads it: its table of contents and its audio.
+// Addresses are in sectors from the start of the disc's program area (LBA); a sector
+// holds 588 stereo frames of 16-bit samples at 44 100 frames per second (2352 bytes).
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace cdaudio {
+
+inline constexpr int FramesPerSector = 588;
+inline constexpr int SampleRate = 44100;
+inline constexpr int SectorsPerSecond = 75;
+// The lead-in gap before LBA 0; device positions count it, as drives report them.
+inline constexpr int PregapSectors = 150;
+
+struct TrackInfo {
+    std::int32_t firstSector = 0;  // LBA of the track's first sector
+    std::int32_t sectorCount = 0;
+    bool audio = true;
+};
+
+class DiscSource {
+public:
+    virtual ~DiscSource() = default;
+    // A short name for the drive window: the file name of an image, the album of a
+    // demo disc, the device path of a drive.
+    virtual QString name() const = 0;
+    // Re-reads the table of contents when the medium may have changed (a real drive);
+    // returns the tracks now present. Empty: no disc, or the tray is open.
+    virtual std::vector<TrackInfo> tableOfContents() = 0;
+    // Reads sectorCount sectors from firstSector into out (interleaved stereo 16-bit,
+    // FramesPerSector * 2 samples per sector). Returns false and sets error (Spanish,
+    // for the user) when the read fails. May be called from a worker thread.
+    virtual bool readSectors(std::int32_t firstSector, std::int32_t sectorCount,
+                             std::int16_t* out, QString* error) = 0;
+    // Takes the disc out where the source itself can (a real drive's tray).
+    virtual void eject() {}
+};
+
+}  // namespace cdaudio

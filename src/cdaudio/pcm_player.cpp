@@ -1,0 +1,1 @@
+#include "cdaudio/pcm_player.h"

@@ -1,0 +1,33 @@
+#pragma once
+// Plays a range of a disc's audio, frame-exact, and reports its end.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "cdaudio/disc_source.h"
+
+namespace cdaudio {
+
+class PcmPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit PcmPlayer(QObject* parent = nullptr) : QObject(parent) {}
+    // Starts playing frames [firstFrame, endFrame) of the disc, counted as absolute
+    // frames from address 0 of the device (pregap included, as device positions are).
+    // Frames of data tracks or outside the disc play as silence. The source stays
+    // owned by the caller and outlives the play.
+    virtual void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    // Ends the play at once; no finished() for a stopped play.
+    virtual void stop() = 0;
+    virtual bool playing() const = 0;
+    virtual bool paused() const = 0;
+
+signals:
+    // The last frame of the range has been played (ok) or the play failed (error text).
+    void finished(bool ok, const QString& error);
+};
+
+}  // namespace cdaudio
