@@ -89,4 +89,24 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
 };
 
+// The plan grid: rows and columns counting the fixed row 0 and column 0. Writing Text or
+// Picture changes only the current cell; Row and Col stay until set again. Sizes are
+// in twips.
+class Grid {
+public:
+    virtual ~Grid() = default;
+    virtual bool visible() const = 0;
+    virtual void setVisible(bool on) = 0;
+    virtual int rows() const = 0;
+    virtual void setRows(int rows) = 0;
+    virtual int cols() const = 0;
+    virtual void setCols(int cols) = 0;
+    virtual void setRow(int row) = 0;
+    virtual void setCol(int col) = 0;
+    virtual void setText(const QString& text) = 0;
+    virtual void setPictureFrom(const PictureBox& source) = 0;
+    virtual void setColWidth(int col, int twips) = 0;
+    virtual void setRowHeight(int row, int twips) = 0;
+};
+
 }  // namespace forms

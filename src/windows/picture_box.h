@@ -1,0 +1,38 @@
+#pragma once
+// A picture box: a label that shows one of the embedded pictures, drawn at the box's
+// own size and the screen's pixel ratio.
+
+#include <QLabel>
+
+#include "windows/qt_controls.h"
+
+namespace windows {
+
+class PictureWidget : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureWidget(QWidget* parent = nullptr);
+    // Shows the named picture (empty: none).
+    void showPicture(const QString& name);
+    QString pictureName() const { return name_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render();
+    QString name_;
+};
+
+class PictureBoxControl : public WidgetControl<forms::PictureBox> {
+public:
+    explicit PictureBoxControl(PictureWidget& box);
+    void setPictureFrom(const forms::PictureBox& source) override;
+    QString pictureName() const override;
+
+private:
+    PictureWidget& box_;
+};
+
+}  // namespace windows

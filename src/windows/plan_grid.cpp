@@ -1,0 +1,115 @@
+#include "windows/plan_grid.h"
+
+#include <QHeaderView>
+
+#include "windows/twips.h"
+
+namespace windows {
+
+PlanGrid::PlanGrid(QWidget* parent) : QTableWidget(parent), corner_(this) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    setRowCount(rows_ - 1);
+    setColumnCount(cols_ - 1);
+    corner_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeCorner();
+}
+
+void PlanGrid::setRows(int rows) {
+    rows_ = std::max(1, rows);
+    setRowCount(rows_ - 1);
+}
+
+void PlanGrid::setCols(int cols) {
+    cols_ = std::max(1, cols);
+    setColumnCount(cols_ - 1);
+}
+
+QTableWidgetItem& PlanGrid::itemAt(int row, int col) {
+    QTableWidgetItem* item = nullptr;
+    if (row == 0) {
+        item = horizontalHeaderItem(col - 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            setHorizontalHeaderItem(col - 1, item);
+        }
+    } else if (col == 0) {
+        item = verticalHeaderItem(row - 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            setVerticalHeaderItem(row - 1, item);
+        }
+    } else {
+        item = this->item(row - 1, col - 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            setItem(row - 1, col - 1, item);
+        }
+    }
+    return *item;
+}
+
+void PlanGrid::setText(const QString& text) {
+    if (row_ < 0 || col_ < 0 || row_ >= rows_ || col_ >= cols_) return;
+    if (row_ == 0 && col_ == 0) return;  // the corner holds the picture only
+    itemAt(row_, col_).setText(text);
+}
+
+void PlanGrid::setPictureFrom(const forms::PictureBox& source) {
+    if (row_ == 0 && col_ == 0) corner_.showPicture(source.pictureName());
+}
+
+void PlanGrid::setColWidth(int col, int twips) {
+    const int pixels = twipsToPixels(twips);
+    if (col == 0)
+        verticalHeader()->setFixedWidth(pixels);
+    else if (col < cols_)
+        setColumnWidth(col - 1, pixels);
+    placeCorner();
+}
+
+void PlanGrid::setRowHeight(int row, int twips) {
+    const int pixels = twipsToPixels(twips);
+    if (row == 0)
+        horizontalHeader()->setFixedHeight(pixels);
+    else if (row < rows_)
+        QTableWidget::setRowHeight(row - 1, pixels);
+    placeCorner();
+}
+
+QString PlanGrid::cellText(int row, int col) const {
+    const QTableWidgetItem* item = nullptr;
+    if (row == 0 && col == 0) return {};
+    if (row == 0)
+        item = horizontalHeaderItem(col - 1);
+    else if (col == 0)
+        item = verticalHeaderItem(row - 1);
+    else
+        item = this->item(row - 1, col - 1);
+    return item ? item->text() : QString();
+}
+
+void PlanGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    placeCorner();
+}
+
+// The corner lies where the two headers meet, inside the frame.
+void PlanGrid::placeCorner() {
+    const int left = frameWidth();
+    corner_.setGeometry(left, left, verticalHeader()->width(), horizontalHeader()->height());
+    corner_.raise();
+}
+
+}  // namespace windows

@@ -1,0 +1,49 @@
+#pragma once
+// The plan grid over a QTableWidget. Row 0 and column 0 of the grid are the table's
+// headers, so they stay in place while the cells scroll; cell 0, 0 is the corner, where
+// a picture sits over the header corner.
+
+#include <QTableWidget>
+
+#include "base/controls.h"
+#include "windows/picture_box.h"
+
+namespace windows {
+
+class PlanGrid : public QTableWidget, public forms::Grid {
+    Q_OBJECT
+public:
+    explicit PlanGrid(QWidget* parent = nullptr);
+
+    bool visible() const override { return !isHidden(); }
+    void setVisible(bool on) override { QTableWidget::setVisible(on); }
+    int rows() const override { return rows_; }
+    void setRows(int rows) override;
+    int cols() const override { return cols_; }
+    void setCols(int cols) override;
+    void setRow(int row) override { row_ = row; }
+    void setCol(int col) override { col_ = col; }
+    void setText(const QString& text) override;
+    void setPictureFrom(const forms::PictureBox& source) override;
+    void setColWidth(int col, int twips) override;
+    void setRowHeight(int row, int twips) override;
+
+    // What a cell shows, for tests and the accessibility layer.
+    QString cellText(int row, int col) const;
+    QString cornerPicture() const { return corner_.pictureName(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QTableWidgetItem& itemAt(int row, int col);
+    void placeCorner();
+
+    PictureWidget corner_;
+    int rows_ = 2;
+    int cols_ = 2;
+    int row_ = 0;
+    int col_ = 0;
+};
+
+}  // namespace windows

@@ -1,0 +1,32 @@
+#pragma once
+// The real message boxes, time of day and yielding.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "base/seams.h"
+
+namespace windows {
+
+// Message boxes modal to one window only, so that other windows of the program (the
+// drive window) stay usable while a box waits for an answer.
+class QtMessageBoxes : public forms::MessageBoxes {
+public:
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    int show(const QString& text, int style, const QString& title) override;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+class SystemTimeOfDay : public forms::TimeOfDay {
+public:
+    double now() const override;
+};
+
+class EventYielder : public forms::Yielder {
+public:
+    void yield() override;
+};
+
+}  // namespace windows
