@@ -38,6 +38,9 @@ struct ElapsedParts {
     std::int32_t seconds;
     std::int32_t hundredths;  // 0..99
 };
+// Whole minutes and seconds toward zero, so a value just below zero reads as zero; the
+// hundredths of a negative value are 0. A value a hair below a hundredth, as binary floating
+// point holds many of them, counts as that hundredth.
 ElapsedParts splitElapsed(double elapsed);
 
 // Tape length in minutes to the capacity of one side in seconds.
@@ -52,9 +55,9 @@ double elapsedSince(std::int32_t start, double timeOfDay);
 QString twoDigits(std::int64_t value);
 QString threeDigits(std::int64_t value);
 QString plainNumber(std::int64_t value);
-QString timeText(std::int32_t seconds);        // 03 : 25
-QString elapsedText(double elapsed);           // 02 : 05 : 75
-QString compactElapsedText(double elapsed);    // 02:05:75
-QString clockCaptionText(double elapsed);      // 012 : 07
+QString timeText(std::int32_t seconds);      // 03 : 25
+QString elapsedText(double elapsed);         // 02 : 05 : 75
+QString compactElapsedText(double elapsed);  // 02:05:75
+QString clockCaptionText(double elapsed);    // 012 : 07
 
 }  // namespace catalogue
