@@ -1,0 +1,216 @@
+#include "cdaudio/cd_audio_device.h"
+
+#include <algorithm>
+
+namespace cdaudio {
+
+namespace {
+
+// Divides, rounding to the nearest and a half to the even neighbour. Both are positive.
+std::int64_t divideHalfEven(std::int64_t numerator, std::int64_t denominator) {
+    std::int64_t quotient = numerator / denominator;
+    const std::int64_t twice = 2 * (numerator % denominator);
+    if (twice > denominator || (twice == denominator && quotient % 2 != 0)) ++quotient;
+    return quotient;
+}
+
+constexpr std::int64_t SectorsPerMinute = std::int64_t{SectorsPerSecond} * 60;
+
+QString noDiscText() {
+    return QStringLiteral("No hay ningún disco en la unidad.");
+}
+
+}  // namespace
+
+std::int64_t millisecondsToFrame(std::int32_t ms) {
+    if (ms <= 0) return 0;
+    return divideHalfEven(std::int64_t{ms} * SampleRate, 1000);
+}
+
+std::int32_t sectorsToMilliseconds(std::int64_t sectors) {
+    if (sectors <= 0) return 0;
+    return static_cast<std::int32_t>(divideHalfEven(sectors * 1000, SectorsPerSecond));
+}
+
+std::int32_t sectorsToMsf(std::int64_t sectors) {
+    if (sectors <= 0) return 0;
+    const auto minutes =
+        static_cast<std::int32_t>(std::min<std::int64_t>(sectors / SectorsPerMinute, 255));
+    const auto seconds = static_cast<std::int32_t>(sectors / SectorsPerSecond % 60);
+    const auto frames = static_cast<std::int32_t>(sectors % SectorsPerSecond);
+    return minutes | (seconds << 8) | (frames << 16);
+}
+
+CdAudioDevice::CdAudioDevice(std::unique_ptr<DiscChanger> changer,
+                             std::unique_ptr<PcmPlayer> player, QObject* parent)
+    : CdDevice(parent), changer_(std::move(changer)), player_(std::move(player)) {
+    connect(player_.get(), &PcmPlayer::finished, this, &CdAudioDevice::onPlayerFinished);
+    connect(changer_.get(), &DiscChanger::changed, this, &CdAudioDevice::onDiscChanged);
+}
+
+CdAudioDevice::~CdAudioDevice() {
+    if (state_ != PlayState::Idle) player_->stop();
+}
+
+void CdAudioDevice::setCommand(const QString& command) {
+    const QString name = command.trimmed().toLower();
+    if (name == QLatin1String("open")) {
+        open();
+        return;
+    }
+    if (!open_) return;
+    if (name == QLatin1String("play")) {
+        play();
+    } else if (name == QLatin1String("pause")) {
+        pause();
+    } else if (name == QLatin1String("stop")) {
+        abortPlay();
+    } else if (name == QLatin1String("eject")) {
+        eject();
+    } else if (name == QLatin1String("close")) {
+        close();
+    }
+}
+
+int CdAudioDevice::tracks() const {
+    if (!open_) return 0;
+    refreshTableOfContents();
+    return static_cast<int>(toc_.size());
+}
+
+void CdAudioDevice::setTrack(int track) {
+    if (!open_) return;
+    track_ = std::max(track, 1);
+}
+
+int CdAudioDevice::track() const {
+    if (!open_ || toc_.empty()) return 0;
+    return std::min(track_, static_cast<int>(toc_.size()));
+}
+
+std::int32_t CdAudioDevice::trackLength() const {
+    const TrackInfo* info = selectedTrack();
+    return info == nullptr ? 0 : inTimeFormat(info->sectorCount);
+}
+
+std::int32_t CdAudioDevice::trackPosition() const {
+    const TrackInfo* info = selectedTrack();
+    return info == nullptr ? 0 : inTimeFormat(std::int64_t{info->firstSector} + PregapSectors);
+}
+
+void CdAudioDevice::open() {
+    if (open_) return;
+    open_ = true;
+    track_ = 1;
+    refreshTableOfContents();
+}
+
+void CdAudioDevice::close() {
+    abortPlay();
+    open_ = false;
+    toc_.clear();
+}
+
+void CdAudioDevice::play() {
+    // A paused play resumes unless another range has been written since it started.
+    if (state_ == PlayState::Paused && from() == playFrom_ && to() == playTo_) {
+        resume();
+        return;
+    }
+    abortPlay();
+    startPlay();
+}
+
+void CdAudioDevice::pause() {
+    if (state_ != PlayState::Running) return;
+    player_->pause();
+    state_ = PlayState::Paused;
+    if (playNotifies_) postDone(notify::Aborted);
+}
+
+void CdAudioDevice::resume() {
+    playNotifies_ = notifyRequested();
+    state_ = PlayState::Running;
+    player_->resume();
+}
+
+void CdAudioDevice::abortPlay() {
+    if (state_ == PlayState::Idle) return;
+    const bool wasRunning = state_ == PlayState::Running;
+    state_ = PlayState::Idle;
+    player_->stop();
+    // A paused play already had its Done when it was paused.
+    if (wasRunning && playNotifies_) postDone(notify::Aborted);
+}
+
+void CdAudioDevice::eject() {
+    abortPlay();
+    changer_->eject();
+}
+
+void CdAudioDevice::startPlay() {
+    lastError_.clear();
+    playNotifies_ = notifyRequested();
+    playFrom_ = from();
+    playTo_ = to();
+    DiscSource* disc = changer_->current();
+    refreshTableOfContents();
+    if (disc == nullptr || toc_.empty()) {
+        failPlay(noDiscText());
+        return;
+    }
+    const std::int64_t firstFrame = millisecondsToFrame(playFrom_);
+    const std::int64_t endFrame = millisecondsToFrame(playTo_);
+    if (endFrame <= firstFrame) {
+        if (playNotifies_) postDone(notify::Successful);
+        return;
+    }
+    state_ = PlayState::Running;
+    playDisc_ = disc;
+    // The player may report a failure before start() returns; the state is set already.
+    player_->start(*disc, firstFrame, endFrame);
+}
+
+void CdAudioDevice::failPlay(const QString& error) {
+    lastError_ = error.isEmpty() ? QStringLiteral("No se ha podido reproducir el disco.") : error;
+    if (playNotifies_) postDone(notify::Failure);
+}
+
+void CdAudioDevice::onPlayerFinished(bool ok, const QString& error) {
+    if (state_ != PlayState::Running) return;
+    state_ = PlayState::Idle;
+    if (!ok) {
+        failPlay(error);
+        return;
+    }
+    if (playNotifies_) postDone(notify::Successful);
+}
+
+void CdAudioDevice::onDiscChanged() {
+    refreshTableOfContents();
+    if (state_ == PlayState::Idle || changer_->current() == playDisc_) return;
+    const bool wasRunning = state_ == PlayState::Running;
+    state_ = PlayState::Idle;
+    player_->stop();
+    if (wasRunning) failPlay(QStringLiteral("Se ha sacado el disco de la unidad."));
+}
+
+void CdAudioDevice::refreshTableOfContents() const {
+    DiscSource* disc = changer_->current();
+    if (open_ && disc != nullptr) {
+        toc_ = disc->tableOfContents();
+    } else {
+        toc_.clear();
+    }
+}
+
+const TrackInfo* CdAudioDevice::selectedTrack() const {
+    const int selected = track();
+    return selected == 0 ? nullptr : &toc_[static_cast<std::size_t>(selected - 1)];
+}
+
+std::int32_t CdAudioDevice::inTimeFormat(std::int64_t sectors) const {
+    return timeFormat() == format::Msf ? sectorsToMsf(sectors) : sectorsToMilliseconds(sectors);
+}
+
+}  // namespace cdaudio

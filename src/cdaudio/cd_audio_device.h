@@ -1,0 +1,80 @@
+#pragma once
+// The CD device made of a disc changer (which disc is in the drive) and a PCM player
+// (plays a range of the disc's audio). Lengths and positions come from the disc's table
+// of contents; a play covers From..To converted to sample frames.
+
+#include <memory>
+#include <vector>
+
+#include "cdaudio/cd_device.h"
+#include "cdaudio/disc_changer.h"
+#include "cdaudio/pcm_player.h"
+
+namespace cdaudio {
+
+// A device position in milliseconds to an absolute sample frame (pregap included):
+// ms x 44.1, a half to the even neighbour; negative positions are frame 0.
+std::int64_t millisecondsToFrame(std::int32_t ms);
+// A count of sectors in milliseconds, a half to the even neighbour.
+std::int32_t sectorsToMilliseconds(std::int64_t sectors);
+// A count of sectors as packed MSF: lowest byte minutes, then seconds, then frames.
+std::int32_t sectorsToMsf(std::int64_t sectors);
+
+class CdAudioDevice : public CdDevice {
+    Q_OBJECT
+  public:
+    CdAudioDevice(std::unique_ptr<DiscChanger> changer, std::unique_ptr<PcmPlayer> player,
+                  QObject* parent = nullptr);
+    ~CdAudioDevice() override;
+
+    void setCommand(const QString& command) override;
+
+    int tracks() const override;
+    void setTrack(int track) override;
+    int track() const override;
+    std::int32_t trackLength() const override;
+    std::int32_t trackPosition() const override;
+
+    QString lastError() const override { return lastError_; }
+
+    bool isOpen() const { return open_; }
+    DiscChanger& changer() const { return *changer_; }
+    PcmPlayer& player() const { return *player_; }
+
+  private:
+    enum class PlayState { Idle, Running, Paused };
+
+    void open();
+    void close();
+    void play();
+    void pause();
+    void resume();
+    // Ends the running or paused play; a running play that asked for it gets Done 4.
+    void abortPlay();
+    void eject();
+    void startPlay();
+    void failPlay(const QString& error);
+    void onPlayerFinished(bool ok, const QString& error);
+    void onDiscChanged();
+
+    void refreshTableOfContents() const;
+    const TrackInfo* selectedTrack() const;
+    std::int32_t inTimeFormat(std::int64_t sectors) const;
+
+    // The player refers to a disc of the changer, so it goes first.
+    std::unique_ptr<DiscChanger> changer_;
+    std::unique_ptr<PcmPlayer> player_;
+
+    bool open_ = false;
+    mutable std::vector<TrackInfo> toc_;
+    int track_ = 1;
+
+    PlayState state_ = PlayState::Idle;
+    bool playNotifies_ = false;
+    const DiscSource* playDisc_ = nullptr;
+    std::int32_t playFrom_ = 0;
+    std::int32_t playTo_ = 0;
+    QString lastError_;
+};
+
+}  // namespace cdaudio

@@ -1,0 +1,85 @@
+#include "cdaudio/command_line.h"
+
+#include <QCommandLineParser>
+
+namespace cdaudio {
+
+namespace {
+
+constexpr int UsageErrorCode = 2;
+
+QString helpText() {
+    return QStringLiteral(
+        "Uso: grabeta [opciones]\n"
+        "Ayuda a copiar canciones de discos compactos de audio en una cinta de casete.\n"
+        "\n"
+        "Opciones:\n"
+        "  --drive RUTA   Usa la unidad de CD o la imagen de disco (.cue, .toc, .nrg)\n"
+        "                 de RUTA. Se puede repetir: varias rutas forman un cambiador\n"
+        "                 de discos, con una ventana para cambiar el disco de la unidad.\n"
+        "  --demo         Usa tres discos de demostración en lugar de una unidad.\n"
+        "  -h, --help     Muestra esta ayuda.\n"
+        "  -v, --version  Muestra la versión.\n"
+        "\n"
+        "Sin opciones se usa la unidad de CD del equipo.\n");
+}
+
+CommandLine usageError(const QString& problem) {
+    CommandLine result;
+    result.outcome = CommandLine::Outcome::Error;
+    result.exitCode = UsageErrorCode;
+    result.text =
+        QStringLiteral("grabeta: %1\nUse «grabeta --help» para ver las opciones.\n").arg(problem);
+    return result;
+}
+
+CommandLine parseFailure(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return usageError(QStringLiteral("opción desconocida «%1%2».").arg(dashes, name));
+    }
+    // The only other way parsing fails is an option without its value.
+    return usageError(QStringLiteral("falta la ruta después de --drive."));
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption drive(QStringLiteral("drive"), QString(), QStringLiteral("RUTA"));
+    const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({drive, demo, help, version});
+
+    if (!parser.parse(arguments)) return parseFailure(parser);
+
+    CommandLine result;
+    if (parser.isSet(help)) {
+        result.outcome = CommandLine::Outcome::ShowHelp;
+        result.text = helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = CommandLine::Outcome::ShowVersion;
+        result.text = QStringLiteral("Grabeta 1.0\n");
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(
+            QStringLiteral("argumento inesperado «%1».").arg(parser.positionalArguments().first()));
+    }
+    result.demo = parser.isSet(demo);
+    result.drives = parser.values(drive);
+    if (result.demo && !result.drives.isEmpty()) {
+        return usageError(QStringLiteral("--demo y --drive no se pueden usar juntos."));
+    }
+    if (result.drives.contains(QString())) {
+        return usageError(QStringLiteral("la ruta de --drive está vacía."));
+    }
+    return result;
+}
+
+}  // namespace cdaudio

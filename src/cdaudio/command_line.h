@@ -1,0 +1,27 @@
+#pragma once
+// The program's command line. Parsing never exits: it says what to do, and main()
+// prints the text and leaves with the exit code where the command line asks for that.
+
+#include <QString>
+#include <QStringList>
+
+namespace cdaudio {
+
+struct CommandLine {
+    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
+
+    Outcome outcome = Outcome::Run;
+    bool demo = false;
+    QStringList drives;  // --drive paths in the order given
+    // For help and version: the text for standard output; for an error: the text for
+    // standard error. Ends with a newline.
+    QString text;
+    int exitCode = 0;
+
+    bool exits() const { return outcome != Outcome::Run; }
+};
+
+// arguments[0] is the program itself, as in QCoreApplication::arguments().
+CommandLine parseCommandLine(const QStringList& arguments);
+
+}  // namespace cdaudio

@@ -1,0 +1,92 @@
+#include "cdaudio/device_factory.h"
+
+#include <QFileInfo>
+
+#include "cdaudio/clock_player.h"
+#include "cdaudio/demo_discs.h"
+#include "cdaudio/disc_paths.h"
+#include "cdaudio/sound_output.h"
+
+namespace cdaudio {
+
+namespace {
+
+QString withProgramName(const QString& line) {
+    return QStringLiteral("grabeta: ") + line;
+}
+
+std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, bool hasDiscs,
+                                      QStringList* notices) {
+    if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
+    // Without a disc there is nothing to hear anyway; one notice about that is enough.
+    if (hasDiscs)
+        notices->append(
+            withProgramName(QStringLiteral("no hay salida de sonido; los discos se reproducen en "
+                                           "silencio, solo pasa el tiempo.")));
+    return std::make_unique<ClockPlayer>(hooks.createClock());
+}
+
+// An image file is a loose disc that the drive window puts in and takes out; anything
+// else (a device node) is a drive whose tray opens on eject.
+DiscChanger::Kind kindOfPath(const QString& path) {
+    return QFileInfo(path).isFile() ? DiscChanger::Kind::LooseDisc : DiscChanger::Kind::Drive;
+}
+
+void fillWithDemoDiscs(DiscChanger& changer) {
+    for (auto& disc : demoDiscs()) changer.add(std::move(disc));
+    changer.insert(0);
+}
+
+bool fillWithPaths(DiscChanger& changer, const QStringList& paths, const DeviceHooks& hooks,
+                   QString* error) {
+    for (const QString& path : paths) {
+        QString why;
+        std::unique_ptr<DiscSource> disc = hooks.openDisc(path, &why);
+        if (!disc) {
+            *error = withProgramName(
+                why.isEmpty() ? QStringLiteral("no se puede abrir «%1».").arg(path) : why);
+            return false;
+        }
+        changer.add(std::move(disc), kindOfPath(path));
+    }
+    changer.insert(0);
+    return true;
+}
+
+void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, QStringList* notices) {
+    QString why;
+    if (std::unique_ptr<DiscSource> drive = hooks.openDisc(QString(), &why)) {
+        changer.insert(changer.add(std::move(drive), DiscChanger::Kind::Drive));
+        return;
+    }
+    notices->append(withProgramName(
+        QStringLiteral("no hay ninguna unidad de CD; use --drive IMAGEN.cue para leer una "
+                       "imagen de disco o --demo para probar con los discos de demostración.")));
+}
+
+}  // namespace
+
+DeviceHooks DeviceHooks::system() {
+    DeviceHooks hooks;
+    hooks.openDisc = cdaudio::openDiscPath;
+    hooks.createSoundPlayer = cdaudio::createSoundPlayer;
+    hooks.createClock = [] { return std::make_unique<SteadyPlaybackClock>(); };
+    return hooks;
+}
+
+DeviceSetup createDevice(const CommandLine& commandLine, const DeviceHooks& hooks) {
+    DeviceSetup setup;
+    auto changer = std::make_unique<DiscChanger>();
+    if (commandLine.demo) {
+        fillWithDemoDiscs(*changer);
+    } else if (!commandLine.drives.isEmpty()) {
+        if (!fillWithPaths(*changer, commandLine.drives, hooks, &setup.error)) return setup;
+    } else {
+        fillWithDefaultDrive(*changer, hooks, &setup.notices);
+    }
+    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, changer->count() > 0, &setup.notices);
+    setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
+    return setup;
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,136 @@
+#include "windows/drive_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "cdaudio/disc_changer.h"
+
+namespace windows {
+
+namespace {
+
+struct DiscSummary {
+    int tracks = 0;
+    std::int64_t sectors = 0;
+};
+
+DiscSummary summarize(cdaudio::DiscSource& disc) {
+    DiscSummary summary;
+    for (const cdaudio::TrackInfo& track : disc.tableOfContents()) {
+        ++summary.tracks;
+        summary.sectors += track.sectorCount;
+    }
+    return summary;
+}
+
+QString durationText(std::int64_t sectors) {
+    const std::int64_t seconds = sectors / cdaudio::SectorsPerSecond;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QPushButton* makeButton(const QString& caption, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    return button;
+}
+
+}  // namespace
+
+DriveWindow::DriveWindow(cdaudio::DiscChanger& changer, QWidget* parent)
+    : QWidget(parent, Qt::Window), changer_(changer) {
+    setObjectName(QStringLiteral("UnidadCd"));
+    setWindowTitle(QStringLiteral("Unidad de CD"));
+    setAccessibleName(windowTitle());
+
+    auto* caption = new QLabel(QStringLiteral("En la unidad:"), this);
+    caption->setObjectName(QStringLiteral("EnLaUnidadTitulo"));
+    caption->setAccessibleName(caption->text());
+    inDrive_ = new QLabel(this);
+    inDrive_->setObjectName(QStringLiteral("EnLaUnidad"));
+    inDrive_->setAccessibleName(QStringLiteral("Disco en la unidad"));
+
+    discs_ = new QTreeWidget(this);
+    discs_->setObjectName(QStringLiteral("Discos"));
+    discs_->setAccessibleName(QStringLiteral("Discos del cambiador"));
+    discs_->setRootIsDecorated(false);
+    discs_->setSelectionMode(QAbstractItemView::SingleSelection);
+    discs_->setHeaderLabels(
+        {QStringLiteral("Disco"), QStringLiteral("Pistas"), QStringLiteral("Duración")});
+    discs_->header()->setStretchLastSection(false);
+    discs_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    discs_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    discs_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+
+    insert_ = makeButton(QStringLiteral("&Introducir"), QStringLiteral("Introducir"), this);
+    takeOut_ = makeButton(QStringLiteral("&Sacar"), QStringLiteral("Sacar"), this);
+
+    auto* drive = new QHBoxLayout;
+    drive->addWidget(caption);
+    drive->addWidget(inDrive_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(insert_);
+    buttons->addWidget(takeOut_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(drive);
+    layout->addWidget(discs_, 1);
+    layout->addLayout(buttons);
+
+    connect(insert_, &QPushButton::clicked, this, &DriveWindow::insertSelected);
+    connect(takeOut_, &QPushButton::clicked, this, &DriveWindow::takeOut);
+    connect(discs_, &QTreeWidget::itemSelectionChanged, this, &DriveWindow::refresh);
+    connect(discs_, &QTreeWidget::itemDoubleClicked, this, &DriveWindow::insertSelected);
+    connect(&changer_, &cdaudio::DiscChanger::changed, this, &DriveWindow::fillList);
+
+    fillList();
+    resize(420, 220);
+}
+
+void DriveWindow::fillList() {
+    const int selected = selectedIndex();
+    discs_->clear();
+    for (int i = 0; i < changer_.count(); ++i) {
+        const DiscSummary summary = summarize(changer_.disc(i));
+        auto* item =
+            new QTreeWidgetItem(discs_, {changer_.disc(i).name(), QString::number(summary.tracks),
+                                         durationText(summary.sectors)});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = item->font(0);
+        font.setBold(i == changer_.inDrive());
+        for (int column = 0; column < 3; ++column) item->setFont(column, font);
+    }
+    const int keep = selected >= 0 ? selected : changer_.inDrive();
+    if (keep >= 0 && keep < discs_->topLevelItemCount()) {
+        discs_->setCurrentItem(discs_->topLevelItem(keep));
+    }
+    refresh();
+}
+
+void DriveWindow::refresh() {
+    const int current = changer_.inDrive();
+    inDrive_->setText(current < 0 ? QStringLiteral("ninguno") : changer_.disc(current).name());
+    const int selected = selectedIndex();
+    insert_->setEnabled(selected >= 0 && selected != current);
+    takeOut_->setEnabled(current >= 0);
+}
+
+void DriveWindow::insertSelected() {
+    changer_.insert(selectedIndex());
+}
+
+void DriveWindow::takeOut() {
+    changer_.eject();
+}
+
+int DriveWindow::selectedIndex() const {
+    const QList<QTreeWidgetItem*> items = discs_->selectedItems();
+    return items.isEmpty() ? -1 : discs_->indexOfTopLevelItem(items.first());
+}
+
+}  // namespace windows

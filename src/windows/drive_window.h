@@ -1,0 +1,38 @@
+#pragma once
+// A small window of its own beside the main window: the discs of the changer, which of
+// them is in the drive, and buttons to put the chosen one in and to take it out. It is a
+// separate top-level window, so it stays usable while the main window shows a prompt.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace cdaudio {
+class DiscChanger;
+}
+
+namespace windows {
+
+class DriveWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // Pass no parent to keep the window out of the main window's modality.
+    explicit DriveWindow(cdaudio::DiscChanger& changer, QWidget* parent = nullptr);
+
+  private:
+    void fillList();
+    void refresh();
+    void insertSelected();
+    void takeOut();
+    int selectedIndex() const;
+
+    cdaudio::DiscChanger& changer_;
+    QTreeWidget* discs_;
+    QLabel* inDrive_;
+    QPushButton* insert_;
+    QPushButton* takeOut_;
+};
+
+}  // namespace windows
