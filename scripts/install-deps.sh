@@ -10,7 +10,7 @@ packages=(
   libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth pulseaudio pulseaudio-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 
 missing=()

@@ -33,11 +33,27 @@ QString withoutMnemonic(const QString& caption) { return QString(caption).remove
 
 }  // namespace
 
+// A narrow sans serif of the size the form was drawn for, so every caption fits its box.
+QFont formFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(services), subsystems_(std::make_unique<Subsystems>()) {
     setObjectName(QStringLiteral("Grabeta"));
     setWindowIcon(::windows::windowIcon());
     setFixedSize(twipsToPixels(8535), twipsToPixels(5880));
+    setFont(formFont());
+    // Frame captions sit on the frame's border, so the controls inside keep their places.
+    setStyleSheet(QStringLiteral(
+        "QWidget { font-family: \"Liberation Sans\", \"DejaVu Sans Condensed\", sans-serif;"
+        " font-size: 11px; }"
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0 2px; }"));
     createControls();
     createPictures();
     fillForm();

@@ -2,6 +2,7 @@
 // The main window `Grabeta`: every control at its place, the load, repaint and close
 // rules, and the wiring of the controls' events to the handlers of each subsystem.
 
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
@@ -112,6 +113,8 @@ private:
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOut_;
     bool unloadedOnce_ = false;
 };
+
+QFont formFont();
 
 // Looks a control up by its name on the form.
 template <typename T>

@@ -1,0 +1,85 @@
+#include "doubles/fake_cd_device.h"
+
+#include <array>
+
+namespace doubles {
+
+namespace {
+std::int32_t msOfFrames(std::int64_t frames) {
+    return static_cast<std::int32_t>((frames * 1000 + 37) / 75);
+}
+}  // namespace
+
+FakeDisc FakeDisc::fromMsf(const std::vector<std::array<int, 3>>& lengths) {
+    FakeDisc disc;
+    std::int64_t start = 150;
+    for (const auto& [m, s, f] : lengths) {
+        const std::int64_t frames = (m * 60 + s) * 75 + f;
+        disc.tracks.push_back({msOfFrames(start), msOfFrames(frames), m, s, f});
+        start += frames;
+    }
+    return disc;
+}
+
+FakeDisc FakeDisc::fromSeconds(const std::vector<int>& seconds) {
+    std::vector<std::array<int, 3>> lengths;
+    for (int s : seconds) lengths.push_back({s / 60, s % 60, 0});
+    return fromMsf(lengths);
+}
+
+std::int32_t FakeDisc::fingerprint() const {
+    std::int32_t sum = 0;
+    for (const FakeTrack& t : tracks) sum += t.lengthMs;
+    return sum;
+}
+
+int FakeCdDevice::tracks() const { return disc_ ? static_cast<int>(disc_->tracks.size()) : 0; }
+
+const FakeTrack* FakeCdDevice::selected() const {
+    if (!disc_ || track_ < 1 || track_ > tracks()) return nullptr;
+    return &disc_->tracks[static_cast<std::size_t>(track_ - 1)];
+}
+
+std::int32_t FakeCdDevice::trackLength() const {
+    const FakeTrack* t = selected();
+    if (!t) return 0;
+    if (timeFormat() == cdaudio::format::Msf) return t->minutes | (t->seconds << 8) | (t->frames << 16);
+    return t->lengthMs;
+}
+
+std::int32_t FakeCdDevice::trackPosition() const {
+    const FakeTrack* t = selected();
+    return t ? t->positionMs : 0;
+}
+
+void FakeCdDevice::setCommand(const QString& command) {
+    commands << command;
+    const QString c = command.toLower();
+    if (c == QLatin1String("play")) {
+        plays.push_back({from(), to(), paused_});
+        playing_ = true;
+        paused_ = false;
+        playNotify_ = notifyRequested();
+    } else if (c == QLatin1String("pause")) {
+        if (playing_) {
+            playing_ = false;
+            paused_ = true;
+            if (playNotify_) postDone(cdaudio::notify::Aborted);
+        }
+    } else if (c == QLatin1String("stop") || c == QLatin1String("eject") ||
+               c == QLatin1String("close")) {
+        if (playing_ && playNotify_) postDone(cdaudio::notify::Aborted);
+        playing_ = false;
+        paused_ = false;
+        if (c == QLatin1String("eject")) disc_.reset();
+    }
+}
+
+void FakeCdDevice::finishPlay(int code, const QString& error) {
+    if (!playing_) return;
+    playing_ = false;
+    lastError_ = error;
+    if (playNotify_) postDone(code);
+}
+
+}  // namespace doubles

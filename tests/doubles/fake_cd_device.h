@@ -1,0 +1,73 @@
+#pragma once
+// A CD device for tests: discs described by their tracks, a log of every command and
+// play, and plays that end only when the test says so.
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cdaudio/cd_device.h"
+
+namespace doubles {
+
+struct FakeTrack {
+    std::int32_t positionMs = 0;
+    std::int32_t lengthMs = 0;
+    // The same length as the device reports it under the MSF format.
+    int minutes = 0;
+    int seconds = 0;
+    int frames = 0;
+};
+
+struct FakeDisc {
+    std::vector<FakeTrack> tracks;
+    // A disc of tracks given as minutes, seconds and frames, laid one after the other
+    // from 2 seconds on, as a drive reports them.
+    static FakeDisc fromMsf(const std::vector<std::array<int, 3>>& lengths);
+    // A disc of tracks given in whole seconds.
+    static FakeDisc fromSeconds(const std::vector<int>& seconds);
+    std::int32_t fingerprint() const;
+};
+
+struct PlayRecord {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    bool resumed = false;
+};
+
+class FakeCdDevice : public cdaudio::CdDevice {
+    Q_OBJECT
+public:
+    void setCommand(const QString& command) override;
+    int tracks() const override;
+    void setTrack(int track) override { track_ = track; }
+    int track() const override { return track_; }
+    std::int32_t trackLength() const override;
+    std::int32_t trackPosition() const override;
+    QString lastError() const override { return lastError_; }
+
+    void insert(const FakeDisc& disc) { disc_ = disc; }
+    void takeOut() { disc_.reset(); }
+
+    // Ends the running play as a drive would: Done through the event queue.
+    void finishPlay(int code = cdaudio::notify::Successful, const QString& error = {});
+    bool playing() const { return playing_; }
+    bool paused() const { return paused_; }
+
+    QStringList commands;
+    std::vector<PlayRecord> plays;
+
+private:
+    const FakeTrack* selected() const;
+
+    std::optional<FakeDisc> disc_;
+    int track_ = 1;
+    bool playing_ = false;
+    bool paused_ = false;
+    bool playNotify_ = false;
+    QString lastError_;
+};
+
+}  // namespace doubles

@@ -1,0 +1,59 @@
+#pragma once
+// The real main window over test doubles: a fake drive, scripted message boxes, a
+// virtual clock and a counting yield.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+#include "doubles/fake_cd_device.h"
+#include "doubles/scripted_message_boxes.h"
+#include "doubles/virtual_time.h"
+#include "windows/main_window.h"
+
+namespace support {
+
+struct MainWindowHarness {
+    doubles::FakeCdDevice cd;
+    doubles::ScriptedMessageBoxes boxes;
+    doubles::VirtualTimeOfDay clock;
+    doubles::CountingYielder yielder;
+    std::unique_ptr<windows::MainWindow> window;
+
+    MainWindowHarness() {
+        window = std::make_unique<windows::MainWindow>(
+            windows::MainWindowServices{cd, boxes, clock, yielder});
+    }
+
+    template <typename T>
+    T& widget(const char* name) {
+        return windows::control<T>(*window, QString::fromUtf8(name));
+    }
+
+    forms::MainForm& form() { return window->form(); }
+    catalogue::ProgramState& state() { return window->state(); }
+
+    void show() {
+        window->show();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowExposed(window.get());
+        QCoreApplication::processEvents();
+    }
+
+    // Runs what the event queue holds now (queued focus handlers, Done).
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    // Saves a picture of the window into the build tree, for people to look at.
+    QString screenshot(const QString& name) {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        window->grab().save(path);
+        return path;
+    }
+};
+
+}  // namespace support
