@@ -1,0 +1,331 @@
+// The device contract as the import, the disc check and the recording rely on it.
+#include "cdaudio/cd_audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include "cdaudio_support.h"
+
+namespace {
+
+using namespace cdaudio;
+using cdaudio_test::deliverQueued;
+using cdaudio_test::DeviceRig;
+using cdaudio_test::expectedSamples;
+using doubles::CapturePlayer;
+
+constexpr std::int32_t msf(int minutes, int seconds, int frames) {
+    return minutes | (seconds << 8) | (frames << 16);
+}
+
+// The sample disc is tracks of 15449 (3:25:74), 1000, 751 and 300 sectors from LBA 0.
+struct TrackCase {
+    int track;
+    std::int32_t lengthMs;
+    std::int32_t positionMs;
+    std::int32_t lengthMsf;
+    std::int32_t positionMsf;
+};
+
+const TrackCase trackCases[] = {
+    {1, 205987, 2000, msf(3, 25, 74), msf(0, 2, 0)},
+    {2, 13333, 207987, msf(0, 13, 25), msf(3, 27, 74)},
+    {3, 10013, 221320, msf(0, 10, 1), msf(3, 41, 24)},
+    {4, 4000, 231333, msf(0, 4, 0), msf(3, 51, 25)},
+};
+
+class OpenDevice : public ::testing::Test {
+  protected:
+    void SetUp() override { rig.device->setCommand(QStringLiteral("Open")); }
+
+    std::int32_t rangeStart(int track) {
+        rig.device->setTimeFormat(format::Milliseconds);
+        rig.device->setTrack(track);
+        return rig.device->trackPosition();
+    }
+
+    DeviceRig rig;
+    CdAudioDevice& device = *rig.device;
+    CapturePlayer& player = *rig.player;
+};
+
+TEST_F(OpenDevice, ReportsEveryTrackInBothTimeFormatsTheSameOnEveryRead) {
+    ASSERT_EQ(device.tracks(), 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TrackCase& c : trackCases) {
+            SCOPED_TRACE(c.track);
+            device.setTrack(c.track);
+            EXPECT_EQ(device.track(), c.track);
+            device.setTimeFormat(format::Milliseconds);
+            EXPECT_EQ(device.trackLength(), c.lengthMs);
+            EXPECT_EQ(device.trackPosition(), c.positionMs);
+            device.setTimeFormat(format::Msf);
+            EXPECT_EQ(device.trackLength(), c.lengthMsf);
+            EXPECT_EQ(device.trackPosition(), c.positionMsf);
+        }
+    }
+}
+
+TEST_F(OpenDevice, ClampsATrackOutOfRangeToTheDisc) {
+    device.setTrack(0);
+    EXPECT_EQ(device.track(), 1);
+    device.setTrack(99);
+    EXPECT_EQ(device.track(), 4);
+    EXPECT_EQ(device.trackLength(), trackCases[3].lengthMs);
+    device.setTrack(-5);
+    EXPECT_EQ(device.track(), 1);
+}
+
+TEST(ClosedDevice, ReadsZeroAndIgnoresCommandsBeforeOpenAndAfterClose) {
+    DeviceRig rig;
+    CdAudioDevice& device = *rig.device;
+    const auto expectDead = [&] {
+        const std::size_t playsBefore = rig.player->starts().size();
+        device.setTrack(2);
+        EXPECT_EQ(device.tracks(), 0);
+        EXPECT_EQ(device.track(), 0);
+        EXPECT_EQ(device.trackLength(), 0);
+        EXPECT_EQ(device.trackPosition(), 0);
+        rig.play(2000, 3000);
+        device.setCommand(QStringLiteral("Eject"));
+        EXPECT_EQ(rig.player->starts().size(), playsBefore);
+        EXPECT_EQ(rig.changer->inDrive(), 0);
+    };
+    expectDead();
+
+    device.setCommand(QStringLiteral("open"));
+    EXPECT_EQ(device.tracks(), 4);
+    rig.play(2000, 3000);
+    // What the main window sends when it closes, the last two to a closed device.
+    for (const char* command : {"stop", "close", "stop", "Close"}) {
+        device.setCommand(QString::fromLatin1(command));
+    }
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
+    EXPECT_FALSE(rig.player->playing());
+    expectDead();
+    deliverQueued();
+    EXPECT_EQ(rig.done.size(), 1u);
+}
+
+TEST(FrameConversion, RoundsMillisecondsToFramesHalfToEven) {
+    struct Case {
+        std::int32_t ms;
+        std::int64_t frame;
+    };
+    const Case cases[] = {
+        {0, 0},        {1, 44},  {5, 220},   {15, 662},  {10, 441},
+        {2000, 88200}, {-30, 0}, {25, 1102}, {35, 1544}, {2147483647, 94704028833}};
+    for (const Case& c : cases) EXPECT_EQ(millisecondsToFrame(c.ms), c.frame) << c.ms;
+}
+
+struct RangeCase {
+    const char* what;
+    int track;             // range measured from this track's start
+    std::int32_t startMs;  // offset from the track's start
+    std::int32_t lengthMs;
+};
+
+class PlayedRange : public OpenDevice, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PlayedRange, DeliversExactlyItsFramesThenDoneOneThroughTheQueue) {
+    const RangeCase& c = GetParam();
+    const std::int32_t from = c.track == 0 ? c.startMs : rangeStart(c.track) + c.startMs;
+    const std::int32_t to = from + c.lengthMs;
+    rig.play(from, to);
+    const std::int64_t first = millisecondsToFrame(from);
+    const std::int64_t end = millisecondsToFrame(to);
+    ASSERT_EQ(player.starts(), (std::vector<CapturePlayer::Range>{{first, end}}));
+
+    player.playFrames(12345);
+    player.playToEnd();
+    EXPECT_TRUE(rig.done.empty()) << "Done must not arrive inside the call that ended the play";
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Successful});
+    const auto& disc = static_cast<const SyntheticDisc&>(*rig.changer->current());
+    EXPECT_EQ(player.samples(), expectedSamples(disc, first, end));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, PlayedRange,
+    ::testing::Values(RangeCase{"inside a track, off sector bounds", 1, 61237, 5001},
+                      RangeCase{"a whole short track", 3, 0, 10013},
+                      RangeCase{"across a track boundary", 2, 12000, 3005},
+                      RangeCase{"from the pregap into track 1", 0, 1500, 1000},
+                      RangeCase{"into the data track and past the disc", 3, 9000, 7007}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+TEST_F(OpenDevice, PauseEndsThePlayWithDoneFourAndPlayResumesToTheSameEnd) {
+    const std::int32_t from = rangeStart(2) + 333;
+    const std::int32_t to = from + 4000;
+    rig.play(from, to);
+    player.playFrames(50000);
+    device.setNotify(false);  // as the Pause button's handler does
+    device.setCommand(QStringLiteral("Pause"));
+    EXPECT_EQ(player.playFrames(1000), 0) << "a paused play delivers nothing";
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
+
+    device.setNotify(true);
+    device.setCommand(QStringLiteral("Play"));
+    EXPECT_EQ(player.starts().size(), 1u) << "resumed, not started again";
+    EXPECT_EQ(player.resumes(), 1);
+    player.playToEnd();
+    deliverQueued();
+    EXPECT_EQ(rig.done, (std::vector<int>{notify::Aborted, notify::Successful}));
+    const auto& disc = static_cast<const SyntheticDisc&>(*rig.changer->current());
+    EXPECT_EQ(player.samples(),
+              expectedSamples(disc, millisecondsToFrame(from), millisecondsToFrame(to)));
+}
+
+TEST_F(OpenDevice, StopEndsARunningPlayWithDoneFourAndAPausedOneWithoutASecondDone) {
+    rig.play(2000, 9000);
+    device.setCommand(QStringLiteral("Stop"));
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
+    EXPECT_FALSE(player.playing());
+
+    rig.play(2000, 9000);
+    device.setCommand(QStringLiteral("Pause"));
+    device.setCommand(QStringLiteral("Stop"));
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>(2, notify::Aborted));
+    device.setCommand(QStringLiteral("Play"));
+    EXPECT_EQ(player.starts().size(), 3u) << "after Stop, Play starts the range afresh";
+}
+
+TEST_F(OpenDevice, PlayAfterANewRangeWasWrittenDuringAPauseStartsThatRange) {
+    rig.play(2000, 9000);
+    device.setCommand(QStringLiteral("Pause"));
+    rig.play(20000, 21000);
+    ASSERT_EQ(player.starts().size(), 2u);
+    EXPECT_EQ(player.starts().back(),
+              (CapturePlayer::Range{millisecondsToFrame(20000), millisecondsToFrame(21000)}));
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted}) << "one Done for the paused play";
+}
+
+TEST_F(OpenDevice, EjectStopsThePlayAndTakesTheDiscOut) {
+    rig.play(2000, 9000);
+    device.setCommand(QStringLiteral("Eject"));
+    EXPECT_EQ(device.tracks(), 0);
+    EXPECT_EQ(rig.changer->inDrive(), -1);
+    EXPECT_FALSE(player.playing());
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
+
+    rig.play(2000, 9000);
+    deliverQueued();
+    EXPECT_EQ(rig.done.back(), notify::Failure) << "no disc, no play";
+    EXPECT_EQ(device.lastError(), QStringLiteral("No hay ningún disco en la unidad."));
+    EXPECT_EQ(player.starts().size(), 1u);
+}
+
+TEST_F(OpenDevice, ADiscChangeDuringAPlayFailsIt) {
+    rig.play(2000, 9000);
+    rig.changer->insert(1);
+    EXPECT_FALSE(player.playing());
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Failure});
+    EXPECT_FALSE(device.lastError().isEmpty());
+    EXPECT_EQ(device.tracks(), 2);
+}
+
+TEST_F(OpenDevice, NotifyIsTakenWhenThePlayOrItsResumeStarts) {
+    device.setNotify(false);
+    device.setFrom(2000);
+    device.setTo(3000);
+    device.setCommand(QStringLiteral("Play"));
+    device.setNotify(true);
+    player.playToEnd();
+    deliverQueued();
+    EXPECT_TRUE(rig.done.empty());
+
+    rig.play(2000, 3000);
+    device.setNotify(false);
+    player.playToEnd();
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Successful});
+
+    rig.play(2000, 3000);
+    device.setCommand(QStringLiteral("Pause"));
+    device.setNotify(false);
+    device.setCommand(QStringLiteral("Play"));
+    player.playToEnd();
+    deliverQueued();
+    EXPECT_EQ(rig.done, (std::vector<int>{notify::Successful, notify::Aborted}))
+        << "a play resumed without notification ends silently";
+}
+
+TEST_F(OpenDevice, AnEmptyRangeEndsAtOnceWithoutPlaying) {
+    rig.play(5000, 5000);
+    EXPECT_TRUE(player.starts().empty());
+    EXPECT_TRUE(rig.done.empty());
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Successful});
+}
+
+TEST(FailedPlay, EndsWithDoneEightAndKeepsTheCause) {
+    std::vector<std::unique_ptr<DiscSource>> discs;
+    discs.push_back(std::make_unique<cdaudio_test::FailingDisc>(
+        1000, QStringLiteral("Error de lectura en el sector 1000.")));
+    DeviceRig rig(std::move(discs));
+    rig.device->setCommand(QStringLiteral("Open"));
+    rig.play(2000, 20000);
+    rig.player->playToEnd();
+    EXPECT_FALSE(rig.player->playing());
+    deliverQueued();
+    EXPECT_EQ(rig.done, std::vector<int>{notify::Failure});
+    EXPECT_EQ(rig.device->lastError(), QStringLiteral("Error de lectura en el sector 1000."));
+
+    rig.play(2000, 3000);
+    EXPECT_TRUE(rig.device->lastError().isEmpty()) << "a new play forgets the old failure";
+}
+
+TEST_F(OpenDevice, AButtonPressRaisesItsClickBeforeTheCommand) {
+    device.setPlayEnabled(true);
+    device.setPauseEnabled(true);
+    device.setStopEnabled(true);
+    device.setFrom(2000);
+    device.setTo(9000);
+    std::vector<std::string> seen;
+    QObject::connect(&device, &CdDevice::PlayClick, [&] {
+        seen.push_back(player.starts().empty() ? "play before start" : "play after start");
+        device.setNotify(true);
+    });
+    QObject::connect(&device, &CdDevice::PauseClick, [&] {
+        seen.push_back(player.paused() ? "pause after pause" : "pause before pause");
+    });
+    QObject::connect(&device, &CdDevice::StopClick, [&] {
+        seen.push_back(player.stops() == 0 ? "stop before stop" : "stop after stop");
+    });
+    device.press(Button::Play);
+    device.press(Button::Pause);
+    device.press(Button::Play);
+    device.press(Button::Stop);
+    EXPECT_EQ(seen, (std::vector<std::string>{"play before start", "pause before pause",
+                                              "play after start", "stop before stop"}));
+    EXPECT_TRUE(rig.done.empty());
+    deliverQueued();
+    EXPECT_EQ(rig.done, (std::vector<int>{notify::Aborted, notify::Aborted}));
+}
+
+TEST_F(OpenDevice, NeverWritesTheButtonStatesItself) {
+    int changes = 0;
+    QObject::connect(&device, &CdDevice::statesChanged, [&] { ++changes; });
+    rig.play(2000, 3000);
+    device.setCommand(QStringLiteral("Pause"));
+    device.setCommand(QStringLiteral("Play"));
+    player.playToEnd();
+    rig.play(2000, 3000);
+    device.setCommand(QStringLiteral("Eject"));
+    device.setCommand(QStringLiteral("close"));
+    deliverQueued();
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(device.playEnabled() || device.pauseEnabled() || device.stopEnabled() ||
+                 device.ejectEnabled());
+    EXPECT_TRUE(device.enabled());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "doubles/capture_player.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+namespace doubles {
+
+using cdaudio::FramesPerSector;
+
+CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
+    : PcmPlayer(parent), pace_(pace), sector_(FramesPerSector * 2) {}
+
+void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
+                          std::int64_t endFrame) {
+    starts_.push_back(Range{firstFrame, endFrame});
+    source_ = &source;
+    toc_ = source.tableOfContents();
+    cachedSector_ = -1;
+    next_ = firstFrame;
+    end_ = std::max(firstFrame, endFrame);
+    playing_ = true;
+    paused_ = false;
+    const int generation = ++generation_;
+    if (pace_ == Pace::AtOnce) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == generation_) playToEnd();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CapturePlayer::pause() {
+    ++pauses_;
+    if (playing_) paused_ = true;
+}
+
+void CapturePlayer::resume() {
+    ++resumes_;
+    paused_ = false;
+}
+
+void CapturePlayer::stop() {
+    ++stops_;
+    ++generation_;
+    playing_ = false;
+    paused_ = false;
+}
+
+std::int64_t CapturePlayer::playFrames(std::int64_t frames) {
+    if (!playing_ || paused_) return 0;
+    const std::int64_t count = std::min(frames, end_ - next_);
+    for (std::int64_t i = 0; i < count; ++i) {
+        QString error;
+        if (!readFrame(next_, &error)) {
+            finish(false, error);
+            return i;
+        }
+        ++next_;
+    }
+    if (next_ == end_) finish(true, QString());
+    return count;
+}
+
+std::int64_t CapturePlayer::playToEnd() {
+    return playFrames(end_ - next_);
+}
+
+void CapturePlayer::fail(const QString& error) {
+    if (playing_) finish(false, error);
+}
+
+bool CapturePlayer::readFrame(std::int64_t frame, QString* error) {
+    // Frames count from address 0 of the device: the first 150 sectors are the pregap.
+    const auto lba = static_cast<std::int32_t>(frame / FramesPerSector) - cdaudio::PregapSectors;
+    const auto offset = static_cast<std::size_t>(frame % FramesPerSector) * 2;
+    const auto audio = std::find_if(toc_.begin(), toc_.end(), [lba](const cdaudio::TrackInfo& t) {
+        return t.audio && lba >= t.firstSector && lba < t.firstSector + t.sectorCount;
+    });
+    if (audio == toc_.end()) {
+        samples_.insert(samples_.end(), {0, 0});
+        return true;
+    }
+    if (lba != cachedSector_) {
+        if (!source_->readSectors(lba, 1, sector_.data(), error)) return false;
+        cachedSector_ = lba;
+    }
+    samples_.insert(samples_.end(), {sector_[offset], sector_[offset + 1]});
+    return true;
+}
+
+void CapturePlayer::finish(bool ok, const QString& error) {
+    playing_ = false;
+    paused_ = false;
+    ++generation_;
+    emit finished(ok, error);
+}
+
+}  // namespace doubles

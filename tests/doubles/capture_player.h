@@ -1,0 +1,72 @@
+#pragma once
+// A player for tests that plays nothing aloud: it reads every frame it is asked to play
+// from the disc, as a real player would, and keeps the samples, so a test can prove that
+// a range delivered exactly its samples. The test decides how fast the play goes
+// (playFrames, playToEnd); in the AtOnce pace a play runs to its end by itself through
+// the event queue, right after start() returns.
+
+#include <QString>
+#include <vector>
+
+#include "cdaudio/pcm_player.h"
+
+namespace doubles {
+
+class CapturePlayer : public cdaudio::PcmPlayer {
+    Q_OBJECT
+  public:
+    enum class Pace { Manual, AtOnce };
+    struct Range {
+        std::int64_t firstFrame;
+        std::int64_t endFrame;
+        bool operator==(const Range&) const = default;
+    };
+
+    explicit CapturePlayer(Pace pace = Pace::Manual, QObject* parent = nullptr);
+
+    void start(cdaudio::DiscSource& source, std::int64_t firstFrame,
+               std::int64_t endFrame) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+    bool playing() const override { return playing_; }
+    bool paused() const override { return paused_; }
+
+    // Plays up to frames more frames of the running play (none while paused) and
+    // finishes the play after its last frame. Returns the frames played.
+    std::int64_t playFrames(std::int64_t frames);
+    std::int64_t playToEnd();
+    // Ends the running play as failed.
+    void fail(const QString& error);
+
+    std::int64_t remainingFrames() const { return playing_ ? end_ - next_ : 0; }
+    // Every sample played since construction or clear(), interleaved stereo.
+    const std::vector<std::int16_t>& samples() const { return samples_; }
+    void clear() { samples_.clear(); }
+    const std::vector<Range>& starts() const { return starts_; }
+    int pauses() const { return pauses_; }
+    int resumes() const { return resumes_; }
+    int stops() const { return stops_; }
+
+  private:
+    bool readFrame(std::int64_t frame, QString* error);
+    void finish(bool ok, const QString& error);
+
+    Pace pace_;
+    cdaudio::DiscSource* source_ = nullptr;
+    std::vector<cdaudio::TrackInfo> toc_;
+    bool playing_ = false;
+    bool paused_ = false;
+    std::int64_t next_ = 0;
+    std::int64_t end_ = 0;
+    int generation_ = 0;
+    std::int32_t cachedSector_ = -1;
+    std::vector<std::int16_t> sector_;
+    std::vector<std::int16_t> samples_;
+    std::vector<Range> starts_;
+    int pauses_ = 0;
+    int resumes_ = 0;
+    int stops_ = 0;
+};
+
+}  // namespace doubles
