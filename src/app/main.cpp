@@ -1,11 +1,79 @@
 // Grabeta: copies songs from audio CDs onto a cassette tape.
 #include <QApplication>
-#include <QFont>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
 
+#include "cdaudio/command_line.h"
+#include "cdaudio/device_factory.h"
+#include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
+#include "windows/startup.h"
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// A drive window is shown where the user changes discs by hand: the demo's discs and
+// a changer of disc images.
+bool wantsDriveWindow(const cdaudio::DiscChanger& changer) {
+    for (int i = 0; i < changer.count(); ++i) {
+        if (changer.kind(i) == cdaudio::DiscChanger::Kind::LooseDisc) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Grabeta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Grabeta V1.0"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    const cdaudio::CommandLine commandLine = cdaudio::parseCommandLine(QApplication::arguments());
+    if (commandLine.exits()) {
+        print(commandLine.outcome == cdaudio::CommandLine::Outcome::Error ? stderr : stdout,
+              commandLine.text);
+        return commandLine.exitCode;
+    }
+
+    cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine);
+    for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
+    if (!setup.device) {
+        print(stderr, setup.error + QLatin1Char('\n'));
+        return 2;
+    }
+    cdaudio::CdAudioDevice& device = *setup.device;
+
+    windows::QtMessageBoxes boxes;
+    windows::SystemTimeOfDay clock;
+    windows::EventYielder yielder;
+
+    std::unique_ptr<windows::DriveWindow> driveWindow;
+    if (wantsDriveWindow(device.changer())) {
+        driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
+    }
+
+    windows::Startup startup({device, boxes, clock, yielder});
+    QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
+        boxes.setOwner(&main);
+        if (driveWindow) {
+            QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(),
+                             &QWidget::close);
+        }
+    });
+    QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
+        if (!driveWindow) return;
+        const QRect frame = main.frameGeometry();
+        driveWindow->move(frame.right() + 12, frame.top());
+        driveWindow->show();
+    });
+    startup.begin();
+    return QApplication::exec();
 }

@@ -31,6 +31,29 @@ void place(QWidget& widget, const QRect& twips) {
 
 QString withoutMnemonic(const QString& caption) { return QString(caption).remove(QLatin1Char('&')); }
 
+// Key codes as the handlers know them: the Delete key is 46; letters and digits are
+// their upper-case character codes.
+int keyCode(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Escape: return 27;
+        default: break;
+    }
+    const int k = key.key();
+    return (k >= 0x20 && k <= 0x7e) ? k : 0;
+}
+
+// Shift 1, Ctrl 2, Alt 4.
+int shiftState(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers m = key.modifiers();
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
+}
+
 }  // namespace
 
 // A narrow sans serif of the size the form was drawn for, so every caption fits its box.
@@ -354,6 +377,14 @@ void MainWindow::setTabOrder() {
 void MainWindow::wireHandlers() {
     connect(&control<QPushButton>(*this, QStringLiteral("Salir")), &QPushButton::clicked, this,
             &MainWindow::Salir_Click);
+    wireCatalogue(*this, *subsystems_);
+    wireRecording(*this, *subsystems_);
+    wirePlan(*this, *subsystems_);
+    wireTrimming(*this, *subsystems_);
+}
+
+catalogue::Context MainWindow::context() {
+    return {state_, form_, services_.cd, services_.boxes, services_.clock, services_.yielder};
 }
 
 void MainWindow::Form_Load() {
@@ -414,6 +445,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (closeGuard_ && closeGuard_()) {
+        event->ignore();
+        return;
+    }
     services_.cd.setCommand(QStringLiteral("stop"));
     services_.cd.setCommand(QStringLiteral("close"));
     event->accept();
@@ -422,6 +457,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (const auto& [widget, handler] : keyDown_) {
+            if (widget == watched) handler(keyCode(*key), shiftState(*key));
+        }
+    }
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
         // Focus that moves to another window and back is no change of control.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -446,6 +487,11 @@ void MainWindow::onFocusIn(QWidget* widget, std::function<void()> handler) {
 void MainWindow::onFocusOut(QWidget* widget, std::function<void()> handler) {
     widget->installEventFilter(this);
     focusOut_.emplace_back(widget, std::move(handler));
+}
+
+void MainWindow::onKeyDown(QWidget* widget, std::function<void(int, int)> handler) {
+    widget->installEventFilter(this);
+    keyDown_.emplace_back(widget, std::move(handler));
 }
 
 }  // namespace windows

@@ -15,6 +15,7 @@
 #include "base/controls.h"
 #include "base/main_form.h"
 #include "base/seams.h"
+#include "catalogue/context.h"
 #include "catalogue/program_state.h"
 #include "cdaudio/cd_device.h"
 
@@ -61,6 +62,18 @@ public:
 
     void Salir_Click();
 
+    // What the subsystems' handlers get.
+    catalogue::Context context();
+
+    // For the wiring of the rooms: handlers of focus changes and keys of a control.
+    // Focus handlers run right after the focus change has finished.
+    void onFocusIn(QWidget* widget, std::function<void()> handler);
+    void onFocusOut(QWidget* widget, std::function<void()> handler);
+    void onKeyDown(QWidget* widget, std::function<void(int keyCode, int shift)> handler);
+    // Asked first when the window is asked to close: returning true defers the close
+    // (the asker closes the window again when its work has unwound).
+    void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+
 signals:
     // The window has unloaded: the device got its last commands.
     void unloaded();
@@ -78,9 +91,6 @@ private:
     void wireHandlers();
     void Form_Load();
     void Form_Unload();
-
-    void onFocusIn(QWidget* widget, std::function<void()> handler);
-    void onFocusOut(QWidget* widget, std::function<void()> handler);
 
     QPushButton* button(const char* name, const QString& caption, QWidget* parent,
                         const QRect& twips);
@@ -111,6 +121,8 @@ private:
     PlanGrid* grid_ = nullptr;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusIn_;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOut_;
+    std::vector<std::pair<QWidget*, std::function<void(int, int)>>> keyDown_;
+    std::function<bool()> closeGuard_;
     bool unloadedOnce_ = false;
 };
 

@@ -1,8 +1,52 @@
 #pragma once
 // The handlers of every subsystem, made by the main window with what each one touches.
+// Each room's wiring (wiring_<room>.cpp) makes its objects and connects the controls'
+// events to them; the rooms are wired in the order of their dependencies.
+
+#include <memory>
+
+namespace catalogue {
+class SongList;
+class TapeTotals;
+class TrackImport;
+class SongDeletion;
+}  // namespace catalogue
+namespace recording {
+class PlanPosition;
+class RecordingClock;
+class Sequencer;
+}  // namespace recording
+namespace plan {
+class PlanPresentation;
+class CalculationRun;
+}  // namespace plan
+namespace trimming {
+class SongTrimming;
+}
 
 namespace windows {
 
-struct Subsystems {};
+class MainWindow;
+
+struct Subsystems {
+    Subsystems();
+    ~Subsystems();
+
+    std::unique_ptr<catalogue::SongList> songList;
+    std::unique_ptr<catalogue::TapeTotals> totals;
+    std::unique_ptr<catalogue::TrackImport> import;
+    std::unique_ptr<catalogue::SongDeletion> deletion;
+    std::unique_ptr<recording::PlanPosition> position;
+    std::unique_ptr<recording::RecordingClock> clock;
+    std::unique_ptr<recording::Sequencer> sequencer;
+    std::unique_ptr<plan::PlanPresentation> presentation;
+    std::unique_ptr<plan::CalculationRun> run;
+    std::unique_ptr<trimming::SongTrimming> trimming;
+};
+
+void wireCatalogue(MainWindow& window, Subsystems& subsystems);
+void wireRecording(MainWindow& window, Subsystems& subsystems);
+void wirePlan(MainWindow& window, Subsystems& subsystems);
+void wireTrimming(MainWindow& window, Subsystems& subsystems);
 
 }  // namespace windows

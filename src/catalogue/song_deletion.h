@@ -1,0 +1,8 @@
+#pragma once
+// Placeholder until the room's handlers land.
+
+namespace catalogue {
+
+class SongDeletion {};
+
+}  // namespace catalogue

@@ -1,0 +1,24 @@
+#pragma once
+// The song list's lines: how a song is shown in Lista, and the rewrite of a trimmed line.
+
+#include <QString>
+
+#include "catalogue/context.h"
+
+namespace catalogue {
+
+// "CD 1  Canción Nº 03  de  12  --  Tiempo:   04 : 25"
+QString songLine(int numCd, int pista, int tracks, std::int32_t seconds);
+
+class SongList {
+public:
+    explicit SongList(Context context) : c_(context) {}
+    // Rewrites the current line of Lista for its (trimmed) song: the new length and the
+    // trim sign, once.
+    void ActualizaLinea();
+
+private:
+    Context c_;
+};
+
+}  // namespace catalogue

@@ -1,0 +1,19 @@
+#include "windows/subsystems.h"
+
+#include "catalogue/song_deletion.h"
+#include "catalogue/song_list.h"
+#include "catalogue/tape_totals.h"
+#include "catalogue/track_import.h"
+#include "plan/calculation_run.h"
+#include "plan/plan_presentation.h"
+#include "recording/plan_position.h"
+#include "recording/recording_clock.h"
+#include "recording/recording_sequencer.h"
+#include "trimming/song_trimming.h"
+
+namespace windows {
+
+Subsystems::Subsystems() = default;
+Subsystems::~Subsystems() = default;
+
+}  // namespace windows

@@ -1,0 +1,9 @@
+// Makes the catalogue handlers and connects the controls' events to them.
+#include "windows/main_window.h"
+#include "windows/subsystems.h"
+
+namespace windows {
+
+void wireCatalogue(MainWindow& /*window*/, Subsystems& /*subsystems*/) {}
+
+}  // namespace windows
