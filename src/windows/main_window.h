@@ -53,6 +53,8 @@ public:
     Subsystems& subsystems() { return *subsystems_; }
     MediaControl& mediaControl() { return *mediaControl_; }
     PlanGrid& grid() { return *grid_; }
+    QTimer& timer1() { return timer1_; }
+    QTimer& timer2() { return timer2_; }
 
     // forms::Window
     QString caption() const override { return windowTitle(); }
