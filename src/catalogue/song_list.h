@@ -8,7 +8,7 @@
 namespace catalogue {
 
 // "CD 1  Canción Nº 03  de  12  --  Tiempo:   04 : 25"
-QString songLine(int numCd, int pista, int tracks, std::int32_t seconds);
+QString songLine(int numCd, int pista, int tracks, int minutes, int seconds);
 
 class SongList {
 public:

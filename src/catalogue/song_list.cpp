@@ -1,0 +1,29 @@
+#include "catalogue/song_list.h"
+
+#include "catalogue/time_values.h"
+
+namespace catalogue {
+
+namespace {
+const QString kTimeLead = QStringLiteral("  --  Tiempo:   ");
+const QChar kTrimSign(0x00A4);
+}  // namespace
+
+QString songLine(int numCd, int pista, int tracks, int minutes, int seconds) {
+    return QStringLiteral("CD ") + plainNumber(numCd) + QStringLiteral("  Canción Nº ") +
+           twoDigits(pista) + QStringLiteral("  de  ") + plainNumber(tracks) + kTimeLead +
+           twoDigits(minutes) + QStringLiteral(" : ") + twoDigits(seconds);
+}
+
+void SongList::ActualizaLinea() {
+    const int line = c_.form.Lista->listIndex();
+    if (line < 0 || line >= c_.state.NumCanciones) return;
+    const QString old = c_.form.Lista->line(line);
+    const int lead = old.indexOf(kTimeLead);
+    if (lead < 0) return;
+    const Cancion& song = c_.state.Canciones(line + 1);
+    c_.form.Lista->setLine(line, old.left(lead + kTimeLead.size()) + timeText(song.Segundos) +
+                                     QLatin1Char(' ') + kTrimSign);
+}
+
+}  // namespace catalogue

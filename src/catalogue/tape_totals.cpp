@@ -1,0 +1,108 @@
+#include "catalogue/tape_totals.h"
+
+#include "catalogue/time_values.h"
+
+namespace catalogue {
+
+namespace {
+
+constexpr std::int16_t kSide46 = 1380;
+constexpr std::int16_t kSide60 = 1800;
+constexpr std::int16_t kSide90 = 2700;
+constexpr int kTape46 = 2760;
+constexpr int kTape60 = 3600;
+constexpr int kTape90 = 5400;
+
+QString blanks(int count) { return QString(count, QLatin1Char(' ')); }
+
+}  // namespace
+
+void TapeTotals::CalculaTotales(bool Ajustar) {
+    ProgramState& s = c_.state;
+    forms::MainForm& f = c_.form;
+    const double otrosMinutes = readNumber(f.Minutos->text());
+
+    if (f.Option1->value())
+        s.TiempoCaraA = kSide46;
+    else if (f.Option2->value())
+        s.TiempoCaraA = kSide60;
+    else if (f.Option3->value())
+        s.TiempoCaraA = kSide90;
+    else
+        s.TiempoCaraA = sideSeconds(otrosMinutes);
+    s.TiempoCaraB = s.TiempoCaraA;
+
+    std::int32_t total = 0;
+    for (int i = 1; i <= s.NumCanciones; ++i) total += s.Canciones(i).Segundos;
+    s.TiempoTotal = roundHalfEven16(total);
+
+    f.Label5->setCaption(plainNumber(s.NumCanciones));
+    const bool longTotal = splitSeconds(s.TiempoTotal).minutes > 99;
+    f.Label2->setCaption(blanks(longTotal ? 10 : 12) + timeText(s.TiempoTotal));
+    if (s.TiempoTotal > s.TiempoCaraA) {
+        f.Label9->setCaption(QStringLiteral("A: 00 : 00  B: ") +
+                             timeText(s.TiempoCaraA + s.TiempoCaraB - s.TiempoTotal));
+    } else {
+        f.Label9->setCaption(QStringLiteral("A: ") + timeText(s.TiempoCaraA - s.TiempoTotal) +
+                             QStringLiteral("  B: ") + timeText(s.TiempoCaraB));
+    }
+
+    bool doesNotFit = true;
+    if (Ajustar) {
+        if (f.Option1->value())
+            doesNotFit = s.TiempoTotal > kTape46;
+        else if (f.Option2->value())
+            doesNotFit = s.TiempoTotal > kTape60;
+        else if (f.Option3->value())
+            doesNotFit = s.TiempoTotal > kTape90;
+        else
+            doesNotFit = s.TiempoTotal > otrosMinutes * 60;
+    }
+
+    // Selecting an option runs its click at once, which recomputes for the new tape.
+    if (doesNotFit) {
+        if (s.TiempoTotal <= kTape46) {
+            f.Option1->setValue(true);
+        } else if (s.TiempoTotal <= kTape60) {
+            f.Option2->setValue(true);
+        } else if (s.TiempoTotal <= kTape90) {
+            f.Option3->setValue(true);
+        } else if (otrosMinutes * 60 < s.TiempoTotal) {
+            c_.boxes.show(QStringLiteral("Introduce el tiempo de la cinta."),
+                          forms::style::Exclamation, QStringLiteral("Error"));
+            f.Option4->setValue(true);
+            f.Minutos->setFocus();
+        }
+    }
+
+    c_.cd.setPlayEnabled(false);
+}
+
+void TapeTotals::standardTapeChosen() {
+    c_.form.Minutos->setEnabled(false);
+    c_.form.Minutos->setText(QString());
+    CalculaTotales(true);
+}
+
+void TapeTotals::Option1_Click() { standardTapeChosen(); }
+void TapeTotals::Option2_Click() { standardTapeChosen(); }
+void TapeTotals::Option3_Click() { standardTapeChosen(); }
+void TapeTotals::Option4_Click() { c_.form.Minutos->setEnabled(true); }
+
+void TapeTotals::Option1_GotFocus() {
+    c_.form.Minutos->setEnabled(false);
+    c_.form.Minutos->setText(QString());
+}
+
+void TapeTotals::Minutos_LostFocus() {
+    const double minutes = readNumber(c_.form.Minutos->text());
+    if (c_.form.Minutos->enabled() && (minutes < 1 || minutes > 240)) {
+        c_.boxes.show(QStringLiteral("Tiempo incorrecto, Min 1 - Max 240, Minutos"),
+                      forms::style::Exclamation, QStringLiteral("Error"));
+        c_.form.Minutos->setFocus();
+        return;
+    }
+    CalculaTotales(true);
+}
+
+}  // namespace catalogue

@@ -1,0 +1,88 @@
+#include "catalogue/track_import.h"
+
+#include "catalogue/song_list.h"
+#include "catalogue/time_values.h"
+
+namespace catalogue {
+
+namespace {
+constexpr std::int32_t kMaxTotalSeconds = 32767;
+}
+
+// A disc that does not fit the tables is refused whole, before anything is added, so
+// CD numbers, lines and tables stay consistent.
+QString TrackImport::refusal(int tracks) {
+    const ProgramState& s = c_.state;
+    if (s.NumCanciones + tracks > MaxCanciones) {
+        return QStringLiteral("No se puede añadir este Cd: tiene %1 canciones y en la lista "
+                              "solo caben %2 mas (el maximo es %3).")
+            .arg(tracks)
+            .arg(MaxCanciones - s.NumCanciones)
+            .arg(MaxCanciones);
+    }
+    if (s.NumCds + 1 > MaxCds) {
+        return QStringLiteral("No se puede añadir este Cd: la lista ya tiene canciones de %1 Cds, "
+                              "que es el maximo.")
+            .arg(MaxCds);
+    }
+    std::int32_t total = 0;
+    for (int i = 1; i <= s.NumCanciones; ++i) total += s.Canciones(i).Segundos;
+    c_.cd.setTimeFormat(cdaudio::format::Msf);
+    for (int i = 1; i <= tracks; ++i) {
+        c_.cd.setTrack(i);
+        total += msfToSeconds(c_.cd.trackLength());
+    }
+    c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
+    if (total > kMaxTotalSeconds) {
+        return QStringLiteral("No se puede añadir este Cd: con sus canciones la lista pasaria "
+                              "del tiempo maximo de %1.")
+            .arg(timeText(kMaxTotalSeconds));
+    }
+    return {};
+}
+
+void TrackImport::Añadir_Click() {
+    ProgramState& s = c_.state;
+    forms::MainForm& f = c_.form;
+    cdaudio::CdDevice& cd = c_.cd;
+
+    if (cd.tracks() > 0) {
+        if (const QString why = refusal(cd.tracks()); !why.isEmpty()) {
+            c_.boxes.show(why, forms::style::Exclamation, QStringLiteral("Error"));
+            return;
+        }
+        f.Borrar->setEnabled(true);
+        f.B_todas->setEnabled(true);
+        f.Go->setEnabled(true);
+        f.Recortar->setEnabled(true);
+        s.NumCds += 1;
+        cd.setEjectEnabled(true);
+        s.DuracionCd(s.NumCds) = 0;
+        cd.setTimeFormat(cdaudio::format::Milliseconds);
+        for (int i = 1; i <= cd.tracks(); ++i) {
+            cd.setTrack(i);
+            s.DuracionCd(s.NumCds) += cd.trackLength();
+        }
+    }
+
+    for (int i = 1; i <= cd.tracks(); ++i) {
+        cd.setTrack(i);
+        cd.setTimeFormat(cdaudio::format::Msf);
+        const std::int32_t msf = cd.trackLength();
+        const int minutes = msf & 0xFF;
+        const int seconds = (msf >> 8) & 0xFF;
+        cd.setTimeFormat(cdaudio::format::Milliseconds);
+        f.Lista->addLine(songLine(s.NumCds, cd.track(), cd.tracks(), minutes, seconds));
+        s.NumCanciones += 1;
+        Cancion& song = s.Canciones(s.NumCanciones);
+        song.Segundos = static_cast<std::int16_t>(minutes * 60 + seconds);
+        song.NumCd = s.NumCds;
+        song.Pista = static_cast<std::int16_t>(i);
+        song.PosicionMs = cd.trackPosition();
+        song.LongitudMs = cd.trackLength();
+    }
+
+    totals_.CalculaTotales(false);
+}
+
+}  // namespace catalogue
