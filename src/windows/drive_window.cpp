@@ -41,8 +41,8 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-DriveWindow::DriveWindow(cdaudio::DiscChanger& changer, QWidget* parent)
-    : QWidget(parent, Qt::Window), changer_(changer) {
+DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
+    : QWidget(nullptr, Qt::Window), changer_(changer) {
     setObjectName(QStringLiteral("UnidadCd"));
     setWindowTitle(QStringLiteral("Unidad de CD"));
     setAccessibleName(windowTitle());

@@ -18,8 +18,9 @@ namespace windows {
 class DriveWindow : public QWidget {
     Q_OBJECT
   public:
-    // Pass no parent to keep the window out of the main window's modality.
-    explicit DriveWindow(cdaudio::DiscChanger& changer, QWidget* parent = nullptr);
+    // Never a child of the main window: a prompt modal to the main window would block
+    // its children too. The owner keeps it and destroys it before the changer.
+    explicit DriveWindow(cdaudio::DiscChanger& changer);
 
   private:
     void fillList();

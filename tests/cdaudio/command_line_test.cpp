@@ -1,0 +1,53 @@
+// What the command line asks for, without anything exiting inside the parser.
+#include "cdaudio/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cdaudio::CommandLine;
+using Outcome = CommandLine::Outcome;
+
+struct Case {
+    QStringList arguments;
+    Outcome outcome;
+    bool demo;
+    QStringList drives;
+    int exitCode;
+    QString textContains;
+};
+
+TEST(CommandLine, ParsesEveryForm) {
+    const Case cases[] = {
+        {{}, Outcome::Run, false, {}, 0, {}},
+        {{"--demo"}, Outcome::Run, true, {}, 0, {}},
+        {{"--drive", "/dev/sr1"}, Outcome::Run, false, {"/dev/sr1"}, 0, {}},
+        {{"--drive", "a.cue", "--drive=b.cue"}, Outcome::Run, false, {"a.cue", "b.cue"}, 0, {}},
+        {{"--help"}, Outcome::ShowHelp, false, {}, 0, "--drive RUTA"},
+        {{"-h", "--demo"}, Outcome::ShowHelp, false, {}, 0, "--demo"},
+        {{"--version"}, Outcome::ShowVersion, false, {}, 0, "Grabeta 1.0\n"},
+        {{"-v"}, Outcome::ShowVersion, false, {}, 0, "Grabeta 1.0\n"},
+        {{"--bogus"}, Outcome::Error, false, {}, 2, "«--bogus»"},
+        {{"--drive"}, Outcome::Error, false, {}, 2, "--drive"},
+        {{"--drive", ""}, Outcome::Error, false, {}, 2, "vacía"},
+        {{"disco.cue"}, Outcome::Error, false, {}, 2, "«disco.cue»"},
+        {{"--demo", "--drive", "a.cue"}, Outcome::Error, false, {}, 2, "juntos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine result = cdaudio::parseCommandLine(QStringList{"grabeta"} + c.arguments);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.exits(), c.outcome != Outcome::Run);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        if (c.outcome == Outcome::Run) {
+            EXPECT_EQ(result.demo, c.demo);
+            EXPECT_EQ(result.drives, c.drives);
+            EXPECT_TRUE(result.text.isEmpty());
+        } else {
+            EXPECT_TRUE(result.text.contains(c.textContains)) << result.text.toStdString();
+            EXPECT_TRUE(result.text.endsWith('\n'));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The device the command line asks for, built with discs and sound output of the test.
+#include "cdaudio/device_factory.h"
+
+#include <gtest/gtest.h>
+
+#include "cdaudio/clock_player.h"
+#include "cdaudio_support.h"
+#include "doubles/capture_player.h"
+#include "doubles/manual_playback_clock.h"
+
+namespace {
+
+using namespace cdaudio;
+
+CommandLine runWith(bool demo, QStringList drives = {}) {
+    CommandLine line;
+    line.demo = demo;
+    line.drives = std::move(drives);
+    return line;
+}
+
+class Factory : public ::testing::Test {
+  protected:
+    Factory() {
+        cdaudio_test::ensureCoreApplication();
+        hooks.openDisc = [this](const QString& path, QString* error) {
+            opened.append(path);
+            if (path == QLatin1String("uno.cue"))
+                return std::unique_ptr<DiscSource>(cdaudio_test::sampleDisc());
+            if (path == QLatin1String("dos.cue"))
+                return std::unique_ptr<DiscSource>(cdaudio_test::otherDisc());
+            if (path.isEmpty() && hasDefaultDrive)
+                return std::unique_ptr<DiscSource>(cdaudio_test::otherDisc());
+            *error = QStringLiteral("no se puede abrir «%1».").arg(path);
+            return std::unique_ptr<DiscSource>();
+        };
+        hooks.createSoundPlayer = [this]() -> std::unique_ptr<PcmPlayer> {
+            if (!hasSound) return nullptr;
+            return std::make_unique<doubles::CapturePlayer>();
+        };
+        hooks.createClock = [this] {
+            auto owned = std::make_unique<doubles::ManualPlaybackClock>();
+            clock = owned.get();
+            return owned;
+        };
+    }
+
+    DeviceHooks hooks;
+    QStringList opened;
+    bool hasDefaultDrive = false;
+    bool hasSound = false;
+    doubles::ManualPlaybackClock* clock = nullptr;
+};
+
+TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWithoutSound) {
+    DeviceSetup setup = createDevice(runWith(true), hooks);
+    ASSERT_NE(setup.device, nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(setup.device->changer().count(), 3);
+    EXPECT_EQ(setup.device->changer().inDrive(), 0);
+    ASSERT_EQ(setup.notices.size(), 1);
+    EXPECT_TRUE(setup.notices.first().startsWith("grabeta: "));
+    ASSERT_NE(qobject_cast<ClockPlayer*>(&setup.device->player()), nullptr);
+
+    // The demo plays through the time keeper: a track ends once its time has passed.
+    CdAudioDevice& device = *setup.device;
+    std::vector<int> done;
+    QObject::connect(&device, &CdDevice::Done, [&](int code) { done.push_back(code); });
+    device.setCommand("Open");
+    EXPECT_EQ(device.tracks(), 12);
+    device.setTrack(2);
+    device.setFrom(device.trackPosition());
+    device.setTo(device.trackPosition() + device.trackLength());
+    device.setNotify(true);
+    device.setCommand("Play");
+    clock->advance(device.trackLength() - 1);
+    cdaudio_test::deliverQueued();
+    EXPECT_TRUE(done.empty());
+    clock->advance(1);
+    cdaudio_test::deliverQueued();
+    EXPECT_EQ(done, std::vector<int>{notify::Successful});
+}
+
+TEST_F(Factory, SoundOutputIsUsedWhereThereIsOne) {
+    hasSound = true;
+    DeviceSetup setup = createDevice(runWith(true), hooks);
+    ASSERT_NE(setup.device, nullptr);
+    EXPECT_TRUE(setup.notices.isEmpty());
+    EXPECT_NE(qobject_cast<doubles::CapturePlayer*>(&setup.device->player()), nullptr);
+}
+
+TEST_F(Factory, DrivePathsMakeAChangerInTheirOrder) {
+    hasSound = true;
+    DeviceSetup setup = createDevice(runWith(false, {"uno.cue", "dos.cue"}), hooks);
+    ASSERT_NE(setup.device, nullptr);
+    EXPECT_TRUE(setup.error.isEmpty());
+    EXPECT_EQ(opened, (QStringList{"uno.cue", "dos.cue"}));
+    const DiscChanger& changer = setup.device->changer();
+    ASSERT_EQ(changer.count(), 2);
+    EXPECT_EQ(changer.disc(0).name(), "Disco de prueba");
+    EXPECT_EQ(changer.disc(1).name(), "Otro disco");
+    EXPECT_EQ(changer.inDrive(), 0);
+}
+
+TEST_F(Factory, APathThatCannotBeOpenedIsAnErrorAndNoDevice) {
+    DeviceSetup setup = createDevice(runWith(false, {"uno.cue", "falta.cue", "dos.cue"}), hooks);
+    EXPECT_EQ(setup.device, nullptr);
+    EXPECT_EQ(setup.error, "grabeta: no se puede abrir «falta.cue».");
+    EXPECT_EQ(opened, (QStringList{"uno.cue", "falta.cue"}));
+}
+
+TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
+    hasSound = true;
+    DeviceSetup none = createDevice(runWith(false), hooks);
+    ASSERT_NE(none.device, nullptr);
+    EXPECT_EQ(opened, QStringList{QString()});
+    EXPECT_EQ(none.device->changer().count(), 0);
+    none.device->setCommand("Open");
+    EXPECT_EQ(none.device->tracks(), 0);
+    ASSERT_EQ(none.notices.size(), 1);
+    EXPECT_TRUE(none.notices.first().contains("--drive IMAGEN.cue"));
+    EXPECT_TRUE(none.notices.first().contains("--demo"));
+
+    hasDefaultDrive = true;
+    DeviceSetup drive = createDevice(runWith(false), hooks);
+    ASSERT_NE(drive.device, nullptr);
+    EXPECT_TRUE(drive.notices.isEmpty());
+    ASSERT_EQ(drive.device->changer().count(), 1);
+    EXPECT_EQ(drive.device->changer().kind(0), DiscChanger::Kind::Drive);
+    EXPECT_EQ(drive.device->changer().inDrive(), 0);
+}
+
+}  // namespace

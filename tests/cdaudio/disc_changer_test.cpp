@@ -1,0 +1,70 @@
+// Which disc is in the drive, and what eject does to loose discs and to drives.
+#include "cdaudio/disc_changer.h"
+
+#include <gtest/gtest.h>
+
+#include "cdaudio_support.h"
+
+namespace {
+
+using namespace cdaudio;
+
+// A drive that counts how often its tray was opened.
+class CountingDrive : public SyntheticDisc {
+  public:
+    explicit CountingDrive(int* ejects)
+        : SyntheticDisc(QStringLiteral("/dev/sr0"), 5, audioTracks({9000})), ejects_(ejects) {}
+    void eject() override { ++*ejects_; }
+
+  private:
+    int* ejects_;
+};
+
+class Changer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        changer.add(cdaudio_test::sampleDisc());
+        changer.add(cdaudio_test::otherDisc());
+        changer.add(std::make_unique<CountingDrive>(&ejects), DiscChanger::Kind::Drive);
+        QObject::connect(&changer, &DiscChanger::changed, [this] { ++changes; });
+    }
+
+    DiscChanger changer;
+    int ejects = 0;
+    int changes = 0;
+};
+
+TEST_F(Changer, InsertsOneDiscAtATimeAndSignalsOnlyRealChanges) {
+    EXPECT_EQ(changer.inDrive(), -1);
+    EXPECT_EQ(changer.current(), nullptr);
+    changer.insert(1);
+    EXPECT_EQ(changer.current(), &changer.disc(1));
+    changer.insert(1);
+    changer.insert(3);
+    changer.insert(-1);
+    EXPECT_EQ(changer.inDrive(), 1);
+    changer.insert(0);
+    changer.takeOut();
+    changer.takeOut();
+    EXPECT_EQ(changer.inDrive(), -1);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(Changer, EjectTakesALooseDiscOutAndOpensADrivesTray) {
+    changer.insert(0);
+    changer.eject();
+    EXPECT_EQ(changer.inDrive(), -1);
+    EXPECT_EQ(ejects, 0);
+
+    changer.insert(2);
+    changer.eject();
+    EXPECT_EQ(changer.inDrive(), 2) << "a drive stays; its table of contents follows the tray";
+    EXPECT_EQ(ejects, 1);
+    EXPECT_EQ(changes, 4);
+
+    changer.takeOut();
+    changer.eject();
+    EXPECT_EQ(ejects, 1);
+}
+
+}  // namespace

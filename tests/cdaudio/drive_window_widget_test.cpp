@@ -1,0 +1,112 @@
+// The drive window: the changer's discs, the one in the drive, and putting discs in and
+// taking them out, also while the main window shows a prompt.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "cdaudio_support.h"
+#include "windows/drive_window.h"
+
+namespace {
+
+using namespace cdaudio;
+
+class DriveWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rig.device->setCommand("Open");
+        rig.changer->takeOut();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    template <typename T>
+    T* find(const char* name) {
+        T* widget = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void select(int row) {
+        auto* list = find<QTreeWidget>("Discos");
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+
+    cdaudio_test::DeviceRig rig;
+    windows::DriveWindow window{*rig.changer};
+    QPushButton* insert = find<QPushButton>("Introducir");
+    QPushButton* takeOut = find<QPushButton>("Sacar");
+    QLabel* inDrive = find<QLabel>("EnLaUnidad");
+};
+
+TEST_F(DriveWindowTest, ListsEveryDiscWithItsTracksAndTime) {
+    EXPECT_EQ(window.windowTitle(), "Unidad de CD");
+    auto* list = find<QTreeWidget>("Discos");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // 15449 + 1000 + 751 + 300 sectors are 233.3 s; 9000 + 12345 sectors are 284.6 s.
+    const QStringList first{"Disco de prueba", "4", "3:53"};
+    const QStringList second{"Otro disco", "2", "4:44"};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(list->topLevelItem(0)->text(column), first[column]);
+        EXPECT_EQ(list->topLevelItem(1)->text(column), second[column]);
+    }
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (child->parentWidget() != &window) continue;  // the list's own parts
+        EXPECT_FALSE(child->objectName().isEmpty()) << child->metaObject()->className();
+        EXPECT_FALSE(child->accessibleName().isEmpty()) << child->objectName().toStdString();
+    }
+}
+
+TEST_F(DriveWindowTest, InsertingAndTakingOutChangeWhatTheDeviceReads) {
+    EXPECT_EQ(inDrive->text(), "ninguno");
+    EXPECT_FALSE(takeOut->isEnabled());
+    select(1);
+    ASSERT_TRUE(insert->isEnabled());
+    QTest::mouseClick(insert, Qt::LeftButton);
+    EXPECT_EQ(rig.device->tracks(), 2);
+    EXPECT_EQ(inDrive->text(), "Otro disco");
+    EXPECT_FALSE(insert->isEnabled()) << "that disc is in the drive already";
+    EXPECT_TRUE(find<QTreeWidget>("Discos")->topLevelItem(1)->font(0).bold());
+
+    select(0);
+    QTest::mouseClick(insert, Qt::LeftButton);
+    EXPECT_EQ(rig.device->tracks(), 4);
+    EXPECT_FALSE(find<QTreeWidget>("Discos")->topLevelItem(1)->font(0).bold());
+
+    QTest::mouseClick(takeOut, Qt::LeftButton);
+    EXPECT_EQ(rig.device->tracks(), 0);
+    EXPECT_EQ(inDrive->text(), "ninguno");
+    EXPECT_FALSE(takeOut->isEnabled());
+}
+
+TEST_F(DriveWindowTest, FollowsAnEjectOfTheDevice) {
+    rig.changer->insert(0);
+    EXPECT_EQ(inDrive->text(), "Disco de prueba");
+    rig.device->setCommand("Eject");
+    EXPECT_EQ(inDrive->text(), "ninguno");
+}
+
+TEST_F(DriveWindowTest, StaysUsableWhileTheMainWindowShowsAPrompt) {
+    QWidget mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    QMessageBox prompt(QMessageBox::Warning, "Error",
+                       "Introduce el Cd Nº 2 y despues pulsa Aceptar.", QMessageBox::Ok,
+                       &mainWindow);
+    prompt.setWindowModality(Qt::WindowModal);
+    prompt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
+    select(1);
+    // A click through the window system, where modality blocks what it covers.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      insert->mapTo(&window, insert->rect().center()));
+    EXPECT_EQ(rig.device->tracks(), 2);
+    prompt.close();
+}
+
+}  // namespace
