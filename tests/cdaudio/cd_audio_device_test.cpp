@@ -329,3 +329,34 @@ TEST_F(OpenDevice, NeverWritesTheButtonStatesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayAtOnce, RunsTheWholeRangeThroughTheEventQueue) {
+    cdaudio_test::ensureCoreApplication();
+    auto changer = std::make_unique<DiscChanger>();
+    changer->insert(changer->add(cdaudio_test::sampleDisc()));
+    auto owned = std::make_unique<CapturePlayer>(CapturePlayer::Pace::AtOnce);
+    CapturePlayer& player = *owned;
+    CdAudioDevice device(std::move(changer), std::move(owned));
+    std::vector<int> done;
+    QObject::connect(&device, &CdDevice::Done, [&](int code) { done.push_back(code); });
+    device.setCommand("Open");
+    device.setFrom(2500);
+    device.setTo(2600);
+    device.setNotify(true);
+    device.setCommand("Play");
+    EXPECT_TRUE(player.samples().empty());
+    for (int round = 0; round < 3 && done.empty(); ++round) deliverQueued();
+    EXPECT_EQ(done, std::vector<int>{notify::Successful});
+    EXPECT_EQ(player.samples().size(),
+              2u * (millisecondsToFrame(2600) - millisecondsToFrame(2500)));
+
+    device.setCommand("Play");
+    device.setCommand("Stop");
+    for (int round = 0; round < 3; ++round) deliverQueued();
+    EXPECT_EQ(done, (std::vector<int>{notify::Successful, notify::Aborted}))
+        << "a stopped play does not run on by itself";
+}
+
+}  // namespace
