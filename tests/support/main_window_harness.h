@@ -10,7 +10,10 @@
 #include "doubles/fake_cd_device.h"
 #include "doubles/scripted_message_boxes.h"
 #include "doubles/virtual_time.h"
+#include "catalogue/track_import.h"
+#include "support/qt_printers.h"
 #include "windows/main_window.h"
+#include "windows/subsystems.h"
 
 namespace support {
 
@@ -44,6 +47,12 @@ struct MainWindowHarness {
     // Runs what the event queue holds now (queued focus handlers, Done).
     static void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    // Puts a disc in the drive and adds its tracks, as "&Añadir Canciones del CD" does.
+    void importDisc(const doubles::FakeDisc& disc) {
+        cd.insert(disc);
+        window->subsystems().import->Añadir_Click();
     }
 
     // Saves a picture of the window into the build tree, for people to look at.
