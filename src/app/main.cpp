@@ -30,18 +30,22 @@ bool wantsDriveWindow(const cdaudio::DiscChanger& changer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Grabeta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Grabeta V1.0"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-
-    const cdaudio::CommandLine commandLine = cdaudio::parseCommandLine(QApplication::arguments());
+    // The command line is read before the application exists, so that --help, --version
+    // and a wrong option answer also where no display can be opened.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const cdaudio::CommandLine commandLine = cdaudio::parseCommandLine(arguments);
     if (commandLine.exits()) {
         print(commandLine.outcome == cdaudio::CommandLine::Outcome::Error ? stderr : stdout,
               commandLine.text);
         return commandLine.exitCode;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Grabeta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Grabeta V1.0"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine);
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
