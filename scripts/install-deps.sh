@@ -9,7 +9,7 @@ packages=(
   libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins
   libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth pulseaudio pulseaudio-utils
+  xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
 )
 
