@@ -29,3 +29,6 @@ echo "== build and tests under the sanitizers"
 bash scripts/build.sh build-sanitize -DGRABETA_WERROR=ON -DGRABETA_SANITIZE=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== fuzzing, a fixed budget per target"
+bash scripts/fuzz.sh "${GRABETA_FUZZ_SECONDS:-20}"
