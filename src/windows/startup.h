@@ -3,26 +3,36 @@
 // it, then hands over to it.
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 #include "windows/main_window.h"
 
 namespace windows {
 
+class StartupWindow;
+
 class Startup : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Startup(MainWindowServices services, QObject* parent = nullptr);
     ~Startup() override;
+    // Shows the start-up window; its ticks load the main window and then show it.
     void begin();
     MainWindow* mainWindow() const { return main_.get(); }
+    // The start-up window while it exists (null before begin and once it has gone).
+    StartupWindow* startupWindow() const;
 
-signals:
+  signals:
     void mainWindowLoaded(MainWindow& window);
     void mainWindowShown(MainWindow& window);
 
-private:
+  private:
+    void loadMainWindow();
+    void showMainWindow();
+
     MainWindowServices services_;
+    QPointer<StartupWindow> inicio_;
     std::unique_ptr<MainWindow> main_;
 };
 

@@ -1,9 +1,25 @@
-// Makes the trimming handlers and connects the controls' events to them.
+// Makes the trimming handlers and connects the trimming frame's controls to them.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "trimming/song_trimming.h"
 #include "windows/main_window.h"
 #include "windows/subsystems.h"
 
 namespace windows {
 
-void wireTrimming(MainWindow& /*window*/, Subsystems& /*subsystems*/) {}
+void wireTrimming(MainWindow& window, Subsystems& s) {
+    s.trimming = std::make_unique<trimming::SongTrimming>(window.context(), *s.songList, *s.totals);
+    trimming::SongTrimming* trimming = s.trimming.get();
+
+    QObject::connect(&control<QPushButton>(window, QStringLiteral("Recortar")),
+                     &QPushButton::clicked, &window, [trimming] { trimming->Recortar_Click(); });
+    QObject::connect(&control<QPushButton>(window, QStringLiteral("Aceptar")),
+                     &QPushButton::clicked, &window, [trimming] { trimming->Aceptar_Click(); });
+    QObject::connect(&control<QPushButton>(window, QStringLiteral("Cancerlar")),
+                     &QPushButton::clicked, &window, [trimming] { trimming->Cancerlar_Click(); });
+    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Text2")),
+                      [trimming] { trimming->Text2_LostFocus(); });
+}
 
 }  // namespace windows
