@@ -1,8 +1,51 @@
 #pragma once
-// Placeholder until the room's handlers land.
+// The recording: each press of the media control's buttons and each end of a play
+// moves the plan on. The planned songs play one after the other, at once or after the
+// chosen silence (Timer2); the user is asked for the tape turn before side B and for
+// every change of disc, and the time those prompts stay open is left out of the clock.
+
+#include <QString>
+
+#include "catalogue/context.h"
 
 namespace recording {
 
-class Sequencer {};
+class PlanPosition;
+class RecordingClock;
+
+class Sequencer {
+  public:
+    Sequencer(catalogue::Context context, PlanPosition& position, RecordingClock& clock)
+        : c_(context), position_(position), clock_(clock) {}
+
+    void Cd_PlayClick();
+    void Cd_Done(int NotifyCode);
+    void Timer2_Timer();
+    void Cd_PauseClick();
+    void Cd_StopClick();
+    void Cd_EjectClick();
+
+  private:
+    void nextSong();
+    void finishRecording();
+    void failedPlay();
+    void stopRecording();
+    // Asks for the tape turn; the time the prompt stays open is not recording time.
+    void askTapeTurn();
+    // Asks once for the current song's disc, then again until it is in the drive.
+    void askNextDisc();
+    // The prompt for the disc of the song at the plan position the disc check looks at.
+    QString discPrompt() const;
+    bool discIsRight();
+    // Moves the clock's start on by the time since t0, the instant a prompt opened.
+    void leaveOutSince(std::int32_t t0);
+    void deselectAll();
+    void selectCurrentLine();
+    const catalogue::Cancion& currentSong() const;
+
+    catalogue::Context c_;
+    PlanPosition& position_;
+    RecordingClock& clock_;
+};
 
 }  // namespace recording

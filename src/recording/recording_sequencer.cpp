@@ -1,0 +1,225 @@
+#include "recording/recording_sequencer.h"
+
+#include "base/control_switch.h"
+#include "catalogue/time_values.h"
+#include "recording/plan_position.h"
+#include "recording/recording_clock.h"
+
+namespace recording {
+
+namespace {
+
+constexpr std::int16_t Recording = 1;  // the switch's argument for this mode
+
+QString tapeTurnPrompt() {
+    return QStringLiteral("Cambia la cinta de cara y despues pulsa Aceptar.");
+}
+QString endMessage() {
+    return QStringLiteral("La grabación ha terminado.");
+}
+QString errorTitle() {
+    return QStringLiteral("Error");
+}
+QString noticeTitle() {
+    return QStringLiteral("Aviso");
+}
+
+}  // namespace
+
+void Sequencer::Cd_PlayClick() {
+    if (!position_.planReady()) return;
+    catalogue::ProgramState& state = c_.state;
+    deselectAll();
+    bool prompted = false;
+    while (!discIsRight()) {
+        c_.boxes.show(discPrompt(), forms::style::Exclamation, errorTitle());
+        prompted = true;
+    }
+    // Another disc went in meanwhile: the song starts again from its beginning.
+    if (prompted) position_.positionCurrent();
+    if (state.CancionActual == 0) position_.PreparaPrimera();
+    selectCurrentLine();
+
+    // Both are false only while paused; anything else starts a new recording.
+    if (state.EnMarcha || c_.cd.ejectEnabled()) {
+        clock_.showSeparators();
+        forms::AlternaControles(c_.form, Recording);
+        clock_.showSong(currentSong());
+        state.HoraComienzo = catalogue::startInstant(c_.clock.now());
+    }
+    c_.cd.setEjectEnabled(false);
+    c_.cd.setPauseEnabled(true);
+    c_.cd.setStopEnabled(true);
+    c_.cd.setNotify(true);
+    c_.cd.setPlayEnabled(false);
+    state.EnMarcha = true;
+    c_.form.Timer1->setEnabled(true);
+}
+
+void Sequencer::Cd_Done(int NotifyCode) {
+    if (!position_.planReady()) return;
+    catalogue::ProgramState& state = c_.state;
+    if (state.EnMarcha && NotifyCode == cdaudio::notify::Failure) {
+        failedPlay();
+    } else if (state.EnMarcha && NotifyCode != cdaudio::notify::Aborted) {
+        deselectAll();
+        state.CancionActual = static_cast<std::int16_t>(state.CancionActual + 1);
+        if (state.CancionActual <= state.NumCanciones) {
+            selectCurrentLine();
+            nextSong();
+        } else {
+            finishRecording();
+        }
+    } else if (c_.cd.ejectEnabled()) {
+        // A stopped recording starts again from the first song; after a pause Eject is
+        // off and the plan stays where it was.
+        position_.PreparaPrimera();
+    }
+}
+
+void Sequencer::nextSong() {
+    catalogue::ProgramState& state = c_.state;
+    bool tapeTurned = false;
+    if (state.CancionActual == state.NumCaraA + 1) {
+        askTapeTurn();
+        tapeTurned = true;
+    }
+    if (state.CancionActual > 1 &&
+        currentSong().NumCd != position_.songAt(state.CancionActual - 1).NumCd) {
+        askNextDisc();
+    }
+    clock_.showSong(currentSong());
+    position_.positionCurrent();
+    // Play is enabled only when no recording runs; then nothing may start by itself.
+    if (c_.cd.playEnabled()) return;
+    // The tape turn has been silence enough.
+    if (c_.form.Option6->value() && !tapeTurned) {
+        const double seconds = catalogue::readNumber(c_.form.Segundo->text());
+        c_.form.Timer2->setInterval(catalogue::roundHalfEven32(seconds * 1000.0));
+        c_.form.Timer2->setEnabled(true);
+    } else {
+        c_.cd.setCommand(QStringLiteral("Play"));
+    }
+}
+
+void Sequencer::finishRecording() {
+    c_.form.Timer1->setEnabled(false);
+    c_.boxes.show(endMessage(), forms::style::Information, noticeTitle());
+    c_.cd.setPlayEnabled(true);
+    c_.cd.setPauseEnabled(false);
+    c_.cd.setStopEnabled(false);
+    forms::AlternaControles(c_.form, Recording);
+    deselectAll();
+    position_.PreparaPrimera();
+}
+
+// A play that fails would otherwise count as played and run the rest of the plan over
+// a blank tape in an instant: the recording stops instead, and the user learns why.
+void Sequencer::failedPlay() {
+    const catalogue::Cancion song = currentSong();
+    const QString cause = c_.cd.lastError();
+    stopRecording();
+    // No aborted play follows to bring the plan back to its start, as after Stop.
+    position_.PreparaPrimera();
+    QString text = QStringLiteral("No se ha podido reproducir la canción Nº %1 del Cd Nº %2.")
+                       .arg(catalogue::twoDigits(song.Pista), catalogue::plainNumber(song.NumCd));
+    if (!cause.isEmpty()) text += QStringLiteral("\n\nCausa: ") + cause;
+    text += QStringLiteral("\n\nLa grabación se ha detenido; pulsa Play para empezar de nuevo.");
+    c_.boxes.show(text, forms::style::Exclamation, errorTitle());
+}
+
+void Sequencer::Timer2_Timer() {
+    c_.form.Timer2->setEnabled(false);
+    c_.cd.setCommand(QStringLiteral("Play"));
+}
+
+// A pause in the silence keeps the silence from starting the next song on its own;
+// that song is positioned already, and Play starts it.
+void Sequencer::Cd_PauseClick() {
+    if (!position_.planReady()) return;
+    c_.form.Timer2->setEnabled(false);
+    c_.state.EnMarcha = false;
+    c_.cd.setEjectEnabled(false);
+    c_.cd.setStopEnabled(false);
+    c_.cd.setPlayEnabled(true);
+    c_.cd.setPauseEnabled(false);
+    c_.cd.setNotify(false);
+}
+
+void Sequencer::Cd_StopClick() {
+    if (!position_.planReady()) return;
+    const bool inSilence = c_.form.Timer2->enabled();
+    c_.form.Timer2->setEnabled(false);
+    stopRecording();
+    // In the silence no play runs, so no aborted play comes to return the plan to its
+    // first song: that happens here.
+    if (inSilence) position_.PreparaPrimera();
+}
+
+void Sequencer::stopRecording() {
+    c_.state.HoraComienzo = catalogue::startInstant(c_.clock.now());
+    clock_.Timer1_Timer();
+    c_.form.Timer1->setEnabled(false);
+    clock_.resetSongDisplay();
+    c_.cd.setPauseEnabled(false);
+    c_.cd.setStopEnabled(false);
+    c_.cd.setPlayEnabled(true);
+    c_.cd.setEjectEnabled(true);
+    clock_.hideAnimation();
+    deselectAll();
+    c_.state.EnMarcha = false;
+    forms::AlternaControles(c_.form, Recording);
+}
+
+// The end of the eject command must not move the plan on.
+void Sequencer::Cd_EjectClick() {
+    c_.state.EnMarcha = false;
+}
+
+void Sequencer::askTapeTurn() {
+    const std::int32_t t0 = catalogue::startInstant(c_.clock.now());
+    c_.boxes.show(tapeTurnPrompt(), forms::style::Information, noticeTitle());
+    leaveOutSince(t0);
+}
+
+// Asked once even when the disc is in already: the user may not have noticed the change.
+void Sequencer::askNextDisc() {
+    const std::int32_t t0 = catalogue::startInstant(c_.clock.now());
+    do {
+        c_.boxes.show(discPrompt(), forms::style::Information, noticeTitle());
+    } while (!discIsRight());
+    leaveOutSince(t0);
+}
+
+QString Sequencer::discPrompt() const {
+    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
+    return QStringLiteral("Introduce el Cd Nº ") + catalogue::plainNumber(song.NumCd) +
+           QStringLiteral(" y despues pulsa Aceptar.");
+}
+
+bool Sequencer::discIsRight() {
+    bool correcto = false;
+    position_.CompruebaCd(correcto);
+    return correcto;
+}
+
+void Sequencer::leaveOutSince(std::int32_t t0) {
+    c_.state.HoraComienzo =
+        catalogue::roundHalfEven32(c_.state.HoraComienzo + (c_.clock.now() - t0));
+}
+
+void Sequencer::deselectAll() {
+    forms::ListBox& lista = *c_.form.Lista;
+    for (int i = 0; i < lista.listCount(); ++i) lista.setSelected(i, false);
+}
+
+void Sequencer::selectCurrentLine() {
+    const int line = c_.state.Orden(c_.state.CancionActual) - 1;
+    if (line >= 0 && line < c_.form.Lista->listCount()) c_.form.Lista->setSelected(line, true);
+}
+
+const catalogue::Cancion& Sequencer::currentSong() const {
+    return position_.songAt(position_.checkedPosition());
+}
+
+}  // namespace recording

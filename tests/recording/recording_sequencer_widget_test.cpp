@@ -1,0 +1,453 @@
+// The recording as the user drives it with the media control's buttons.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "recording/recording_sequencer.h"
+#include "recording/recording_support.h"
+
+namespace {
+
+using cdaudio::Button;
+using doubles::FakeDisc;
+using doubles::ShownBox;
+using recording_support::Planned;
+using recording_support::RecordingHarness;
+
+const QString TapeTurn = QStringLiteral("Cambia la cinta de cara y despues pulsa Aceptar.");
+const QString Finished = QStringLiteral("La grabación ha terminado.");
+
+QString discPrompt(int cd) {
+    return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(cd);
+}
+
+bool sameBoxes(const std::vector<ShownBox>& shown, const std::vector<ShownBox>& expected) {
+    if (shown.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].text != expected[i].text || shown[i].style != expected[i].style ||
+            shown[i].title != expected[i].title)
+            return false;
+    }
+    return true;
+}
+
+std::string describe(const std::vector<ShownBox>& shown) {
+    std::string out;
+    for (const ShownBox& b : shown) {
+        out += b.text.toStdString() + " / " + std::to_string(b.style) + " / " +
+               b.title.toStdString() + "\n";
+    }
+    return out;
+}
+
+FakeDisc disc1() {
+    return FakeDisc::fromSeconds({100, 200, 150});
+}
+FakeDisc disc2() {
+    return FakeDisc::fromSeconds({120, 90});
+}
+
+class SequencerTest : public ::testing::Test {
+  protected:
+    // The last play the device started covers the range of this planned song.
+    void expectPlaying(Planned song, const char* where) {
+        ASSERT_FALSE(h.cd.plays.empty()) << where;
+        const auto [from, to] = h.rangeOf(song.cd, song.track);
+        EXPECT_EQ(h.cd.plays.back().from, from) << where;
+        EXPECT_EQ(h.cd.plays.back().to, to) << where;
+        EXPECT_TRUE(h.cd.playing()) << where;
+    }
+    // As the silence timer's tick would come, through its own signal.
+    void fireTimer2() {
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(&h.window->timer2(), "timeout", Qt::DirectConnection));
+    }
+    void expectStoppedState() {
+        EXPECT_TRUE(h.cd.playEnabled());
+        EXPECT_FALSE(h.cd.pauseEnabled());
+        EXPECT_FALSE(h.cd.stopEnabled());
+        EXPECT_TRUE(h.cd.ejectEnabled());
+        EXPECT_FALSE(h.form().Timer1->enabled());
+        EXPECT_FALSE(h.form().Timer2->enabled());
+        EXPECT_FALSE(h.window->timer2().isActive());
+        EXPECT_EQ(h.songReading(), QStringLiteral("0-00"));
+        EXPECT_EQ(h.frameShown(), 0);
+        EXPECT_TRUE(h.selectedLines().empty());
+        EXPECT_FALSE(h.state().EnMarcha);
+        EXPECT_TRUE(h.form().Go->enabled());
+        EXPECT_TRUE(h.form().Option1->enabled());
+    }
+    void expectAtFirstSong(Planned first) {
+        const auto [from, to] = h.rangeOf(first.cd, first.track);
+        EXPECT_EQ(h.state().CancionActual, 1);
+        EXPECT_EQ(h.cd.from(), from);
+        EXPECT_EQ(h.cd.to(), to);
+    }
+    RecordingHarness h;
+};
+
+// Side A: CD 1 tracks 1 and 3; side B: CD 2 tracks 2 and 1, then CD 1 track 2.
+const std::vector<Planned> TwoDiscPlan = {{1, 1}, {1, 3}, {2, 2}, {2, 1}, {1, 2}};
+
+class WholeRecording : public SequencerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WholeRecording, PlaysTheTwoDiscPlanWithTheTapeTurnAndTheDiscChanges) {
+    const QString silence = QString::fromLatin1(GetParam());
+    h.setUpPlan({disc1(), disc2()}, TwoDiscPlan, 2);
+    h.chooseSilence(silence);
+    h.insertDisc(1);
+
+    // The song ended; with a silence, the next one starts only when Timer2 fires.
+    auto next = [&](Planned song, bool silent, const char* where) {
+        const std::size_t before = h.cd.plays.size();
+        h.endPlay();
+        if (silent) {
+            EXPECT_EQ(h.cd.plays.size(), before) << where;
+            EXPECT_TRUE(h.form().Timer2->enabled()) << where;
+            EXPECT_EQ(h.form().Timer2->interval(), 3000) << where;
+            EXPECT_TRUE(h.window->timer2().isActive()) << where;
+            fireTimer2();
+            EXPECT_FALSE(h.form().Timer2->enabled()) << where;
+        } else {
+            EXPECT_FALSE(h.form().Timer2->enabled()) << where;
+        }
+        EXPECT_EQ(h.cd.plays.size(), before + 1) << where;
+        expectPlaying(song, where);
+    };
+    const bool silent = !silence.isEmpty();
+
+    h.press(Button::Play);
+    expectPlaying({1, 1}, "first song");
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_TRUE(h.controlsSwitched());
+    EXPECT_TRUE(h.form().Timer1->enabled());
+    EXPECT_EQ(h.form().Timer1->interval(), 1000);
+    EXPECT_TRUE(h.form().Picture(11).visible());
+    EXPECT_TRUE(h.form().Picture(23).visible());
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-01"));
+    EXPECT_EQ(h.selectedLines(), std::vector<int>{0});
+    EXPECT_FALSE(h.cd.playEnabled());
+    EXPECT_TRUE(h.cd.pauseEnabled());
+    EXPECT_TRUE(h.cd.stopEnabled());
+    EXPECT_FALSE(h.cd.ejectEnabled());
+    EXPECT_TRUE(h.cd.notifyRequested());
+
+    next({1, 3}, silent, "second song");
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-03"));
+    EXPECT_EQ(h.selectedLines(), std::vector<int>{2});
+
+    // Side B: the tape turn comes before the song is positioned, its line already
+    // selected; the disc goes in while the tape prompt is open, and the disc prompt
+    // still comes once.
+    std::vector<int> linesAtTurn;
+    std::int32_t fromAtTurn = 0;
+    h.boxes.whileOpen([&](const ShownBox&) {
+        linesAtTurn = h.selectedLines();
+        fromAtTurn = h.cd.from();
+        h.insertDisc(2);
+    });
+    next({2, 2}, false, "first song of side B");
+    EXPECT_EQ(linesAtTurn, std::vector<int>{4});
+    EXPECT_EQ(fromAtTurn, h.rangeOf(1, 3).first);
+    EXPECT_EQ(h.songReading(), QStringLiteral("2-02"));
+
+    next({2, 1}, silent, "fourth song");
+
+    h.boxes.whileOpen([&](const ShownBox&) { h.insertDisc(1); });
+    next({1, 2}, silent, "last song");
+    EXPECT_EQ(h.selectedLines(), std::vector<int>{1});
+
+    h.endPlay();
+    const std::vector<ShownBox> expected = {{TapeTurn, 64, "Aviso"},
+                                            {discPrompt(2), 64, "Aviso"},
+                                            {discPrompt(1), 64, "Aviso"},
+                                            {Finished, 64, "Aviso"}};
+    EXPECT_TRUE(sameBoxes(h.boxes.shown, expected)) << describe(h.boxes.shown);
+    EXPECT_EQ(h.cd.plays.size(), 5U);
+    EXPECT_FALSE(h.form().Timer1->enabled());
+    EXPECT_TRUE(h.cd.playEnabled());
+    EXPECT_FALSE(h.cd.pauseEnabled());
+    EXPECT_FALSE(h.cd.stopEnabled());
+    EXPECT_FALSE(h.controlsSwitched());
+    EXPECT_TRUE(h.form().Go->enabled());
+    EXPECT_TRUE(h.selectedLines().empty());
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-02"));
+    expectAtFirstSong({1, 1});
+
+    // The same plan again, from its first song, as a new recording.
+    h.MainWindowHarness::clock.advance(500.0);
+    h.press(Button::Play);
+    expectPlaying({1, 1}, "second recording");
+    EXPECT_EQ(h.boxes.shown.size(), 4U);
+    EXPECT_TRUE(h.controlsSwitched());
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-01"));
+    h.tickFor(3);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("000:03"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, WholeRecording, ::testing::Values("", "3"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] ? "Parada" : "Ninguno");
+                         });
+
+TEST_F(SequencerTest, PlayAsksForTheDiscUntilTheRightOneIsIn) {
+    h.setUpPlan({disc1(), disc2()}, {{1, 2}, {2, 1}}, 1);
+    h.cd.takeOut();
+    // Whatever the range was left at, the song is positioned again after a prompt.
+    h.cd.setFrom(1);
+    h.cd.setTo(2);
+    int prompts = 0;
+    h.boxes.everyBox([&](const ShownBox&) {
+        ++prompts;
+        if (prompts == 2) h.insertDisc(2);  // the wrong one
+        if (prompts == 3) h.insertDisc(1);
+    });
+    h.press(Button::Play);
+    const std::vector<ShownBox> expected(3, ShownBox{discPrompt(1), 48, "Error"});
+    EXPECT_TRUE(sameBoxes(h.boxes.shown, expected)) << describe(h.boxes.shown);
+    expectPlaying({1, 2}, "after the prompts");
+    EXPECT_TRUE(h.controlsSwitched());
+}
+
+TEST_F(SequencerTest, PauseThenPlayKeepsTheClockAndResumes) {
+    h.setUpPlan({disc1()}, {{1, 1}, {1, 2}, {1, 3}}, 3);
+    h.insertDisc(1);
+    h.press(Button::Play);
+    const std::int32_t start = h.state().HoraComienzo;
+    h.tickFor(65);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:05"));
+
+    h.press(Button::Pause);  // the aborted play's Done arrives too
+    EXPECT_FALSE(h.state().EnMarcha);
+    EXPECT_TRUE(h.cd.paused());
+    EXPECT_TRUE(h.cd.playEnabled());
+    EXPECT_FALSE(h.cd.pauseEnabled());
+    EXPECT_FALSE(h.cd.stopEnabled());
+    EXPECT_FALSE(h.cd.ejectEnabled());
+    EXPECT_EQ(h.state().CancionActual, 1);
+    EXPECT_TRUE(h.form().Timer1->enabled());
+    EXPECT_TRUE(h.controlsSwitched());
+
+    h.tickFor(120);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:05"));
+
+    h.press(Button::Play);
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_EQ(h.cd.plays.size(), 2U);
+    EXPECT_TRUE(h.cd.plays.back().resumed);
+    EXPECT_TRUE(h.controlsSwitched());  // no second switch
+    EXPECT_EQ(h.state().HoraComienzo, start + 120);
+    h.tickFor(1);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:06"));
+}
+
+TEST_F(SequencerTest, StopInTheThirdSongZeroesTheDisplaysAndStartsOverFromTheFirstSong) {
+    h.setUpPlan({disc1(), disc2()}, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, 2);
+    h.boxes.everyBox([&](const ShownBox& box) {
+        if (box.text == discPrompt(2)) h.insertDisc(2);
+        if (box.text == discPrompt(1)) h.insertDisc(1);
+    });
+    h.insertDisc(1);
+    h.press(Button::Play);
+    h.tickFor(100);
+    h.endPlay();
+    h.tickFor(200);
+    h.endPlay();
+    expectPlaying({2, 1}, "third song");
+    h.tickFor(30);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("005:30"));
+    EXPECT_EQ(h.songReading(), QStringLiteral("2-01"));
+
+    h.MainWindowHarness::clock.advance(0.6);  // the start rounds up: elapsed just below zero
+    h.cd.press(Button::Stop);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("000:00"));
+    expectStoppedState();
+    RecordingHarness::settle();
+    expectAtFirstSong({1, 1});
+    EXPECT_FALSE(h.cd.playing());
+
+    const std::size_t prompts = h.boxes.shown.size();
+    h.MainWindowHarness::clock.advance(50.4);
+    h.press(Button::Play);  // disc 2 is in: the first song's disc is asked for
+    ASSERT_EQ(h.boxes.shown.size(), prompts + 1);
+    EXPECT_EQ(h.boxes.shown.back().text, discPrompt(1));
+    EXPECT_EQ(h.boxes.shown.back().style, 48);
+    expectPlaying({1, 1}, "after Stop");
+    EXPECT_TRUE(h.controlsSwitched());
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-01"));
+    h.tickFor(2);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("000:02"));
+}
+
+class InSilence : public SequencerTest {
+  protected:
+    void SetUp() override {
+        h.setUpPlan({disc1()}, {{1, 1}, {1, 2}, {1, 3}}, 3);
+        h.chooseSilence(QStringLiteral("7"));
+        h.insertDisc(1);
+        h.press(Button::Play);
+        h.tickFor(100);
+        h.endPlay();
+        ASSERT_TRUE(h.form().Timer2->enabled());
+        ASSERT_EQ(h.form().Timer2->interval(), 7000);
+    }
+};
+
+TEST_F(InSilence, StopEndsTheSilenceAndTheNextPlayStartsFromTheFirstSong) {
+    h.cd.press(Button::Stop);
+    RecordingHarness::settle();
+    expectStoppedState();
+    expectAtFirstSong({1, 1});
+    EXPECT_EQ(h.cd.plays.size(), 1U);
+
+    h.press(Button::Play);
+    EXPECT_EQ(h.cd.plays.size(), 2U);
+    expectPlaying({1, 1}, "after Stop in the silence");
+    EXPECT_TRUE(h.controlsSwitched());
+}
+
+TEST_F(InSilence, PauseHoldsTheNextSongUntilPlayWithoutANewClock) {
+    h.tickFor(1);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:41"));
+    h.press(Button::Pause);
+    EXPECT_FALSE(h.form().Timer2->enabled());
+    EXPECT_FALSE(h.window->timer2().isActive());
+    h.tickFor(60);
+    EXPECT_EQ(h.cd.plays.size(), 1U);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:41"));
+
+    h.press(Button::Play);
+    expectPlaying({1, 2}, "after Pause in the silence");
+    EXPECT_FALSE(h.cd.plays.back().resumed);
+    EXPECT_EQ(h.state().CancionActual, 2);
+    EXPECT_TRUE(h.controlsSwitched());
+    EXPECT_TRUE(h.boxes.shown.empty());
+    h.tickFor(1);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:42"));
+
+    // The recording goes on as before: the next silence, then the last song.
+    h.endPlay();
+    EXPECT_TRUE(h.form().Timer2->enabled());
+    fireTimer2();
+    expectPlaying({1, 3}, "last song");
+}
+
+struct Failure {
+    const char* cause;
+    const char* text;
+};
+
+class FailedPlay : public SequencerTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(FailedPlay, StopsTheRecordingAndSaysWhy) {
+    h.setUpPlan({disc1()}, {{1, 1}, {1, 3}, {1, 2}}, 3);
+    h.insertDisc(1);
+    h.press(Button::Play);
+    h.endPlay();
+    h.endPlay(cdaudio::notify::Failure, QString::fromUtf8(GetParam().cause));
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].text, QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
+    // The rest of the plan is not run through over a blank tape.
+    EXPECT_EQ(h.cd.plays.size(), 2U);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("000:00"));
+    expectStoppedState();
+    expectAtFirstSong({1, 1});
+
+    h.press(Button::Play);
+    expectPlaying({1, 1}, "after the failure");
+    EXPECT_TRUE(h.controlsSwitched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedPlay,
+    ::testing::Values(
+        Failure{
+            "Se ha sacado el disco de la unidad.",
+            "No se ha podido reproducir la canción Nº 03 del Cd Nº 1.\n\nCausa: Se ha sacado el "
+            "disco de la unidad.\n\nLa grabación se ha detenido; pulsa Play para empezar de "
+            "nuevo."},
+        Failure{"",
+                "No se ha podido reproducir la canción Nº 03 del Cd Nº 1.\n\nLa grabación se ha "
+                "detenido; pulsa Play para empezar de nuevo."}),
+    [](const auto& info) {
+        return std::string(info.param.cause[0] ? "WithCause" : "WithoutCause");
+    });
+
+struct Prompted {
+    const char* what;
+    std::vector<Planned> order;
+    int numCaraA;
+};
+
+class OpenPrompt : public SequencerTest, public ::testing::WithParamInterface<Prompted> {};
+
+TEST_P(OpenPrompt, ThirtySecondsOpenAddNothingToTheClock) {
+    const Prompted& p = GetParam();
+    h.setUpPlan({disc1(), disc2()}, p.order, p.numCaraA);
+    h.insertDisc(1);
+    h.boxes.everyBox([&](const ShownBox&) {
+        h.MainWindowHarness::clock.advance(30.0);
+        h.insertDisc(p.order[1].cd);
+    });
+    h.press(Button::Play);
+    h.tickFor(100);
+    h.endPlay();
+    EXPECT_EQ(h.boxes.shown.size(), 1U);
+    h.tickFor(1);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("001:41"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, OpenPrompt,
+                         ::testing::Values(Prompted{"TapeTurn", {{1, 1}, {1, 2}}, 1},
+                                           Prompted{"DiscChange", {{1, 1}, {2, 1}}, 2}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SequencerTest, EjectOnlyClearsTheRunningFlag) {
+    h.setUpPlan({disc1()}, {{1, 1}, {1, 2}}, 2);
+    h.cd.setEjectEnabled(true);
+    h.press(Button::Eject);
+    EXPECT_FALSE(h.state().EnMarcha);
+    EXPECT_EQ(h.state().CancionActual, 1);
+    EXPECT_TRUE(h.cd.playEnabled());
+    EXPECT_TRUE(h.boxes.shown.empty());
+}
+
+TEST_F(SequencerTest, ScreenshotMidRecording) {
+    h.show();
+    h.setUpPlan({disc1(), disc2()}, TwoDiscPlan, 2);
+    h.insertDisc(1);
+    h.press(Button::Play);
+    h.tickFor(100);
+    h.endPlay();
+    h.tickFor(27);
+    EXPECT_EQ(h.clockReading(), QStringLiteral("002:07"));
+    EXPECT_EQ(h.songReading(), QStringLiteral("1-03"));
+    EXPECT_GT(h.frameShown(), 0);
+    RecordingHarness::settle();
+    EXPECT_FALSE(h.screenshot(QStringLiteral("recording")).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The media control's events without a plan to record leave the window as it is.
+TEST(SequencerWithoutPlan, IgnoresTheMediaControl) {
+    RecordingHarness h;
+    h.cd.setPlayEnabled(true);
+    h.cd.setStopEnabled(true);
+    h.cd.setNotify(true);
+    const bool goBefore = h.form().Go->enabled();
+    h.press(Button::Play);
+    h.press(Button::Stop);
+    h.endPlay();
+    EXPECT_EQ(h.form().Go->enabled(), goBefore);
+    EXPECT_TRUE(h.form().Option1->enabled());
+    EXPECT_FALSE(h.form().Timer1->enabled());
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_EQ(h.state().CancionActual, 0);
+}
+
+}  // namespace
