@@ -74,6 +74,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     setStyleSheet(QStringLiteral(
         "QWidget { font-family: \"Liberation Sans\", \"DejaVu Sans Condensed\", sans-serif;"
         " font-size: 11px; }"
+        "QRadioButton, QCheckBox { spacing: 3px; }"
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 6px; padding: 0 2px; }"));

@@ -194,32 +194,34 @@ TEST(MainWindow, ClosingSendsTheDeviceItsLastCommandsInOrder) {
 }
 
 TEST(MediaControl, RaisesTheClickBeforeTheCommandAndDoneAfterIt) {
-    MainWindowHarness h;
-    h.show();
+    doubles::FakeCdDevice cd;
+    windows::MediaControl control(cd);
+    control.resize(41, 165);
+    control.show();
     QStringList events;
-    QObject::connect(&h.cd, &cdaudio::CdDevice::PlayClick, [&] {
-        events << QStringLiteral("PlayClick, plays so far %1").arg(h.cd.plays.size());
+    QObject::connect(&cd, &cdaudio::CdDevice::PlayClick, [&] {
+        events << QStringLiteral("PlayClick, plays so far %1").arg(cd.plays.size());
     });
-    QObject::connect(&h.cd, &cdaudio::CdDevice::StopClick, [&] {
-        events << QStringLiteral("StopClick, playing %1").arg(h.cd.playing());
-    });
-    QObject::connect(&h.cd, &cdaudio::CdDevice::Done,
+    QObject::connect(&cd, &cdaudio::CdDevice::StopClick,
+                     [&] { events << QStringLiteral("StopClick, playing %1").arg(cd.playing()); });
+    QObject::connect(&cd, &cdaudio::CdDevice::Done,
                      [&](int code) { events << QStringLiteral("Done %1").arg(code); });
-    auto& play = h.window->mediaControl().button(cdaudio::Button::Play);
-    auto& stop = h.window->mediaControl().button(cdaudio::Button::Stop);
+    auto& play = control.button(cdaudio::Button::Play);
+    auto& stop = control.button(cdaudio::Button::Stop);
     EXPECT_FALSE(play.isEnabled());  // states change only when the program writes them
-    h.cd.setPlayEnabled(true);
-    h.cd.setStopEnabled(true);
+    cd.setPlayEnabled(true);
+    cd.setStopEnabled(true);
     EXPECT_TRUE(play.isEnabled());
-    h.cd.setNotify(true);
+    cd.setNotify(true);
     QTest::mouseClick(&play, Qt::LeftButton);
-    EXPECT_EQ(h.cd.plays.size(), 1U);
+    EXPECT_EQ(cd.plays.size(), 1U);
     QTest::mouseClick(&stop, Qt::LeftButton);
     EXPECT_EQ(events, (QStringList{"PlayClick, plays so far 0", "StopClick, playing 1"}));
     MainWindowHarness::settle();  // Done comes through the queue, after the click
     EXPECT_EQ(events.last(), QStringLiteral("Done 4"));
-    h.cd.setEnabled(false);
+    cd.setEnabled(false);
     EXPECT_FALSE(play.isEnabled());
+    EXPECT_FALSE(stop.isEnabled());
 }
 
 TEST(PlanGrid, KeepsItsGuarantees) {
