@@ -1,5 +1,6 @@
 // Grabeta: copies songs from audio CDs onto a cassette tape.
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -74,8 +75,14 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
         if (!driveWindow) return;
+        // Beside the main window where the screen has room, else on its other side, else below.
         const QRect frame = main.frameGeometry();
-        driveWindow->move(frame.right() + 12, frame.top());
+        const QRect screen = main.screen()->availableGeometry();
+        const QSize size = driveWindow->sizeHint().expandedTo(driveWindow->minimumSize());
+        QPoint place(frame.right() + 12, frame.top());
+        if (place.x() + size.width() > screen.right()) place.setX(frame.left() - 12 - size.width());
+        if (place.x() < screen.left()) place = QPoint(frame.left(), frame.bottom() + 12);
+        driveWindow->move(place);
         driveWindow->show();
     });
     startup.begin();
