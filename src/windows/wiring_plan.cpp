@@ -1,9 +1,43 @@
 // Makes the plan handlers and connects the controls' events to them.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "plan/calculation_run.h"
+#include "plan/plan_presentation.h"
 #include "windows/main_window.h"
 #include "windows/subsystems.h"
 
 namespace windows {
 
-void wirePlan(MainWindow& /*window*/, Subsystems& /*subsystems*/) {}
+void wirePlan(MainWindow& window, Subsystems& s) {
+    const catalogue::Context context = window.context();
+    // The recording's wiring, which runs first, has made the plan position.
+    s.presentation = std::make_unique<plan::PlanPresentation>(context, *s.position);
+    s.run = std::make_unique<plan::CalculationRun>(context, *s.presentation);
+    plan::CalculationRun* run = s.run.get();
+
+    // A close asked for while the search yields waits until the run has unwound, so the
+    // search never runs on in a window that is gone.
+    QObject::connect(&control<QPushButton>(window, QStringLiteral("Go")), &QPushButton::clicked,
+                     &window, [run, &window] {
+                         run->Go_Click();
+                         if (run->takePendingClose()) window.close();
+                     });
+    window.setCloseGuard([run] { return run->deferClose(); });
+
+    QObject::connect(&control<QPushButton>(window, QStringLiteral("Terminar")),
+                     &QPushButton::clicked, &window, [run] { run->Terminar_Click(); });
+    // The box has toggled its tick by the time it reports the click.
+    QObject::connect(&control<QCheckBox>(window, QStringLiteral("Check1")), &QCheckBox::clicked,
+                     &window, [run] { run->Check1_Click(); });
+    window.onFocusIn(&control<QRadioButton>(window, QStringLiteral("Option5")),
+                     [run] { run->Option5_GotFocus(); });
+    window.onFocusIn(&control<QRadioButton>(window, QStringLiteral("Option6")),
+                     [run] { run->Option6_GotFocus(); });
+    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Segundo")),
+                      [run] { run->Segundo_LostFocus(); });
+}
 
 }  // namespace windows
