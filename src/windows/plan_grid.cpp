@@ -1,10 +1,37 @@
 #include "windows/plan_grid.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "windows/twips.h"
 
 namespace windows {
+
+namespace {
+
+// Cells are narrow: a song text is shown one word to a line, broken at its blanks, and
+// centred, so "    Cd 1º            05" reads as Cd, 1º and 05 under each other.
+class WordPerLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        painter->save();
+        painter->fillRect(option.rect, option.palette.base());
+        if (!text.trimmed().isEmpty()) {
+            painter->setPen(option.palette.color(QPalette::Text));
+            painter->setFont(option.font);
+            const QString lines = text.simplified().replace(QLatin1Char(' '), QLatin1Char('\n'));
+            painter->drawText(option.rect.adjusted(1, 1, -1, -1), Qt::AlignCenter, lines);
+        }
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 PlanGrid::PlanGrid(QWidget* parent) : QTableWidget(parent), corner_(this) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -15,8 +42,17 @@ PlanGrid::PlanGrid(QWidget* parent) : QTableWidget(parent), corner_(this) {
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Header captions wrap at their blanks too ("Cara" over "A"); the row numbers keep
+    // their leading blanks in the text but are shown centred.
+    horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setFixedHeight(30);
+    verticalHeader()->setFixedWidth(twipsToPixels(495));
+    setItemDelegate(new WordPerLineDelegate(this));
+    setShowGrid(true);
+    // Beyond the last column the grid shows the window's ground, not an empty table.
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Window);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     setRowCount(rows_ - 1);
@@ -63,7 +99,11 @@ QTableWidgetItem& PlanGrid::itemAt(int row, int col) {
 void PlanGrid::setText(const QString& text) {
     if (row_ < 0 || col_ < 0 || row_ >= rows_ || col_ >= cols_) return;
     if (row_ == 0 && col_ == 0) return;  // the corner holds the picture only
-    itemAt(row_, col_).setText(text);
+    QTableWidgetItem& item = itemAt(row_, col_);
+    item.setText(text);
+    // Headers show their text without the leading blanks that place it in a wide cell.
+    if (row_ == 0 || col_ == 0) item.setData(Qt::DisplayRole, text.trimmed());
+    item.setData(Qt::UserRole, text);
 }
 
 void PlanGrid::setPictureFrom(const forms::PictureBox& source) {
@@ -97,7 +137,7 @@ QString PlanGrid::cellText(int row, int col) const {
         item = verticalHeaderItem(row - 1);
     else
         item = this->item(row - 1, col - 1);
-    return item ? item->text() : QString();
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
 void PlanGrid::resizeEvent(QResizeEvent* event) {
