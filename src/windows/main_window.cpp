@@ -371,6 +371,18 @@ void MainWindow::setTabOrder() {
         if (previous) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+    // Of an option group the Tab key stops at the selected option only; the arrow keys
+    // move within the group.
+    for (QRadioButton* each : findChildren<QRadioButton*>()) {
+        auto follow = [each] {
+            const QList<QRadioButton*> group = each->parentWidget()->findChildren<QRadioButton*>(
+                QString(), Qt::FindDirectChildrenOnly);
+            for (QRadioButton* option : group)
+                option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        connect(each, &QRadioButton::toggled, this, follow);
+        follow();
+    }
     // Labels, frames, pictures and the grid take no focus.
     for (QLabel* each : findChildren<QLabel*>()) each->setFocusPolicy(Qt::NoFocus);
 }

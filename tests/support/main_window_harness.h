@@ -2,6 +2,7 @@
 // The real main window over test doubles: a fake drive, scripted message boxes, a
 // virtual clock and a counting yield.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
@@ -40,7 +41,9 @@ struct MainWindowHarness {
     void show() {
         window->show();
         window->activateWindow();
+        QApplication::setActiveWindow(window.get());
         (void)QTest::qWaitForWindowExposed(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
         QCoreApplication::processEvents();
     }
 
