@@ -71,11 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            : plan::BuscaSinSilencio(state, hooks, memory);
     });
     const Outcome reference = run(c, [&](auto& state, auto& hooks, auto& memory) {
-        return withSilence
-                   ? plan::referenceBuscaConSilencio(state, hooks, memory,
-                                                     plan::ReferenceVisit::AscendingSets)
-                   : plan::referenceBuscaSinSilencio(state, hooks, memory,
-                                                     plan::ReferenceVisit::AscendingSets);
+        return withSilence ? plan::referenceBuscaConSilencio(state, hooks, memory,
+                                                             plan::ReferenceVisit::AscendingSets)
+                           : plan::referenceBuscaSinSilencio(state, hooks, memory,
+                                                             plan::ReferenceVisit::AscendingSets);
     });
     if (!(fast == reference)) std::abort();
     if (fast.tiempoCaraA != c.capacity) std::abort();

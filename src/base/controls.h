@@ -9,7 +9,7 @@
 namespace forms {
 
 class Control {
-public:
+  public:
     virtual ~Control() = default;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool on) = 0;
@@ -20,13 +20,13 @@ public:
 
 // Labels, buttons and frames: a control with a caption.
 class Captioned : public Control {
-public:
+  public:
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& text) = 0;
 };
 
 class TextBox : public Control {
-public:
+  public:
     virtual QString text() const = 0;
     virtual void setText(const QString& text) = 0;
 };
@@ -34,20 +34,20 @@ public:
 // An option button of a group. Selecting it from code raises its click at once,
 // before setValue returns, when it was not selected before.
 class OptionButton : public Captioned {
-public:
+  public:
     virtual bool value() const = 0;
     virtual void setValue(bool selected) = 0;
 };
 
 class CheckBox : public Captioned {
-public:
+  public:
     virtual bool ticked() const = 0;
     virtual void setTicked(bool on) = 0;
 };
 
 // A list box with extended multiple selection. Lines count from 0.
 class ListBox : public Control {
-public:
+  public:
     virtual int listCount() const = 0;
     virtual QString line(int index) const = 0;
     virtual void setLine(int index, const QString& text) = 0;
@@ -63,7 +63,7 @@ public:
 // A picture box. Pictures are copied from one box to another, as the digit display
 // copies the digit holders into the clock's boxes.
 class PictureBox : public Control {
-public:
+  public:
     virtual void setPictureFrom(const PictureBox& source) = 0;
     // An identifier of the picture shown (empty when none), so that tests and the
     // accessibility layer can tell which image a box holds.
@@ -71,7 +71,7 @@ public:
 };
 
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool on) = 0;
@@ -81,7 +81,7 @@ public:
 
 // The main window itself, as the handlers see it.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& text) = 0;
@@ -93,7 +93,7 @@ public:
 // Picture changes only the current cell; Row and Col stay until set again. Sizes are
 // in twips.
 class Grid {
-public:
+  public:
     virtual ~Grid() = default;
     virtual bool visible() const = 0;
     virtual void setVisible(bool on) = 0;

@@ -23,21 +23,21 @@ inline constexpr int No = 7;
 }  // namespace answer
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Shows a modal message box and returns the button pressed.
     virtual int show(const QString& text, int style, const QString& title) = 0;
 };
 
 class TimeOfDay {
-public:
+  public:
     virtual ~TimeOfDay() = default;
     // Seconds since midnight, with fraction.
     virtual double now() const = 0;
 };
 
 class Yielder {
-public:
+  public:
     virtual ~Yielder() = default;
     // Lets pending events run (clicks, repaints, window state changes).
     virtual void yield() = 0;

@@ -13,7 +13,9 @@ constexpr int kTape46 = 2760;
 constexpr int kTape60 = 3600;
 constexpr int kTape90 = 5400;
 
-QString blanks(int count) { return QString(count, QLatin1Char(' ')); }
+QString blanks(int count) {
+    return QString(count, QLatin1Char(' '));
+}
 
 }  // namespace
 
@@ -84,10 +86,18 @@ void TapeTotals::standardTapeChosen() {
     CalculaTotales(true);
 }
 
-void TapeTotals::Option1_Click() { standardTapeChosen(); }
-void TapeTotals::Option2_Click() { standardTapeChosen(); }
-void TapeTotals::Option3_Click() { standardTapeChosen(); }
-void TapeTotals::Option4_Click() { c_.form.Minutos->setEnabled(true); }
+void TapeTotals::Option1_Click() {
+    standardTapeChosen();
+}
+void TapeTotals::Option2_Click() {
+    standardTapeChosen();
+}
+void TapeTotals::Option3_Click() {
+    standardTapeChosen();
+}
+void TapeTotals::Option4_Click() {
+    c_.form.Minutos->setEnabled(true);
+}
 
 void TapeTotals::Option1_GotFocus() {
     c_.form.Minutos->setEnabled(false);

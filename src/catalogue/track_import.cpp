@@ -14,15 +14,17 @@ constexpr std::int32_t kMaxTotalSeconds = 32767;
 QString TrackImport::refusal(int tracks) {
     const ProgramState& s = c_.state;
     if (s.NumCanciones + tracks > MaxCanciones) {
-        return QStringLiteral("No se puede añadir este Cd: tiene %1 canciones y en la lista "
-                              "solo caben %2 mas (el maximo es %3).")
+        return QStringLiteral(
+                   "No se puede añadir este Cd: tiene %1 canciones y en la lista "
+                   "solo caben %2 mas (el maximo es %3).")
             .arg(tracks)
             .arg(MaxCanciones - s.NumCanciones)
             .arg(MaxCanciones);
     }
     if (s.NumCds + 1 > MaxCds) {
-        return QStringLiteral("No se puede añadir este Cd: la lista ya tiene canciones de %1 Cds, "
-                              "que es el maximo.")
+        return QStringLiteral(
+                   "No se puede añadir este Cd: la lista ya tiene canciones de %1 Cds, "
+                   "que es el maximo.")
             .arg(MaxCds);
     }
     std::int32_t total = 0;
@@ -34,8 +36,9 @@ QString TrackImport::refusal(int tracks) {
     }
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
     if (total > kMaxTotalSeconds) {
-        return QStringLiteral("No se puede añadir este Cd: con sus canciones la lista pasaria "
-                              "del tiempo maximo de %1.")
+        return QStringLiteral(
+                   "No se puede añadir este Cd: con sus canciones la lista pasaria "
+                   "del tiempo maximo de %1.")
             .arg(timeText(kMaxTotalSeconds));
     }
     return {};

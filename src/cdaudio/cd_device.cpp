@@ -7,10 +7,14 @@ namespace cdaudio {
 bool CdDevice::canPress(Button button) const {
     if (!enabled_) return false;
     switch (button) {
-        case Button::Play: return playEnabled_;
-        case Button::Pause: return pauseEnabled_;
-        case Button::Stop: return stopEnabled_;
-        case Button::Eject: return ejectEnabled_;
+        case Button::Play:
+            return playEnabled_;
+        case Button::Pause:
+            return pauseEnabled_;
+        case Button::Stop:
+            return stopEnabled_;
+        case Button::Eject:
+            return ejectEnabled_;
     }
     return false;
 }
@@ -38,7 +42,8 @@ void CdDevice::press(Button button) {
 }
 
 void CdDevice::postDone(int code) {
-    QMetaObject::invokeMethod(this, [this, code] { emit Done(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit Done(code); }, Qt::QueuedConnection);
 }
 
 void CdDevice::setState(bool& field, bool on) {

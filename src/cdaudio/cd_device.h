@@ -27,7 +27,7 @@ enum class Button { Play, Pause, Stop, Eject };
 
 class CdDevice : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CdDevice(QObject* parent = nullptr) : QObject(parent) {}
 
     // "Open", "Play", "Pause", "Stop", "Eject", "stop", "close", "Close" (case does not
@@ -74,7 +74,7 @@ public:
     // Why the last play failed (Done code 8), in Spanish for the user; empty otherwise.
     virtual QString lastError() const { return {}; }
 
-signals:
+  signals:
     void PlayClick();
     void PauseClick();
     void StopClick();
@@ -83,11 +83,11 @@ signals:
     // A button state or the whole control's enabled state changed.
     void statesChanged();
 
-protected:
+  protected:
     // Emits Done(code) through the event queue.
     void postDone(int code);
 
-private:
+  private:
     void setState(bool& field, bool on);
 
     int timeFormat_ = format::Milliseconds;

@@ -22,7 +22,7 @@ struct TrackInfo {
 };
 
 class DiscSource {
-public:
+  public:
     virtual ~DiscSource() = default;
     // A short name for the drive window: the file name of an image, the album of a
     // demo disc, the device path of a drive.
@@ -33,8 +33,8 @@ public:
     // Reads sectorCount sectors from firstSector into out (interleaved stereo 16-bit,
     // FramesPerSector * 2 samples per sector). Returns false and sets error (Spanish,
     // for the user) when the read fails. May be called from a worker thread.
-    virtual bool readSectors(std::int32_t firstSector, std::int32_t sectorCount,
-                             std::int16_t* out, QString* error) = 0;
+    virtual bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
+                             QString* error) = 0;
     // Takes the disc out where the source itself can (a real drive's tray).
     virtual void eject() {}
 };

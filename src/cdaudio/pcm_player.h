@@ -11,7 +11,7 @@ namespace cdaudio {
 
 class PcmPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PcmPlayer(QObject* parent = nullptr) : QObject(parent) {}
     // Starts playing frames [firstFrame, endFrame) of the disc, counted as absolute
     // frames from address 0 of the device (pregap included, as device positions are).
@@ -25,7 +25,7 @@ public:
     virtual bool playing() const = 0;
     virtual bool paused() const = 0;
 
-signals:
+  signals:
     // The last frame of the range has been played (ok) or the play failed (error text).
     void finished(bool ok, const QString& error);
 };

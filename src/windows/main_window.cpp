@@ -23,25 +23,35 @@ namespace windows {
 
 namespace {
 
-QRect tw(int left, int top, int width, int height) { return {left, top, width, height}; }
+QRect tw(int left, int top, int width, int height) {
+    return {left, top, width, height};
+}
 
 void place(QWidget& widget, const QRect& twips) {
     widget.setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
 }
 
-QString withoutMnemonic(const QString& caption) { return QString(caption).remove(QLatin1Char('&')); }
+QString withoutMnemonic(const QString& caption) {
+    return QString(caption).remove(QLatin1Char('&'));
+}
 
 // Key codes as the handlers know them: the Delete key is 46; letters and digits are
 // their upper-case character codes.
 int keyCode(const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Delete: return 46;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Backspace:
+            return 8;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        case Qt::Key_Escape: return 27;
-        default: break;
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        default:
+            break;
     }
     const int k = key.key();
     return (k >= 0x20 && k <= 0x7e) ? k : 0;
@@ -86,7 +96,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     Form_Load();
 }
 
-MainWindow::~MainWindow() { Form_Unload(); }
+MainWindow::~MainWindow() {
+    Form_Unload();
+}
 
 QPushButton* MainWindow::button(const char* name, const QString& caption, QWidget* parent,
                                 const QRect& twips) {
@@ -140,7 +152,7 @@ QGroupBox* MainWindow::frame(const char* name, const QString& caption, const QRe
 }
 
 PictureWidget* MainWindow::picture(int number, const QString& role, const QString& image,
-                                QWidget* parent, const QRect& twips) {
+                                   QWidget* parent, const QRect& twips) {
     auto* widget = new PictureWidget(parent);
     widget->setObjectName(QStringLiteral("Picture%1").arg(number));
     widget->setAccessibleName(role);
@@ -158,7 +170,8 @@ void MainWindow::createControls() {
     QGroupBox* silencio =
         frame("Silencio", QStringLiteral("T. entre Canciones "), tw(6600, 630, 1815, 1095));
     QGroupBox* frame1 = frame("Frame1", QStringLiteral("Calcular "), tw(6600, 1750, 1815, 670));
-    QGroupBox* total = frame("Total", QStringLiteral("Informacion del Cd "), tw(120, 2160, 3975, 1000));
+    QGroupBox* total =
+        frame("Total", QStringLiteral("Informacion del Cd "), tw(120, 2160, 3975, 1000));
     QGroupBox* frame2 = frame("Frame2", QStringLiteral(" Estado "), tw(120, 4680, 2775, 1095));
     frame("Frame3", QStringLiteral("Tiempo de Grabacion "), tw(4320, 2445, 2175, 735));
     frame("Frame4", QStringLiteral("Cancion "), tw(6600, 2445, 1815, 735));
@@ -176,13 +189,15 @@ void MainWindow::createControls() {
     keep(lista->objectName(), std::make_unique<ListControl>(*lista));
 
     option("Option1", QStringLiteral("&46 Minutos"), duracion, tw(240, 240, 1215, 400));
-    option("Option2", QStringLiteral("&60 Minutos"), duracion, tw(240, 600, 1215, 400))->setChecked(true);
+    option("Option2", QStringLiteral("&60 Minutos"), duracion, tw(240, 600, 1215, 400))
+        ->setChecked(true);
     option("Option3", QStringLiteral("&90 Minutos"), duracion, tw(240, 960, 1215, 400));
     option("Option4", QStringLiteral("&Otros"), duracion, tw(240, 1320, 735, 405));
     textBox("Minutos", QStringLiteral("Minutos de la cinta"), 3, duracion, tw(1125, 1395, 495, 285))
         ->setEnabled(false);
 
-    option("Option5", QStringLiteral("&Ninguno"), silencio, tw(240, 240, 975, 405))->setChecked(true);
+    option("Option5", QStringLiteral("&Ninguno"), silencio, tw(240, 240, 975, 405))
+        ->setChecked(true);
     option("Option6", QStringLiteral("&Parada"), silencio, tw(240, 600, 855, 405));
     textBox("Segundo", QStringLiteral("Segundos entre canciones"), 2, silencio,
             tw(1200, 675, 375, 285))
@@ -199,26 +214,36 @@ void MainWindow::createControls() {
         ->setVisible(false);
 
     button("Borrar", QStringLiteral("&Borrar"), this, tw(120, 3300, 615, 400))->setEnabled(false);
-    button("B_todas", QStringLiteral("Borrar To&das"), this, tw(840, 3300, 1080, 400))->setEnabled(false);
-    button("Recortar", QStringLiteral("&Recortar"), this, tw(2040, 3300, 855, 400))->setEnabled(false);
+    button("B_todas", QStringLiteral("Borrar To&das"), this, tw(840, 3300, 1080, 400))
+        ->setEnabled(false);
+    button("Recortar", QStringLiteral("&Recortar"), this, tw(2040, 3300, 855, 400))
+        ->setEnabled(false);
     button("Go", QStringLiteral("&Calcular"), this, tw(120, 4250, 1350, 400))->setEnabled(false);
-    button("Terminar", QStringLiteral("&Terminar"), this, tw(1560, 4250, 1320, 400))->setEnabled(false);
+    button("Terminar", QStringLiteral("&Terminar"), this, tw(1560, 4250, 1320, 400))
+        ->setEnabled(false);
 
     label("Label4", QStringLiteral("Numero de Canciones:"), total, tw(120, 240, 1695, 255));
-    label("Label5", QString(), total, tw(2450, 240, 1095, 255))->setAccessibleName(QStringLiteral("Numero de canciones"));
-    label("Label1", QStringLiteral("Tiempo Total de las canciones:"), total, tw(120, 480, 2295, 255));
-    label("Label2", QString(), total, tw(2520, 480, 1335, 255))->setAccessibleName(QStringLiteral("Tiempo total"));
+    label("Label5", QString(), total, tw(2450, 240, 1095, 255))
+        ->setAccessibleName(QStringLiteral("Numero de canciones"));
+    label("Label1", QStringLiteral("Tiempo Total de las canciones:"), total,
+          tw(120, 480, 2295, 255));
+    label("Label2", QString(), total, tw(2520, 480, 1335, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo total"));
     label("Label3", QStringLiteral("Tiempo Cinta Optima:"), total, tw(120, 720, 1815, 255));
-    label("Label9", QString(), total, tw(2090, 720, 1785, 255))->setAccessibleName(QStringLiteral("Cinta libre por cara"));
+    label("Label9", QString(), total, tw(2090, 720, 1785, 255))
+        ->setAccessibleName(QStringLiteral("Cinta libre por cara"));
 
     label("Label10", QStringLiteral("Solucion :"), frame2, tw(120, 360, 735, 255));
-    label("Label7", QString(), frame2, tw(960, 360, 1695, 255))->setAccessibleName(QStringLiteral("Solucion"));
+    label("Label7", QString(), frame2, tw(960, 360, 1695, 255))
+        ->setAccessibleName(QStringLiteral("Solucion"));
     label("Label11", QStringLiteral("Tiempo :"), frame2, tw(120, 720, 735, 255));
-    label("Label8", QString(), frame2, tw(1150, 720, 1215, 255))->setAccessibleName(QStringLiteral("Tiempo de calculo"));
+    label("Label8", QString(), frame2, tw(1150, 720, 1215, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo de calculo"));
 
     mediaControl_ = new MediaControl(services_.cd, this);
     place(*mediaControl_, tw(3000, 3300, 615, 2475));
-    keep(mediaControl_->objectName(), std::make_unique<MediaControlEnabled>(services_.cd, *mediaControl_));
+    keep(mediaControl_->objectName(),
+         std::make_unique<MediaControlEnabled>(services_.cd, *mediaControl_));
 
     grid_ = new PlanGrid(this);
     grid_->setObjectName(QStringLiteral("Enseña"));
@@ -233,10 +258,14 @@ void MainWindow::createControls() {
     textBox("Text2", QStringLiteral("Segundos a recortar"), 3, frame5, tw(1200, 330, 495, 285));
     option("Principio", QStringLiteral("Al &Principio"), frame5, tw(120, 720, 1095, 255));
     option("Final", QStringLiteral("Al &Final"), frame5, tw(120, 960, 855, 255))->setChecked(true);
-    label("Label12", QString(), frame5, tw(1320, 720, 1575, 255))->setAccessibleName(QStringLiteral("Tiempo actual de la cancion"));
-    label("Label13", QString(), frame5, tw(1320, 960, 1575, 255))->setAccessibleName(QStringLiteral("Tiempo de la cancion despues"));
-    label("Label14", QString(), frame5, tw(2880, 720, 1575, 255))->setAccessibleName(QStringLiteral("Tiempo actual de la cinta"));
-    label("Label15", QString(), frame5, tw(2880, 960, 1560, 255))->setAccessibleName(QStringLiteral("Tiempo de la cinta despues"));
+    label("Label12", QString(), frame5, tw(1320, 720, 1575, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo actual de la cancion"));
+    label("Label13", QString(), frame5, tw(1320, 960, 1575, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo de la cancion despues"));
+    label("Label14", QString(), frame5, tw(2880, 720, 1575, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo actual de la cinta"));
+    label("Label15", QString(), frame5, tw(2880, 960, 1560, 255))
+        ->setAccessibleName(QStringLiteral("Tiempo de la cinta despues"));
     button("Aceptar", QStringLiteral("&Aceptar"), frame5, tw(2400, 240, 975, 400));
     button("Cancerlar", QStringLiteral("&Cancelar"), frame5, tw(3480, 240, 975, 400));
 
@@ -246,7 +275,6 @@ void MainWindow::createControls() {
     timer2_.setInterval(0);
     timerAdapters_.push_back(std::make_unique<TimerControl>(timer1_));
     timerAdapters_.push_back(std::make_unique<TimerControl>(timer2_));
-
 }
 
 void MainWindow::createPictures() {
@@ -281,16 +309,24 @@ void MainWindow::createPictures() {
                 QStringLiteral("disc%1").arg(step), this, tw(6360, 5330, 480, 480))
             ->setVisible(false);
     }
-    picture(31, QStringLiteral("Casete"), QStringLiteral("cassette"), this, tw(6360, 5760, 495, 345))
+    picture(31, QStringLiteral("Casete"), QStringLiteral("cassette"), this,
+            tw(6360, 5760, 495, 345))
         ->setVisible(false);
 
-    picture(17, QStringLiteral("Grabeta"), QStringLiteral("banner"), this, tw(5040, 120, 2670, 465));
-    picture(18, QStringLiteral("Disco compacto"), QStringLiteral("deco_cd"), this, tw(4320, 120, 480, 480));
-    picture(19, QStringLiteral("Casete"), QStringLiteral("deco_cassette"), this, tw(7920, 120, 480, 480));
-    picture(24, QStringLiteral("Onda de sonido"), QStringLiteral("deco_wave"), this, tw(4680, 4800, 2715, 510));
-    picture(25, QStringLiteral("Altavoz"), QStringLiteral("deco_speaker"), this, tw(3800, 4800, 480, 480));
-    picture(26, QStringLiteral("Nota musical"), QStringLiteral("deco_note"), this, tw(7920, 4800, 480, 480));
-    picture(32, QStringLiteral("Indicador de nivel"), QStringLiteral("deco_meter"), this, tw(120, 3800, 2700, 375));
+    picture(17, QStringLiteral("Grabeta"), QStringLiteral("banner"), this,
+            tw(5040, 120, 2670, 465));
+    picture(18, QStringLiteral("Disco compacto"), QStringLiteral("deco_cd"), this,
+            tw(4320, 120, 480, 480));
+    picture(19, QStringLiteral("Casete"), QStringLiteral("deco_cassette"), this,
+            tw(7920, 120, 480, 480));
+    picture(24, QStringLiteral("Onda de sonido"), QStringLiteral("deco_wave"), this,
+            tw(4680, 4800, 2715, 510));
+    picture(25, QStringLiteral("Altavoz"), QStringLiteral("deco_speaker"), this,
+            tw(3800, 4800, 480, 480));
+    picture(26, QStringLiteral("Nota musical"), QStringLiteral("deco_note"), this,
+            tw(7920, 4800, 480, 480));
+    picture(32, QStringLiteral("Indicador de nivel"), QStringLiteral("deco_meter"), this,
+            tw(120, 3800, 2700, 375));
 }
 
 void MainWindow::keep(const QString& name, std::unique_ptr<forms::Control> adapter) {
@@ -360,10 +396,10 @@ void MainWindow::fillForm() {
 // Terminar and Principio.
 void MainWindow::setTabOrder() {
     static const char* const order[] = {
-        "Añadir", "Salir",   "Lista",  "Option1",  "Option2",  "Option3", "Option4",
-        "Minutos", "Option5", "Option6", "Segundo", "Check1",  "Text1",   "Borrar",
-        "B_todas", "Recortar", "Go",     "Terminar", "CdPlay",  "CdPause", "CdStop",
-        "CdEject", "Principio", "Final", "Text2",    "Aceptar", "Cancerlar"};
+        "Añadir",  "Salir",     "Lista",   "Option1",  "Option2", "Option3",  "Option4",
+        "Minutos", "Option5",   "Option6", "Segundo",  "Check1",  "Text1",    "Borrar",
+        "B_todas", "Recortar",  "Go",      "Terminar", "CdPlay",  "CdPause",  "CdStop",
+        "CdEject", "Principio", "Final",   "Text2",    "Aceptar", "Cancerlar"};
     QWidget* previous = nullptr;
     for (const char* name : order) {
         auto* widget = findChild<QWidget*>(QString::fromUtf8(name));
@@ -441,7 +477,9 @@ void MainWindow::setBusyPointer(bool busy) {
         unsetCursor();
 }
 
-void MainWindow::Salir_Click() { close(); }
+void MainWindow::Salir_Click() {
+    close();
+}
 
 // The normal title comes back at a repaint whenever no calculation or recording has
 // its own text in it: with no songs, or with Play enabled.

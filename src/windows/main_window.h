@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +42,7 @@ struct MainWindowServices {
 
 class MainWindow : public QWidget, public forms::Window {
     Q_OBJECT
-public:
+  public:
     // Creating the window loads it: the controls are made in their start states, then
     // the load steps run. The window stays hidden until shown.
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
@@ -76,16 +76,16 @@ public:
     // (the asker closes the window again when its work has unwound).
     void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
 
-signals:
+  signals:
     // The window has unloaded: the device got its last commands.
     void unloaded();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void createControls();
     void createPictures();
     void fillForm();
@@ -103,7 +103,7 @@ private:
     QLabel* label(const char* name, const QString& caption, QWidget* parent, const QRect& twips);
     QGroupBox* frame(const char* name, const QString& caption, const QRect& twips);
     PictureWidget* picture(int number, const QString& role, const QString& image, QWidget* parent,
-                        const QRect& twips);
+                           const QRect& twips);
 
     MainWindowServices services_;
     catalogue::ProgramState state_;

@@ -12,24 +12,34 @@ using cdaudio::Button;
 
 constexpr std::array<Button, 4> kButtons{Button::Play, Button::Pause, Button::Stop, Button::Eject};
 
-int indexOf(Button which) { return static_cast<int>(which); }
+int indexOf(Button which) {
+    return static_cast<int>(which);
+}
 
 const char* objectNameOf(Button which) {
     switch (which) {
-        case Button::Play: return "CdPlay";
-        case Button::Pause: return "CdPause";
-        case Button::Stop: return "CdStop";
-        case Button::Eject: return "CdEject";
+        case Button::Play:
+            return "CdPlay";
+        case Button::Pause:
+            return "CdPause";
+        case Button::Stop:
+            return "CdStop";
+        case Button::Eject:
+            return "CdEject";
     }
     return "";
 }
 
 QString captionOf(Button which) {
     switch (which) {
-        case Button::Play: return QStringLiteral("Reproducir");
-        case Button::Pause: return QStringLiteral("Pausa");
-        case Button::Stop: return QStringLiteral("Detener");
-        case Button::Eject: return QStringLiteral("Expulsar");
+        case Button::Play:
+            return QStringLiteral("Reproducir");
+        case Button::Pause:
+            return QStringLiteral("Pausa");
+        case Button::Stop:
+            return QStringLiteral("Detener");
+        case Button::Eject:
+            return QStringLiteral("Expulsar");
     }
     return {};
 }
@@ -48,7 +58,9 @@ QPainterPath symbolOf(Button which, double s) {
             path.addRect(0.25 * s, 0.22 * s, 0.17 * s, 0.56 * s);
             path.addRect(0.58 * s, 0.22 * s, 0.17 * s, 0.56 * s);
             break;
-        case Button::Stop: path.addRect(0.25 * s, 0.25 * s, 0.5 * s, 0.5 * s); break;
+        case Button::Stop:
+            path.addRect(0.25 * s, 0.25 * s, 0.5 * s, 0.5 * s);
+            break;
         case Button::Eject:
             path.moveTo(0.5 * s, 0.2 * s);
             path.lineTo(0.8 * s, 0.55 * s);

@@ -14,15 +14,15 @@ namespace windows {
 
 class MediaControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MediaControl(cdaudio::CdDevice& device, QWidget* parent = nullptr);
     QToolButton& button(cdaudio::Button which);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void showStates();
     void layoutButtons();
 
@@ -33,7 +33,7 @@ private:
 // The whole control's Enabled, as the control switch reads and writes it: the device's
 // own flag, which the widget shows.
 class MediaControlEnabled : public forms::Control {
-public:
+  public:
     MediaControlEnabled(cdaudio::CdDevice& device, MediaControl& widget);
     bool enabled() const override { return device_.enabled(); }
     void setEnabled(bool on) override { device_.setEnabled(on); }
@@ -41,7 +41,7 @@ public:
     void setVisible(bool on) override { widget_.setVisible(on); }
     void setFocus() override { widget_.setFocus(Qt::OtherFocusReason); }
 
-private:
+  private:
     cdaudio::CdDevice& device_;
     MediaControl& widget_;
 };

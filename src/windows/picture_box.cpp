@@ -6,7 +6,9 @@
 
 namespace windows {
 
-PictureWidget::PictureWidget(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+PictureWidget::PictureWidget(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+}
 
 void PictureWidget::showPicture(const QString& name) {
     name_ = name;
@@ -38,6 +40,8 @@ void PictureBoxControl::setPictureFrom(const forms::PictureBox& source) {
     box_.showPicture(source.pictureName());
 }
 
-QString PictureBoxControl::pictureName() const { return box_.pictureName(); }
+QString PictureBoxControl::pictureName() const {
+    return box_.pictureName();
+}
 
 }  // namespace windows

@@ -10,28 +10,28 @@ namespace windows {
 
 class PictureWidget : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit PictureWidget(QWidget* parent = nullptr);
     // Shows the named picture (empty: none).
     void showPicture(const QString& name);
     QString pictureName() const { return name_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void render();
     QString name_;
 };
 
 class PictureBoxControl : public WidgetControl<forms::PictureBox> {
-public:
+  public:
     explicit PictureBoxControl(PictureWidget& box);
     void setPictureFrom(const forms::PictureBox& source) override;
     QString pictureName() const override;
 
-private:
+  private:
     PictureWidget& box_;
 };
 

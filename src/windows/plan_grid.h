@@ -12,7 +12,7 @@ namespace windows {
 
 class PlanGrid : public QTableWidget, public forms::Grid {
     Q_OBJECT
-public:
+  public:
     explicit PlanGrid(QWidget* parent = nullptr);
 
     bool visible() const override { return !isHidden(); }
@@ -32,10 +32,10 @@ public:
     QString cellText(int row, int col) const;
     QString cornerPicture() const { return corner_.pictureName(); }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QTableWidgetItem& itemAt(int row, int col);
     void placeCorner();
 

@@ -3,43 +3,73 @@
 namespace windows {
 
 ButtonControl::ButtonControl(QAbstractButton& button) : WidgetControl(button), button_(button) {}
-QString ButtonControl::caption() const { return button_.text(); }
+QString ButtonControl::caption() const {
+    return button_.text();
+}
 void ButtonControl::setCaption(const QString& text) {
     button_.setText(text);
     button_.setAccessibleName(QString(text).remove(QLatin1Char('&')));
 }
 
 LabelControl::LabelControl(QLabel& label) : WidgetControl(label), label_(label) {}
-QString LabelControl::caption() const { return label_.text(); }
-void LabelControl::setCaption(const QString& text) { label_.setText(text); }
+QString LabelControl::caption() const {
+    return label_.text();
+}
+void LabelControl::setCaption(const QString& text) {
+    label_.setText(text);
+}
 
 FrameControl::FrameControl(QGroupBox& frame) : WidgetControl(frame), frame_(frame) {}
-QString FrameControl::caption() const { return frame_.title(); }
-void FrameControl::setCaption(const QString& text) { frame_.setTitle(text); }
+QString FrameControl::caption() const {
+    return frame_.title();
+}
+void FrameControl::setCaption(const QString& text) {
+    frame_.setTitle(text);
+}
 
 TextBoxControl::TextBoxControl(QLineEdit& edit) : WidgetControl(edit), edit_(edit) {}
-QString TextBoxControl::text() const { return edit_.text(); }
-void TextBoxControl::setText(const QString& text) { edit_.setText(text); }
+QString TextBoxControl::text() const {
+    return edit_.text();
+}
+void TextBoxControl::setText(const QString& text) {
+    edit_.setText(text);
+}
 
 OptionControl::OptionControl(QRadioButton& option) : WidgetControl(option), option_(option) {}
-QString OptionControl::caption() const { return option_.text(); }
-void OptionControl::setCaption(const QString& text) { option_.setText(text); }
-bool OptionControl::value() const { return option_.isChecked(); }
+QString OptionControl::caption() const {
+    return option_.text();
+}
+void OptionControl::setCaption(const QString& text) {
+    option_.setText(text);
+}
+bool OptionControl::value() const {
+    return option_.isChecked();
+}
 // QRadioButton emits toggled(true) inside setChecked, so the option's click handler
 // runs before this returns, as a user's click would run it.
-void OptionControl::setValue(bool selected) { option_.setChecked(selected); }
+void OptionControl::setValue(bool selected) {
+    option_.setChecked(selected);
+}
 
 CheckControl::CheckControl(QCheckBox& check) : WidgetControl(check), check_(check) {}
-QString CheckControl::caption() const { return check_.text(); }
+QString CheckControl::caption() const {
+    return check_.text();
+}
 void CheckControl::setCaption(const QString& text) {
     check_.setText(text);
     check_.setAccessibleName(QString(text).remove(QLatin1Char('&')));
 }
-bool CheckControl::ticked() const { return check_.isChecked(); }
-void CheckControl::setTicked(bool on) { check_.setChecked(on); }
+bool CheckControl::ticked() const {
+    return check_.isChecked();
+}
+void CheckControl::setTicked(bool on) {
+    check_.setChecked(on);
+}
 
 ListControl::ListControl(QListWidget& list) : WidgetControl(list), list_(list) {}
-int ListControl::listCount() const { return list_.count(); }
+int ListControl::listCount() const {
+    return list_.count();
+}
 QString ListControl::line(int index) const {
     const QListWidgetItem* item = list_.item(index);
     return item ? item->text() : QString();
@@ -47,10 +77,18 @@ QString ListControl::line(int index) const {
 void ListControl::setLine(int index, const QString& text) {
     if (QListWidgetItem* item = list_.item(index)) item->setText(text);
 }
-void ListControl::addLine(const QString& text) { list_.addItem(text); }
-void ListControl::removeLine(int index) { delete list_.takeItem(index); }
-void ListControl::clear() { list_.clear(); }
-int ListControl::listIndex() const { return list_.currentRow(); }
+void ListControl::addLine(const QString& text) {
+    list_.addItem(text);
+}
+void ListControl::removeLine(int index) {
+    delete list_.takeItem(index);
+}
+void ListControl::clear() {
+    list_.clear();
+}
+int ListControl::listIndex() const {
+    return list_.currentRow();
+}
 bool ListControl::selected(int index) const {
     const QListWidgetItem* item = list_.item(index);
     return item && item->isSelected();
@@ -60,12 +98,16 @@ void ListControl::setSelected(int index, bool on) {
 }
 
 TimerControl::TimerControl(QTimer& timer) : timer_(timer) {}
-bool TimerControl::enabled() const { return enabled_; }
+bool TimerControl::enabled() const {
+    return enabled_;
+}
 void TimerControl::setEnabled(bool on) {
     enabled_ = on;
     apply();
 }
-int TimerControl::interval() const { return timer_.interval(); }
+int TimerControl::interval() const {
+    return timer_.interval();
+}
 void TimerControl::setInterval(int milliseconds) {
     timer_.setInterval(milliseconds);
     apply();

@@ -19,7 +19,7 @@ namespace windows {
 // Enabled and Visible as the control's own flags, whatever its parents are.
 template <typename Interface>
 class WidgetControl : public Interface {
-public:
+  public:
     explicit WidgetControl(QWidget& widget) : widget_(widget) {}
     bool enabled() const override { return !widget_.testAttribute(Qt::WA_ForceDisabled); }
     void setEnabled(bool on) override { widget_.setEnabled(on); }
@@ -27,77 +27,77 @@ public:
     void setVisible(bool on) override { widget_.setVisible(on); }
     void setFocus() override { widget_.setFocus(Qt::OtherFocusReason); }
 
-protected:
+  protected:
     QWidget& widget_;
 };
 
 // A caption as the program writes it; "&" marks the mnemonic, as in Qt.
 class ButtonControl : public WidgetControl<forms::Captioned> {
-public:
+  public:
     explicit ButtonControl(QAbstractButton& button);
     QString caption() const override;
     void setCaption(const QString& text) override;
 
-private:
+  private:
     QAbstractButton& button_;
 };
 
 class LabelControl : public WidgetControl<forms::Captioned> {
-public:
+  public:
     explicit LabelControl(QLabel& label);
     QString caption() const override;
     void setCaption(const QString& text) override;
 
-private:
+  private:
     QLabel& label_;
 };
 
 class FrameControl : public WidgetControl<forms::Captioned> {
-public:
+  public:
     explicit FrameControl(QGroupBox& frame);
     QString caption() const override;
     void setCaption(const QString& text) override;
 
-private:
+  private:
     QGroupBox& frame_;
 };
 
 class TextBoxControl : public WidgetControl<forms::TextBox> {
-public:
+  public:
     explicit TextBoxControl(QLineEdit& edit);
     QString text() const override;
     void setText(const QString& text) override;
 
-private:
+  private:
     QLineEdit& edit_;
 };
 
 class OptionControl : public WidgetControl<forms::OptionButton> {
-public:
+  public:
     explicit OptionControl(QRadioButton& option);
     QString caption() const override;
     void setCaption(const QString& text) override;
     bool value() const override;
     void setValue(bool selected) override;
 
-private:
+  private:
     QRadioButton& option_;
 };
 
 class CheckControl : public WidgetControl<forms::CheckBox> {
-public:
+  public:
     explicit CheckControl(QCheckBox& check);
     QString caption() const override;
     void setCaption(const QString& text) override;
     bool ticked() const override;
     void setTicked(bool on) override;
 
-private:
+  private:
     QCheckBox& check_;
 };
 
 class ListControl : public WidgetControl<forms::ListBox> {
-public:
+  public:
     explicit ListControl(QListWidget& list);
     int listCount() const override;
     QString line(int index) const override;
@@ -109,19 +109,19 @@ public:
     bool selected(int index) const override;
     void setSelected(int index, bool on) override;
 
-private:
+  private:
     QListWidget& list_;
 };
 
 class TimerControl : public forms::Timer {
-public:
+  public:
     explicit TimerControl(QTimer& timer);
     bool enabled() const override;
     void setEnabled(bool on) override;
     int interval() const override;
     void setInterval(int milliseconds) override;
 
-private:
+  private:
     void apply();
 
     QTimer& timer_;

@@ -12,9 +12,15 @@ int QtMessageBoxes::show(const QString& text, int style, const QString& title) {
     box.setWindowTitle(title);
     box.setText(text);
     switch (style) {
-        case forms::style::Question: box.setIcon(QMessageBox::Question); break;
-        case forms::style::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        default: box.setIcon(QMessageBox::Information); break;
+        case forms::style::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case forms::style::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        default:
+            box.setIcon(QMessageBox::Information);
+            break;
     }
     if (style == forms::style::YesNo) {
         QAbstractButton* yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
@@ -29,8 +35,12 @@ int QtMessageBoxes::show(const QString& text, int style, const QString& title) {
     return forms::answer::Ok;
 }
 
-double SystemTimeOfDay::now() const { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double SystemTimeOfDay::now() const {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
 
-void EventYielder::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void EventYielder::yield() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 }  // namespace windows

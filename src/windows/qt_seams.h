@@ -11,21 +11,21 @@ namespace windows {
 // Message boxes modal to one window only, so that other windows of the program (the
 // drive window) stay usable while a box waits for an answer.
 class QtMessageBoxes : public forms::MessageBoxes {
-public:
+  public:
     void setOwner(QWidget* owner) { owner_ = owner; }
     int show(const QString& text, int style, const QString& title) override;
 
-private:
+  private:
     QPointer<QWidget> owner_;
 };
 
 class SystemTimeOfDay : public forms::TimeOfDay {
-public:
+  public:
     double now() const override;
 };
 
 class EventYielder : public forms::Yielder {
-public:
+  public:
     void yield() override;
 };
 

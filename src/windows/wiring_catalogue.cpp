@@ -17,8 +17,8 @@ namespace {
 // An option's click: it has just been selected, by the user or from code.
 template <typename Handler>
 void onSelected(MainWindow& window, const char* name, Handler handler) {
-    QObject::connect(&control<QRadioButton>(window, QString::fromUtf8(name)), &QRadioButton::toggled,
-                     &window, [handler](bool checked) {
+    QObject::connect(&control<QRadioButton>(window, QString::fromUtf8(name)),
+                     &QRadioButton::toggled, &window, [handler](bool checked) {
                          if (checked) handler();
                      });
 }

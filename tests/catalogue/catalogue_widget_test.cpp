@@ -25,7 +25,9 @@ QStringList lines(MainWindowHarness& h) {
     return all;
 }
 
-QString caption(MainWindowHarness& h, const char* label) { return h.widget<QLabel>(label).text(); }
+QString caption(MainWindowHarness& h, const char* label) {
+    return h.widget<QLabel>(label).text();
+}
 
 const char* selectedTape(MainWindowHarness& h) {
     for (const char* name : {"Option1", "Option2", "Option3", "Option4"})
@@ -33,15 +35,26 @@ const char* selectedTape(MainWindowHarness& h) {
     return "none";
 }
 
-std::vector<int> repeated(int seconds, int count) { return std::vector<int>(count, seconds); }
+std::vector<int> repeated(int seconds, int count) {
+    return std::vector<int>(count, seconds);
+}
 
 // ---- import ----
 
 TEST(Import, ListsEveryTrackInTheLineFormatAndNumbersTheDiscs) {
     MainWindowHarness h;
-    FakeDisc first = FakeDisc::fromMsf({{3, 0, 0}, {3, 25, 74}, {4, 25, 10}, {2, 1, 0}, {5, 0, 0},
-                                        {3, 3, 3}, {4, 4, 4}, {2, 59, 74}, {6, 0, 1}, {3, 30, 0},
-                                        {2, 2, 2}, {7, 0, 0}});
+    FakeDisc first = FakeDisc::fromMsf({{3, 0, 0},
+                                        {3, 25, 74},
+                                        {4, 25, 10},
+                                        {2, 1, 0},
+                                        {5, 0, 0},
+                                        {3, 3, 3},
+                                        {4, 4, 4},
+                                        {2, 59, 74},
+                                        {6, 0, 1},
+                                        {3, 30, 0},
+                                        {2, 2, 2},
+                                        {7, 0, 0}});
     h.importDisc(first);
     const QStringList shown = lines(h);
     ASSERT_EQ(shown.size(), 12);
@@ -98,7 +111,7 @@ TEST(Import, AfterEmptyingTheListTheNextDiscIsCdOneAgain) {
 
 struct Refusal {
     const char* what;
-    int songsBefore;   // one-second songs already listed, on as many discs as discsBefore
+    int songsBefore;  // one-second songs already listed, on as many discs as discsBefore
     int discsBefore;
     std::vector<int> newDisc;
     const char* words;  // part of the message
@@ -123,7 +136,8 @@ TEST_P(ImportRefusal, RefusesTheWholeDiscAndChangesNothing) {
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].style, 48);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
-    EXPECT_TRUE(h.boxes.shown[0].text.contains(QString::fromUtf8(r.words))) << h.boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(h.boxes.shown[0].text.contains(QString::fromUtf8(r.words)))
+        << h.boxes.shown[0].text.toStdString();
     EXPECT_EQ(s.NumCanciones, r.songsBefore);
     EXPECT_EQ(s.NumCds, r.discsBefore);
     EXPECT_EQ(s.DuracionCd(r.discsBefore), 12345);
@@ -226,7 +240,8 @@ TEST(Tape, SongsLongerThanNinetyMinutesAskForTheTapeLength) {
     EXPECT_STREQ(selectedTape(h), "Option4");
     EXPECT_TRUE(h.widget<QLineEdit>("Minutos").isEnabled());
     EXPECT_TRUE(h.widget<QLineEdit>("Minutos").hasFocus())
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "none");
     // One second more than the whole tape: side B shows it as a negative time.
     EXPECT_EQ(h.widget<QLabel>("Label9").text(), QStringLiteral("A: 00 : 00  B: 00 : -01"));
 }
@@ -338,7 +353,8 @@ TEST(Delete, DeletingEverySongEmptiesTheList) {
     h.widget<QPushButton>("Borrar").click();
     EXPECT_EQ(h.state().NumCanciones, 0);
     EXPECT_EQ(h.state().NumCds, 0);
-    for (const char* label : {"Label2", "Label5", "Label9"}) EXPECT_TRUE(caption(h, label).isEmpty());
+    for (const char* label : {"Label2", "Label5", "Label9"})
+        EXPECT_TRUE(caption(h, label).isEmpty());
     for (const char* name : {"Borrar", "B_todas", "Go", "Recortar"})
         EXPECT_FALSE(h.widget<QPushButton>(name).isEnabled()) << name;
     EXPECT_FALSE(h.cd.playEnabled());
@@ -389,9 +405,18 @@ TEST(Delete, TheDeleteKeyWorksOnlyWhileBorrarIsEnabled) {
 TEST(Catalogue, ScreenshotWithTwoDiscs) {
     MainWindowHarness h;
     h.show();
-    h.importDisc(FakeDisc::fromMsf({{3, 12, 5}, {4, 1, 0}, {2, 55, 40}, {5, 20, 0}, {3, 33, 33},
-                                    {4, 44, 0}, {3, 1, 1}, {2, 30, 0}, {6, 2, 0}, {3, 40, 0},
-                                    {4, 5, 0}, {3, 10, 0}}));
+    h.importDisc(FakeDisc::fromMsf({{3, 12, 5},
+                                    {4, 1, 0},
+                                    {2, 55, 40},
+                                    {5, 20, 0},
+                                    {3, 33, 33},
+                                    {4, 44, 0},
+                                    {3, 1, 1},
+                                    {2, 30, 0},
+                                    {6, 2, 0},
+                                    {3, 40, 0},
+                                    {4, 5, 0},
+                                    {3, 10, 0}}));
     h.importDisc(FakeDisc::fromSeconds({185, 240, 199, 301, 222, 250, 175, 260, 210}));
     h.window->repaint();
     h.screenshot(QStringLiteral("catalogue_two_discs"));

@@ -33,7 +33,9 @@ std::int32_t FakeDisc::fingerprint() const {
     return sum;
 }
 
-int FakeCdDevice::tracks() const { return disc_ ? static_cast<int>(disc_->tracks.size()) : 0; }
+int FakeCdDevice::tracks() const {
+    return disc_ ? static_cast<int>(disc_->tracks.size()) : 0;
+}
 
 const FakeTrack* FakeCdDevice::selected() const {
     if (!disc_ || track_ < 1 || track_ > tracks()) return nullptr;
@@ -43,7 +45,8 @@ const FakeTrack* FakeCdDevice::selected() const {
 std::int32_t FakeCdDevice::trackLength() const {
     const FakeTrack* t = selected();
     if (!t) return 0;
-    if (timeFormat() == cdaudio::format::Msf) return t->minutes | (t->seconds << 8) | (t->frames << 16);
+    if (timeFormat() == cdaudio::format::Msf)
+        return t->minutes | (t->seconds << 8) | (t->frames << 16);
     return t->lengthMs;
 }
 

@@ -39,7 +39,7 @@ struct PlayRecord {
 
 class FakeCdDevice : public cdaudio::CdDevice {
     Q_OBJECT
-public:
+  public:
     void setCommand(const QString& command) override;
     int tracks() const override;
     void setTrack(int track) override { track_ = track; }
@@ -59,7 +59,7 @@ public:
     QStringList commands;
     std::vector<PlayRecord> plays;
 
-private:
+  private:
     const FakeTrack* selected() const;
 
     std::optional<FakeDisc> disc_;

@@ -20,20 +20,22 @@ struct ShownBox {
 };
 
 class ScriptedMessageBoxes : public forms::MessageBoxes {
-public:
+  public:
     int show(const QString& text, int style, const QString& title) override;
 
     // Answers for the next boxes, in order; when none is left, a box answers OK (or No
     // for a Yes/No box).
     void answer(int button) { answers_.push_back(button); }
     // Runs once at the next box (or every box when repeat is true) before it answers.
-    void whileOpen(std::function<void(const ShownBox&)> action) { actions_.push_back(std::move(action)); }
+    void whileOpen(std::function<void(const ShownBox&)> action) {
+        actions_.push_back(std::move(action));
+    }
     void everyBox(std::function<void(const ShownBox&)> action) { every_ = std::move(action); }
 
     std::vector<ShownBox> shown;
     QStringList texts() const;
 
-private:
+  private:
     std::deque<int> answers_;
     std::deque<std::function<void(const ShownBox&)>> actions_;
     std::function<void(const ShownBox&)> every_;

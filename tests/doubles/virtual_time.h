@@ -8,14 +8,14 @@
 namespace doubles {
 
 class VirtualTimeOfDay : public forms::TimeOfDay {
-public:
+  public:
     double now() const override { return seconds; }
     void advance(double by) { seconds += by; }
     double seconds = 36000.0;  // ten in the morning
 };
 
 class CountingYielder : public forms::Yielder {
-public:
+  public:
     void yield() override {
         ++count;
         if (action) action(count);

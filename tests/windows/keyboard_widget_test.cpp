@@ -18,10 +18,10 @@ using support::MainWindowHarness;
 TEST(Keyboard, TabWalksTheControlsInTheFormsOrder) {
     MainWindowHarness h;
     const QStringList expected = {
-        "Añadir",  "Salir",   "Lista",    "Option1",  "Option2", "Option3", "Option4",
-        "Minutos", "Option5", "Option6",  "Segundo",  "Check1",  "Text1",   "Borrar",
-        "B_todas", "Recortar", "Go",      "Terminar", "CdPlay",  "CdPause", "CdStop",
-        "CdEject", "Principio", "Final",  "Text2",    "Aceptar", "Cancerlar"};
+        "Añadir",  "Salir",     "Lista",   "Option1",  "Option2", "Option3",  "Option4",
+        "Minutos", "Option5",   "Option6", "Segundo",  "Check1",  "Text1",    "Borrar",
+        "B_todas", "Recortar",  "Go",      "Terminar", "CdPlay",  "CdPause",  "CdStop",
+        "CdEject", "Principio", "Final",   "Text2",    "Aceptar", "Cancerlar"};
     QStringList walked;
     QWidget* start = &h.widget<QWidget>("Añadir");
     QWidget* w = start;
@@ -92,8 +92,10 @@ TEST(Keyboard, NoTwoUsableControlsShareAMnemonic) {
     MainWindowHarness h;
     // Pairs that share a letter are never usable at the same time: each busy mode
     // disables one of them.
-    const std::vector<std::pair<const char*, const char*>> sharing = {
-        {"Check1", "Terminar"}, {"Option6", "Principio"}, {"Go", "Cancerlar"}, {"Añadir", "Aceptar"}};
+    const std::vector<std::pair<const char*, const char*>> sharing = {{"Check1", "Terminar"},
+                                                                      {"Option6", "Principio"},
+                                                                      {"Go", "Cancerlar"},
+                                                                      {"Añadir", "Aceptar"}};
     for (const auto& [a, b] : sharing) {
         const QString ka = h.widget<QAbstractButton>(a).text();
         const QString kb = h.widget<QAbstractButton>(b).text();
@@ -114,7 +116,8 @@ TEST(Accessibility, EveryControlHasAName) {
                             name == QLatin1String("Cd") || name == QLatin1String("Enseña");
         if (!speaks) continue;
         if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
-            EXPECT_FALSE(w->accessibleName().isEmpty() && label->text().isEmpty()) << name.toStdString();
+            EXPECT_FALSE(w->accessibleName().isEmpty() && label->text().isEmpty())
+                << name.toStdString();
             continue;
         }
         EXPECT_FALSE(w->accessibleName().isEmpty()) << name.toStdString();

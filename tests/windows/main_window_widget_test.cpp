@@ -91,7 +91,8 @@ TEST(MainWindow, ControlsStartInTheirStates) {
     for (int n : {1, 5, 10, 11, 23, 27, 28, 29, 30, 31})
         EXPECT_TRUE(h.widget<QWidget>(QStringLiteral("Picture%1").arg(n).toUtf8()).isHidden()) << n;
     for (int n : {12, 13, 14, 15, 16, 17, 20, 21, 22, 32})
-        EXPECT_FALSE(h.widget<QWidget>(QStringLiteral("Picture%1").arg(n).toUtf8()).isHidden()) << n;
+        EXPECT_FALSE(h.widget<QWidget>(QStringLiteral("Picture%1").arg(n).toUtf8()).isHidden())
+            << n;
     EXPECT_FALSE(h.window->form().Timer1->enabled());
     EXPECT_EQ(h.window->form().Timer1->interval(), 1000);
     EXPECT_FALSE(h.window->form().Timer2->enabled());
@@ -134,8 +135,8 @@ TEST(MainWindow, RepaintLeavesAProgressTitleWhileSongsExistAndPlayIsOff) {
 struct SwitchCase {
     const char* mode;
     std::int16_t parcial;
-    bool otros;    // Option4 selected
-    bool parada;   // Option6 selected
+    bool otros;   // Option4 selected
+    bool parada;  // Option6 selected
 };
 
 class ControlSwitch : public ::testing::TestWithParam<SwitchCase> {};
@@ -154,8 +155,8 @@ TEST_P(ControlSwitch, TwoCallsRestoreEveryState) {
         f.Segundo->setEnabled(true);
     }
     const std::vector<forms::Control*> swapped = {
-        f.Go, f.Borrar, f.B_todas, f.Añadir, f.Recortar, f.Option1, f.Option2, f.Option3,
-        f.Option4, f.Option5, f.Option6, f.Check1, f.Text1};
+        f.Go,      f.Borrar,  f.B_todas, f.Añadir,  f.Recortar, f.Option1, f.Option2,
+        f.Option3, f.Option4, f.Option5, f.Option6, f.Check1,   f.Text1};
     const std::vector<forms::Control*> partial = {f.Cd, f.Lista, f.Salir};
 
     forms::AlternaControles(f, c.parcial);

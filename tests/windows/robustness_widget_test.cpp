@@ -20,8 +20,9 @@ using doubles::FakeDisc;
 using support::MainWindowHarness;
 
 const QString kLong = QString(500, QChar(u'9')) + QStringLiteral("ñ€¤\u4e2d");
-const QStringList kInputs = {QStringLiteral("999"), QStringLiteral("ñ¤€"), QStringLiteral("\u4e2d\u6587"),
-                             QStringLiteral("-99"), QStringLiteral("9.9"), QStringLiteral("   ")};
+const QStringList kInputs = {QStringLiteral("999"),          QStringLiteral("ñ¤€"),
+                             QStringLiteral("\u4e2d\u6587"), QStringLiteral("-99"),
+                             QStringLiteral("9.9"),          QStringLiteral("   ")};
 
 // Types the text, and pastes the long one, as a user would.
 void feed(QLineEdit& box, const QString& text) {
@@ -104,9 +105,11 @@ TEST(Robustness, Text2RefusesAmountsThatAreNoTrim) {
         EXPECT_LE(text2.text().size(), 3);
         h.window->subsystems().trimming->Text2_LostFocus();
         h.window->subsystems().trimming->Aceptar_Click();
-        EXPECT_EQ(h.boxes.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed.toStdString();
+        EXPECT_EQ(h.boxes.texts(), QStringList{QString::fromUtf8(c.message)})
+            << c.typed.toStdString();
         EXPECT_EQ(h.state().Canciones(1).Segundos, 200);
-        if (!h.widget<QWidget>("Frame5").isHidden()) h.window->subsystems().trimming->Cancerlar_Click();
+        if (!h.widget<QWidget>("Frame5").isHidden())
+            h.window->subsystems().trimming->Cancerlar_Click();
     }
 }
 
