@@ -8,8 +8,8 @@
 #include "catalogue/time_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data),
-                                             static_cast<qsizetype>(size));
+    const QString text =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const double value = catalogue::readNumber(text);
     if (std::isnan(value)) std::abort();
     if (catalogue::readNumber(text) != value) std::abort();

@@ -3,7 +3,9 @@
 namespace forms {
 
 namespace {
-void swap(Control& control) { control.setEnabled(!control.enabled()); }
+void swap(Control& control) {
+    control.setEnabled(!control.enabled());
+}
 }  // namespace
 
 void AlternaControles(MainForm& form, std::int16_t Parcial) {

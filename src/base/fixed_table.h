@@ -16,7 +16,7 @@ namespace forms {
 
 template <typename T, int Capacity>
 class FixedTable {
-public:
+  public:
     static constexpr int capacity = Capacity;
 
     T& operator()(int index) {
@@ -29,7 +29,7 @@ public:
     }
     void fill(const T& value) { items_.fill(value); }
 
-private:
+  private:
     static void check(int index) {
         if (index < 1 || index > Capacity) tableIndexFault(index, Capacity);
     }

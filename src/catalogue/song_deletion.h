@@ -7,7 +7,7 @@
 namespace catalogue {
 
 class SongDeletion {
-public:
+  public:
     SongDeletion(Context context, TapeTotals& totals) : c_(context), totals_(totals) {}
 
     void Borrar_Click();
@@ -17,7 +17,7 @@ public:
     void CompactaCanciones();
     void DesactivaBotones();
 
-private:
+  private:
     Context c_;
     TapeTotals& totals_;
 };

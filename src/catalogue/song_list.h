@@ -11,13 +11,13 @@ namespace catalogue {
 QString songLine(int numCd, int pista, int tracks, int minutes, int seconds);
 
 class SongList {
-public:
+  public:
     explicit SongList(Context context) : c_(context) {}
     // Rewrites the current line of Lista for its (trimmed) song: the new length and the
     // trim sign, once.
     void ActualizaLinea();
 
-private:
+  private:
     Context c_;
 };
 

@@ -6,7 +6,7 @@
 namespace catalogue {
 
 class TapeTotals {
-public:
+  public:
     explicit TapeTotals(Context context) : c_(context) {}
 
     // Recomputes the side capacities, the total and the summary, then checks the tape
@@ -20,7 +20,7 @@ public:
     void Option1_GotFocus();
     void Minutos_LostFocus();
 
-private:
+  private:
     void standardTapeChosen();
     Context c_;
 };

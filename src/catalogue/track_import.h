@@ -7,11 +7,11 @@
 namespace catalogue {
 
 class TrackImport {
-public:
+  public:
     TrackImport(Context context, TapeTotals& totals) : c_(context), totals_(totals) {}
     void Añadir_Click();
 
-private:
+  private:
     // Why the disc in the drive cannot be added whole (empty when it can).
     QString refusal(int tracks);
     Context c_;

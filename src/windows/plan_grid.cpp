@@ -13,7 +13,7 @@ namespace {
 // Cells are narrow: a song text is shown one word to a line, broken at its blanks, and
 // centred, so "    Cd 1º            05" reads as Cd, 1º and 05 under each other.
 class WordPerLineDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
+#include "catalogue/track_import.h"
 #include "doubles/fake_cd_device.h"
 #include "doubles/scripted_message_boxes.h"
 #include "doubles/virtual_time.h"
-#include "catalogue/track_import.h"
 #include "support/qt_printers.h"
 #include "windows/main_window.h"
 #include "windows/subsystems.h"
