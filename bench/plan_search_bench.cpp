@@ -1,0 +1,167 @@
+// How long the plan search takes on tapes and song lists of the sizes people use, up to
+// a full song table, and how it compares with the search as first written on the sizes
+// that one can finish. Hooks do nothing, so only the search itself is measured.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <random>
+#include <vector>
+
+#include "catalogue/program_state.h"
+#include "first_written_search.h"
+#include "plan/plan_search.h"
+
+namespace {
+
+struct SongList {
+    std::vector<int> lengths;
+    int sideCapacity = 0;
+};
+
+// Lengths from shortest to longest in steps of `step`, from a fixed seed.
+SongList randomSongs(int count, int shortest, int longest, int step, int sideCapacity,
+                     unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> units(shortest / step, longest / step);
+    SongList list;
+    for (int song = 0; song < count; ++song) {
+        list.lengths.push_back(units(random) * step);
+    }
+    list.sideCapacity = sideCapacity;
+    return list;
+}
+
+// Lengths that are multiples of 10, on a side of odd capacity a little over half of the
+// songs and their silences: a split exists, but none fills side A exactly, so neither
+// search can stop early and both go all the way.
+SongList halfAndHalf(int count, int silence) {
+    SongList list = randomSongs(count, 150, 330, 10, 0, 1000u + static_cast<unsigned>(count));
+    int total = (count - 2) * silence;
+    for (const int length : list.lengths) {
+        total += length;
+    }
+    list.sideCapacity = total / 2 + 5;
+    list.sideCapacity += 1 - list.sideCapacity % 2;
+    return list;
+}
+
+catalogue::ProgramState stateFor(const SongList& list) {
+    catalogue::ProgramState state;
+    int total = 0;
+    int song = 0;
+    for (const int length : list.lengths) {
+        state.Canciones(++song).Segundos = static_cast<std::int16_t>(length);
+        total += length;
+    }
+    state.NumCanciones = static_cast<std::int16_t>(song);
+    state.TiempoCaraA = static_cast<std::int16_t>(list.sideCapacity);
+    state.TiempoCaraB = static_cast<std::int16_t>(list.sideCapacity);
+    state.TiempoTotal = static_cast<std::int16_t>(total);
+    return state;
+}
+
+class QuietHooks : public plan::SearchHooks {
+  public:
+    explicit QuietHooks(double silence) : silence_(silence) {}
+    double silenceSeconds() override { return silence_; }
+    bool untilLimit() override { return false; }
+    double limitSeconds() override { return 0.0; }
+    void showCandidate(std::int16_t, std::int16_t) override {}
+    void progressRefresh() override {}
+    void yieldEvents() override {}
+
+  private:
+    double silence_;
+};
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void report(benchmark::State& run, const catalogue::ProgramState& state, std::int16_t mejor) {
+    run.counters["songs"] = state.NumCanciones;
+    run.counters["Mejor"] = mejor;
+    run.counters["NumCaraA"] = state.NumCaraA;
+    run.counters["peak_MB"] = peakMegabytes();
+}
+
+void fastSearch(benchmark::State& run, const SongList& list, double silence) {
+    catalogue::ProgramState state = stateFor(list);
+    QuietHooks hooks(silence);
+    plan::SearchMemory memory;
+    std::int16_t mejor = 0;
+    for (auto _ : run) {
+        state.Parar = false;
+        mejor = silence > 0.0 ? plan::BuscaConSilencio(state, hooks, memory).Mejor
+                              : plan::BuscaSinSilencio(state, hooks, memory).Mejor;
+        benchmark::DoNotOptimize(mejor);
+    }
+    report(run, state, mejor);
+}
+
+void firstWrittenSearch(benchmark::State& run, const SongList& list, double silence) {
+    catalogue::ProgramState state = stateFor(list);
+    QuietHooks hooks(silence);
+    plan::SearchMemory memory;
+    std::int16_t mejor = 0;
+    for (auto _ : run) {
+        state.Parar = false;
+        bench::FirstWrittenSearch search(state, hooks, memory);
+        mejor = silence > 0.0 ? search.buscaConSilencio() : search.buscaSinSilencio();
+        benchmark::DoNotOptimize(mejor);
+    }
+    report(run, state, mejor);
+}
+
+const SongList c60 = randomSongs(12, 150, 330, 1, 1800, 60u);
+const SongList c90 = randomSongs(24, 120, 300, 1, 2700, 90u);
+const SongList seventy = randomSongs(70, 60, 300, 1, 7200, 70u);
+const SongList fullTable = randomSongs(999, 1, 20, 1, 7200, 999u);
+const SongList equalSongs = randomSongs(60, 180, 180, 1, 5700, 190u);
+// Some 7200 s of songs against 3600 s of tape.
+const SongList noSplit = randomSongs(30, 150, 330, 1, 1800, 30u);
+
+}  // namespace
+
+BENCHMARK_CAPTURE(fastSearch, C60_12songs_NoSilence, c60, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, C60_12songs_Silence4, c60, 4.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, C90_24songs_NoSilence, c90, 0.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, C90_24songs_Silence4, c90, 4.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape240_70songs_NoSilence, seventy, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape240_70songs_Silence4, seventy, 4.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape240_999songs_NoSilence, fullTable, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape240_999songs_Silence2, fullTable, 2.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape240_999songs_SilenceHalf, fullTable, 0.5)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape190_60equalSongs_NoSilence, equalSongs, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, Tape190_60equalSongs_Silence4, equalSongs, 4.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, NoSplit_30songs_NoSilence, noSplit, 0.0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastSearch, NoSplit_30songs_Silence4, noSplit, 4.0)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same inputs for both searches, all the way through (no exact fill exists).
+#define GRABETA_SEARCH_PAIR(count)                                                              \
+    BENCHMARK_CAPTURE(firstWrittenSearch, Songs##count##_NoSilence, halfAndHalf(count, 0), 0.0) \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK_CAPTURE(fastSearch, Songs##count##_NoSilence, halfAndHalf(count, 0), 0.0)         \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK_CAPTURE(firstWrittenSearch, Songs##count##_Silence4, halfAndHalf(count, 4), 4.0)  \
+        ->Unit(benchmark::kMicrosecond);                                                        \
+    BENCHMARK_CAPTURE(fastSearch, Songs##count##_Silence4, halfAndHalf(count, 4), 4.0)          \
+        ->Unit(benchmark::kMicrosecond)
+
+GRABETA_SEARCH_PAIR(8);
+GRABETA_SEARCH_PAIR(9);
+GRABETA_SEARCH_PAIR(10);
+GRABETA_SEARCH_PAIR(11);
+GRABETA_SEARCH_PAIR(12);
