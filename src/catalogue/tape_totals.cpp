@@ -41,6 +41,9 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     f.Label5->setCaption(plainNumber(s.NumCanciones));
     const bool longTotal = splitSeconds(s.TiempoTotal).minutes > 99;
     f.Label2->setCaption(blanks(longTotal ? 10 : 12) + timeText(s.TiempoTotal));
+    // Songs longer than the whole tape leave side B a negative time. Its minutes are cut
+    // toward zero and its seconds keep the sign, so 61 seconds too many read -01 : -01:
+    // the same reading as a positive time, with the sign in front of each part.
     if (s.TiempoTotal > s.TiempoCaraA) {
         f.Label9->setCaption(QStringLiteral("A: 00 : 00  B: ") +
                              timeText(s.TiempoCaraA + s.TiempoCaraB - s.TiempoTotal));
