@@ -1,10 +1,16 @@
 #include "cdaudio/sound_output.h"
 
+#include <QMediaDevices>
+
+#include "cdaudio/audio_sink_player.h"
+
 namespace cdaudio {
 
-// This build plays no sound yet; callers fall back to a player that only keeps time.
+// Without any output (no sound server answering) there is nothing to play to; the caller
+// then keeps time without sound. An output that fails later ends that play as failed.
 std::unique_ptr<PcmPlayer> createSoundPlayer() {
-    return nullptr;
+    if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
+    return std::make_unique<AudioSinkPlayer>();
 }
 
 }  // namespace cdaudio

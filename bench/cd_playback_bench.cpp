@@ -1,0 +1,164 @@
+// What playing a disc costs: reading an image through cdio-paranoia, the whole play
+// through QAudioSink (CPU time for each second of sound), and how soon after start()
+// the first frame reaches the sink. The sink benchmarks need a sound output; with
+// scripts/pulse-null-sink.sh they play into a null sink.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <thread>
+
+#include "cdaudio/audio_sink_player.h"
+#include "cdaudio/cdio_source.h"
+#include "cdaudio/frame_ring.h"
+#include "cdaudio/paranoia_reader.h"
+
+namespace {
+
+using namespace cdaudio;
+
+constexpr int ImageSeconds = 40;
+constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "cd_playback_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// One audio track of a steady tone, as NAME.bin and NAME.cue.
+class ToneImage {
+  public:
+    ToneImage() {
+        const QString bin = dir_.filePath(QStringLiteral("tone.bin"));
+        QFile data(bin);
+        if (!data.open(QIODevice::WriteOnly)) return;
+        const std::int64_t frames = std::int64_t{ImageSeconds} * SampleRate;
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
+        for (std::int64_t f = 0; f < frames; ++f) {
+            const double v =
+                8000.0 * std::sin(2 * std::numbers::pi * 440.0 * double(f) / SampleRate);
+            samples[std::size_t(f) * 2] = static_cast<std::int16_t>(std::lround(v));
+            samples[std::size_t(f) * 2 + 1] = static_cast<std::int16_t>(std::lround(-v));
+        }
+        data.write(reinterpret_cast<const char*>(samples.data()),
+                   static_cast<qint64>(samples.size() * 2));
+        data.close();
+        QFile cue(dir_.filePath(QStringLiteral("tone.cue")));
+        if (!cue.open(QIODevice::WriteOnly)) return;
+        cue.write("FILE \"tone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+        cue.close();
+        QString error;
+        source_ = CdioSource::open(cue.fileName(), &error);
+    }
+    CdioSource* source() const { return source_.get(); }
+
+  private:
+    QTemporaryDir dir_;
+    std::unique_ptr<CdioSource> source_;
+};
+
+ToneImage& image() {
+    static ToneImage tone;
+    return tone;
+}
+
+// cdio-paranoia through the worker thread and the ring, drained as it fills; the figure
+// is the CPU time of reading 10 s of audio from one spot on.
+void BM_ParanoiaReadImage(benchmark::State& state) {
+    CdioSource* source = image().source();
+    if (source == nullptr) {
+        state.SkipWithError("cannot write or open the image");
+        return;
+    }
+    constexpr std::int64_t Seconds = 10;
+    std::vector<std::int16_t> bite(2 * 4096);
+    std::int64_t start = LeadIn;
+    for (auto _ : state) {
+        FrameRing ring(std::size_t{SampleRate});
+        const std::int64_t end = start + Seconds * SampleRate;
+        ParanoiaReader reader(*source, source->tableOfContents(), ring, start, end);
+        std::size_t frames = 0;
+        while (!ring.drained()) {
+            const std::size_t n = ring.read(bite.data(), 4096);
+            if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            frames += n;
+        }
+        benchmark::DoNotOptimize(frames);
+        start = start + Seconds * SampleRate < LeadIn + (ImageSeconds - Seconds) * SampleRate
+                    ? end
+                    : LeadIn;
+    }
+    state.counters["x_realtime"] = benchmark::Counter(double(Seconds) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParanoiaReadImage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+bool hasOutput() {
+    application();
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
+
+// A whole play of one second through the sink, at the sink's real-time pace; the CPU
+// time is the whole process's (reader thread, GUI thread, the sound library's thread).
+void BM_PlaySecondThroughSink(benchmark::State& state) {
+    if (!hasOutput() || image().source() == nullptr) {
+        state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
+        return;
+    }
+    AudioSinkPlayer player;
+    bool ok = true;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(&player, &PcmPlayer::finished, &loop, [&](bool done, const QString&) {
+            ok = ok && done;
+            loop.quit();
+        });
+        player.start(*image().source(), LeadIn, LeadIn + state.range(0) * SampleRate);
+        loop.exec();
+    }
+    if (!ok) state.SkipWithError("a play failed");
+}
+BENCHMARK(BM_PlaySecondThroughSink)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(5);
+
+// From start() to the first frame handed to the sink (opening the sink included).
+void BM_StartToFirstFrame(benchmark::State& state) {
+    if (!hasOutput() || image().source() == nullptr) {
+        state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
+        return;
+    }
+    AudioSinkPlayer player;
+    std::int64_t first = LeadIn;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        player.start(*image().source(), first, first + SampleRate);
+        while (player.framesQueued() == 0) QCoreApplication::processEvents();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        player.stop();
+        first = first + 10 * SampleRate < LeadIn + std::int64_t{ImageSeconds} * SampleRate
+                    ? first + 7 * SampleRate
+                    : LeadIn;
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "cdaudio/cdio_source.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+// Without this the paranoia headers define short macro names (cdrom_paranoia, ...) that
+// clash with ordinary code.
+#define DO_NOT_WANT_PARANOIA_COMPATIBILITY
+#include <cdio/cdio.h>
+#include <cdio/memory.h>
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+namespace cdaudio {
+
+namespace {
+
+constexpr int SamplesPerSector = FramesPerSector * 2;
+// As cdparanoia does by default: repair what can be repaired, and after this many
+// tries on one spot give up on it rather than stall the play.
+constexpr int ParanoiaRetries = 20;
+
+QString quoted(const QString& path) {
+    return QStringLiteral("«%1»").arg(QFileInfo(path).filePath());
+}
+
+// The one owner of a libcdio handle: destroys it once, and only a handle that opened.
+class CdioHandle {
+  public:
+    explicit CdioHandle(CdIo_t* cdio) : cdio_(cdio) {}
+    ~CdioHandle() {
+        if (cdio_ != nullptr) cdio_destroy(cdio_);
+    }
+    CdioHandle(CdioHandle&& other) noexcept : cdio_(std::exchange(other.cdio_, nullptr)) {}
+    CdioHandle& operator=(CdioHandle&& other) noexcept {
+        std::swap(cdio_, other.cdio_);
+        return *this;
+    }
+    CdioHandle(const CdioHandle&) = delete;
+    CdioHandle& operator=(const CdioHandle&) = delete;
+
+    CdIo_t* get() const { return cdio_; }
+
+  private:
+    CdIo_t* cdio_;
+};
+
+// cdio-paranoia's reading state over a handle it does not own.
+class ParanoiaSession {
+  public:
+    // nullptr when paranoia finds no audio to read on the disc.
+    static std::unique_ptr<ParanoiaSession> start(CdIo_t* cdio) {
+        cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+        if (drive == nullptr) return nullptr;
+        if (cdio_cddap_open(drive) != 0) {
+            cdio_cddap_close_no_free_cdio(drive);
+            return nullptr;
+        }
+        cdrom_paranoia_t* paranoia = cdio_paranoia_init(drive);
+        if (paranoia == nullptr) {
+            cdio_cddap_close_no_free_cdio(drive);
+            return nullptr;
+        }
+        cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+        return std::unique_ptr<ParanoiaSession>(new ParanoiaSession(drive, paranoia));
+    }
+    ~ParanoiaSession() {
+        cdio_paranoia_free(paranoia_);
+        cdio_cddap_close_no_free_cdio(drive_);
+    }
+    ParanoiaSession(const ParanoiaSession&) = delete;
+    ParanoiaSession& operator=(const ParanoiaSession&) = delete;
+
+    bool read(std::int32_t lba, std::int16_t* out) {
+        // Paranoia reads ahead and checks overlaps; seek only where the play jumps.
+        if (lba != next_) cdio_paranoia_seek(paranoia_, lba, SEEK_SET);
+        const std::int16_t* samples =
+            cdio_paranoia_read_limited(paranoia_, ignoreProgress, ParanoiaRetries);
+        if (samples == nullptr) {
+            next_ = -1;
+            return false;
+        }
+        std::memcpy(out, samples, SamplesPerSector * sizeof(std::int16_t));
+        next_ = lba + 1;
+        return true;
+    }
+
+  private:
+    ParanoiaSession(cdrom_drive_t* drive, cdrom_paranoia_t* paranoia)
+        : drive_(drive), paranoia_(paranoia) {}
+    static void ignoreProgress(long /*offset*/, paranoia_cb_mode_t /*stage*/) {}
+
+    cdrom_drive_t* drive_;
+    cdrom_paranoia_t* paranoia_;
+    std::int32_t next_ = -1;
+};
+
+std::vector<TrackInfo> readToc(CdIo_t* cdio) {
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return {};
+    std::vector<TrackInfo> toc;
+    for (int t = first; t < first + count; ++t) {
+        const auto track = static_cast<track_t>(t);
+        const bool last = t == first + count - 1;
+        const lsn_t start = cdio_get_track_lsn(cdio, track);
+        const lsn_t end =
+            cdio_get_track_lsn(cdio, last ? track_t{CDIO_CDROM_LEADOUT_TRACK} : track_t(t + 1));
+        if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN || end < start) return {};
+        toc.push_back(
+            {start, end - start, cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO});
+    }
+    return toc;
+}
+
+driver_id_t imageDriver(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("cue")) return DRIVER_BINCUE;
+    if (suffix == QLatin1String("toc")) return DRIVER_CDRDAO;
+    if (suffix == QLatin1String("nrg")) return DRIVER_NRG;
+    return DRIVER_UNKNOWN;
+}
+
+QString defaultDrive() {
+    driver_id_t driver = DRIVER_DEVICE;
+    char* device = cdio_get_default_device_driver(&driver);
+    if (device == nullptr) return {};
+    QString path = QFile::decodeName(device);
+    cdio_free(device);
+    return path;
+}
+
+}  // namespace
+
+struct CdioSource::Disc {
+    explicit Disc(CdioHandle h) : handle(std::move(h)) {}
+    CdioHandle handle;
+    // Declared after the handle it reads from, so that it is freed first.
+    std::unique_ptr<ParanoiaSession> paranoia;
+    bool paranoiaTried = false;
+};
+
+std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error) {
+    auto failWith = [error](const QString& text) {
+        if (error != nullptr) *error = text;
+        return std::unique_ptr<CdioSource>();
+    };
+    const QString target = path.isEmpty() ? defaultDrive() : path;
+    if (target.isEmpty()) {
+        return failWith(QStringLiteral("No se ha encontrado ninguna unidad de CD en este equipo."));
+    }
+    const QFileInfo info(target);
+    if (!info.exists()) {
+        return failWith(QStringLiteral("No existe %1.").arg(quoted(target)));
+    }
+    const bool image = info.isFile();
+    CdIo_t* cdio = cdio_open(QFile::encodeName(target).constData(),
+                             image ? imageDriver(target) : DRIVER_DEVICE);
+    if (cdio == nullptr) {
+        return failWith(
+            image ? QStringLiteral("No se puede leer la imagen de disco %1.").arg(quoted(target))
+                  : QStringLiteral("No se puede abrir la unidad de CD %1.").arg(quoted(target)));
+    }
+    auto disc = std::make_unique<Disc>(CdioHandle(cdio));
+    std::unique_ptr<CdioSource> source(new CdioSource(target, image, std::move(disc)));
+    if (image && source->toc_.empty()) {
+        return failWith(
+            QStringLiteral("La imagen de disco %1 no tiene ninguna pista.").arg(quoted(target)));
+    }
+    return source;
+}
+
+CdioSource::CdioSource(QString path, bool image, std::unique_ptr<Disc> disc)
+    : path_(std::move(path)), image_(image), disc_(std::move(disc)) {
+    toc_ = readToc(disc_->handle.get());
+}
+
+CdioSource::~CdioSource() = default;
+
+QString CdioSource::name() const {
+    return image_ ? QFileInfo(path_).fileName() : path_;
+}
+
+std::vector<TrackInfo> CdioSource::tableOfContents() {
+    // An image never changes, and needs no turn while a play reads it.
+    if (image_) return toc_;
+    std::lock_guard lock(mutex_);
+    // A drive says whether its medium changed since it was last asked; where it cannot
+    // tell, look again every time.
+    if (disc_ == nullptr || cdio_get_media_changed(disc_->handle.get()) != 0) reopenDrive();
+    return toc_;
+}
+
+void CdioSource::reopenDrive() {
+    // libcdio keeps the table of contents it read first, so a new disc needs a new handle.
+    disc_.reset();
+    toc_.clear();
+    CdIo_t* cdio = cdio_open(QFile::encodeName(path_).constData(), DRIVER_DEVICE);
+    if (cdio == nullptr) return;
+    disc_ = std::make_unique<Disc>(CdioHandle(cdio));
+    toc_ = readToc(cdio);
+}
+
+bool CdioSource::readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
+                             QString* error) {
+    std::lock_guard lock(mutex_);
+    for (std::int32_t i = 0; i < sectorCount; ++i) {
+        std::int16_t* sector = out + std::size_t(i) * SamplesPerSector;
+        const std::int32_t lba = firstSector + i;
+        if (!isAudio(lba)) {
+            std::fill_n(sector, SamplesPerSector, std::int16_t{0});
+        } else if (!readAudioSector(lba, sector, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
+    if (!disc_->paranoiaTried) {
+        disc_->paranoia = ParanoiaSession::start(disc_->handle.get());
+        disc_->paranoiaTried = true;
+    }
+    if (disc_->paranoia != nullptr && disc_->paranoia->read(lba, out)) return true;
+    if (error != nullptr) {
+        *error = QStringLiteral("No se puede leer el sector %1 del disco %2.")
+                     .arg(lba)
+                     .arg(quoted(path_));
+    }
+    return false;
+}
+
+bool CdioSource::isAudio(std::int32_t lba) const {
+    if (disc_ == nullptr) return false;
+    return std::any_of(toc_.begin(), toc_.end(), [lba](const TrackInfo& t) {
+        return t.audio && lba >= t.firstSector && lba < t.firstSector + t.sectorCount;
+    });
+}
+
+void CdioSource::eject() {
+    if (image_) return;
+    std::lock_guard lock(mutex_);
+    // libcdio frees the handle it ejects through; eject by name with none of ours open.
+    disc_.reset();
+    toc_.clear();
+    cdio_eject_media_drive(QFile::encodeName(path_).constData());
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,54 @@
+#pragma once
+// The disc in a real CD drive, or a disc image (.cue/.bin, .toc, .nrg), read through
+// libcdio; audio sectors are read through cdio-paranoia, which checks and repairs
+// what the drive returns. For a drive the table of contents follows the medium: it is
+// read again when the disc changes, and is empty with no disc or an open tray.
+// Every call may come from any thread; they take turns on the libcdio handle.
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cdaudio/disc_source.h"
+
+namespace cdaudio {
+
+class CdioSource : public DiscSource {
+  public:
+    // Opens a drive (a device path; empty for the drive libcdio finds first) or a disc
+    // image file. nullptr, with the reason in error (Spanish, naming the path), when it
+    // cannot be opened.
+    static std::unique_ptr<CdioSource> open(const QString& path, QString* error);
+    ~CdioSource() override;
+
+    QString name() const override;
+    std::vector<TrackInfo> tableOfContents() override;
+    // Sectors outside the audio tracks (data tracks, past the lead-out, no disc) read as
+    // silence: libcdio cuts a read past the lead-out short without saying so.
+    bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
+                     QString* error) override;
+    // Opens the tray of a drive; an image stays where it is (the changer takes it out).
+    void eject() override;
+
+    bool isImage() const { return image_; }
+    // The device or image path libcdio opened.
+    QString path() const { return path_; }
+
+  private:
+    struct Disc;  // the libcdio handle and what hangs off it
+    CdioSource(QString path, bool image, std::unique_ptr<Disc> disc);
+
+    // With the mutex held.
+    void reopenDrive();
+    bool readAudioSector(std::int32_t lba, std::int16_t* out, QString* error);
+    bool isAudio(std::int32_t lba) const;
+
+    const QString path_;
+    const bool image_;
+    std::unique_ptr<Disc> disc_;  // none for a drive whose tray was opened
+    std::vector<TrackInfo> toc_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace cdaudio

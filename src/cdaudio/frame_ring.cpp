@@ -1,0 +1,82 @@
+#include "cdaudio/frame_ring.h"
+
+#include <algorithm>
+
+namespace cdaudio {
+
+FrameRing::FrameRing(std::size_t capacityFrames)
+    : capacity_(std::max<std::size_t>(capacityFrames, 1)), samples_(capacity_ * 2) {}
+
+bool FrameRing::write(const std::int16_t* samples, std::size_t frames) {
+    std::unique_lock lock(mutex_);
+    while (frames > 0) {
+        spaceFreed_.wait(lock, [this] { return cancelled_ || size_ < capacity_; });
+        if (cancelled_) return false;
+        const std::size_t tail = (head_ + size_) % capacity_;
+        const std::size_t n = std::min({frames, capacity_ - size_, capacity_ - tail});
+        std::copy_n(samples, n * 2, samples_.begin() + static_cast<std::ptrdiff_t>(tail * 2));
+        size_ += n;
+        samples += n * 2;
+        frames -= n;
+    }
+    return true;
+}
+
+void FrameRing::finish() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+}
+
+void FrameRing::fail(const QString& error) {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    failed_ = true;
+    error_ = error;
+}
+
+std::size_t FrameRing::read(std::int16_t* samples, std::size_t maxFrames) {
+    std::size_t done = 0;
+    {
+        std::lock_guard lock(mutex_);
+        while (done < maxFrames && size_ > 0) {
+            const std::size_t n = std::min({maxFrames - done, size_, capacity_ - head_});
+            std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(head_ * 2), n * 2,
+                        samples + done * 2);
+            head_ = (head_ + n) % capacity_;
+            size_ -= n;
+            done += n;
+        }
+    }
+    if (done > 0) spaceFreed_.notify_one();
+    return done;
+}
+
+std::size_t FrameRing::available() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+bool FrameRing::drained() const {
+    std::lock_guard lock(mutex_);
+    return ended_ && size_ == 0;
+}
+
+bool FrameRing::failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+QString FrameRing::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void FrameRing::cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    spaceFreed_.notify_all();
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,53 @@
+#pragma once
+// A bounded queue of stereo frames between the thread that reads the disc and the GUI
+// thread that feeds the sound output. The reader blocks while the ring is full; the GUI
+// thread never blocks. The reader also tells how the stream ended: complete, or cut
+// short by a failed read (with the text for the user).
+
+#include <QString>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace cdaudio {
+
+class FrameRing {
+  public:
+    explicit FrameRing(std::size_t capacityFrames);
+
+    // Reader side. Blocks until every frame is queued; false when cancel() came first
+    // (the frames may then be partly queued).
+    bool write(const std::int16_t* samples, std::size_t frames);
+    // No more frames will come.
+    void finish();
+    // No more frames will come, because of error.
+    void fail(const QString& error);
+
+    // Consumer side; never blocks. Copies up to maxFrames frames out and returns how many.
+    std::size_t read(std::int16_t* samples, std::size_t maxFrames);
+    std::size_t available() const;
+    // The reader has ended and every frame it queued has been read.
+    bool drained() const;
+    bool failed() const;
+    QString error() const;
+    // Makes a blocked write() and every later one return false at once.
+    void cancel();
+
+    std::size_t capacity() const { return capacity_; }
+
+  private:
+    const std::size_t capacity_;
+    std::vector<std::int16_t> samples_;  // capacity_ frames, two samples each
+    std::size_t head_ = 0;               // frame index of the oldest queued frame
+    std::size_t size_ = 0;               // frames queued
+    bool ended_ = false;
+    bool failed_ = false;
+    bool cancelled_ = false;
+    QString error_;
+    mutable std::mutex mutex_;
+    std::condition_variable spaceFreed_;
+};
+
+}  // namespace cdaudio

@@ -1,0 +1,46 @@
+#pragma once
+// Reads a range of a disc's audio in a worker thread into a FrameRing, a few sectors at
+// a time, so that a slow or scratched disc (cdio-paranoia retrying a sector) holds up
+// only this thread, never the window. Frames outside the audio tracks (the lead-in gap,
+// data tracks, past the lead-out) are queued as silence without touching the disc.
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "cdaudio/disc_source.h"
+#include "cdaudio/frame_ring.h"
+
+namespace cdaudio {
+
+class ParanoiaReader {
+  public:
+    // Sectors per read: small enough that cancelling is quick and the first frames come
+    // soon, large enough that a drive streams.
+    static constexpr std::int32_t ChunkSectors = 4;
+
+    // Starts queueing the absolute frames [firstFrame, endFrame) (lead-in gap counted)
+    // at once, then finishes the ring, or fails it with the source's error text. The
+    // source and the ring must outlive the reader; toc is the source's table of contents,
+    // taken by the caller on the GUI thread. One reader and one ring serve one play.
+    ParanoiaReader(DiscSource& source, std::vector<TrackInfo> toc, FrameRing& ring,
+                   std::int64_t firstFrame, std::int64_t endFrame);
+    // Cancels the ring and waits for the thread to end.
+    ~ParanoiaReader();
+    ParanoiaReader(const ParanoiaReader&) = delete;
+    ParanoiaReader& operator=(const ParanoiaReader&) = delete;
+
+  private:
+    void run(std::int64_t firstFrame, std::int64_t endFrame);
+    // Queues the frames [first, end) of the chunk of sectors starting at lba.
+    bool queueChunk(std::int32_t lba, std::int64_t first, std::int64_t end);
+    bool isAudio(std::int32_t lba) const;
+
+    DiscSource& source_;
+    std::vector<TrackInfo> toc_;
+    FrameRing& ring_;
+    std::vector<std::int16_t> buffer_;
+    std::thread thread_;
+};
+
+}  // namespace cdaudio

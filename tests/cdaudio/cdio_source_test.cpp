@@ -1,0 +1,112 @@
+#include "cdaudio/cdio_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "disc_image_support.h"
+
+namespace cdaudio {
+namespace {
+
+using testing::DiscImage;
+using testing::ImageTrack;
+
+constexpr int SamplesPerSector = FramesPerSector * 2;
+
+// Short tracks keep the images small; a data track in the middle as on a mixed-mode disc.
+const DiscImage& mixedDisc() {
+    static const DiscImage disc({{300, true}, {451, true}, {160, false}, {177, true}});
+    return disc;
+}
+
+class CdioImageTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<CdioSource> openImage(const DiscImage& image, const QString& name) {
+        const QString cue = image.write(dir_.path(), name);
+        EXPECT_FALSE(cue.isEmpty());
+        QString error;
+        auto source = CdioSource::open(cue, &error);
+        EXPECT_NE(source, nullptr) << error.toStdString();
+        return source;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(CdioImageTest, TableOfContentsIsTheOneWritten) {
+    const std::vector<DiscImage> discs = {
+        DiscImage({{1000, true}}),
+        DiscImage({{150, true}, {301, true}, {4500, true}}),
+        mixedDisc(),
+    };
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+        SCOPED_TRACE(d);
+        auto source = openImage(discs[d], QStringLiteral("disc%1").arg(d));
+        ASSERT_NE(source, nullptr);
+        EXPECT_TRUE(source->isImage());
+        EXPECT_EQ(source->name(), QStringLiteral("disc%1.cue").arg(d));
+        const std::vector<TrackInfo> expected = discs[d].tableOfContents();
+        // Twice: a disc must read the same every time, its fingerprint depends on it.
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<TrackInfo> toc = source->tableOfContents();
+            ASSERT_EQ(toc.size(), expected.size());
+            for (std::size_t t = 0; t < toc.size(); ++t) {
+                SCOPED_TRACE(t + 1);
+                EXPECT_EQ(toc[t].firstSector, expected[t].firstSector);
+                EXPECT_EQ(toc[t].sectorCount, expected[t].sectorCount);
+                EXPECT_EQ(toc[t].audio, expected[t].audio);
+            }
+        }
+    }
+}
+
+TEST_F(CdioImageTest, SectorsReadBackAsWrittenAndSilenceOutsideTheAudio) {
+    auto source = openImage(mixedDisc(), QStringLiteral("mixed"));
+    ASSERT_NE(source, nullptr);
+    const std::int32_t total = mixedDisc().totalSectors();
+    struct Case {
+        const char* what;
+        std::int32_t first;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"start of the disc", 0, 10},
+        {"across a track boundary", 295, 12},
+        {"back to an earlier spot", 3, 2},
+        {"audio into the data track", 748, 6},
+        {"data track into audio", 908, 5},
+        {"across the lead-out", total - 3, 8},
+        {"wholly past the lead-out", total + 100, 3},
+        {"the whole disc in one read", 0, total},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int16_t> samples(std::size_t(c.count) * SamplesPerSector, 0x1234);
+        QString error;
+        ASSERT_TRUE(source->readSectors(c.first, c.count, samples.data(), &error))
+            << error.toStdString();
+        const std::vector<std::int16_t> expected = mixedDisc().expectedSamples(c.first, c.count);
+        ASSERT_EQ(samples.size(), expected.size());
+        EXPECT_TRUE(samples == expected);
+    }
+}
+
+TEST_F(CdioImageTest, UnopenablePathsNameThePath) {
+    QFile garbage(dir_.filePath(QStringLiteral("garbage.cue")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is no cue sheet\n");
+    garbage.close();
+    const QString paths[] = {dir_.filePath(QStringLiteral("missing.cue")), garbage.fileName(),
+                             QStringLiteral("/nonexistent/dev/sr7")};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_EQ(CdioSource::open(path, &error), nullptr);
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace cdaudio

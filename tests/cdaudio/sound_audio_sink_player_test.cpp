@@ -1,0 +1,279 @@
+// Plays ranges of a disc image through QAudioSink into the PulseAudio null sink that
+// scripts/pulse-null-sink.sh sets up, records the sink's monitor with parec and compares
+// the recording with what the image holds. Real time, so few and short.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLockFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "cdaudio/audio_sink_player.h"
+#include "cdaudio/cdio_source.h"
+#include "cdaudio/synthetic_disc.h"
+#include "cdaudio_support.h"
+#include "disc_image_support.h"
+
+namespace cdaudio {
+namespace {
+
+using testing::DiscImage;
+
+const QString NullSink = QStringLiteral("grabeta_null");
+constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
+
+std::optional<QAudioDevice> nullSinkOutput() {
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
+        if (device.id() == NullSink.toUtf8()) return device;
+    }
+    return std::nullopt;
+}
+
+// What the null sink plays, as parec records it from the sink's monitor.
+class MonitorRecording {
+  public:
+    bool start() {
+        parec_.start(QStringLiteral("parec"),
+                     {QStringLiteral("-d"), NullSink + QStringLiteral(".monitor"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                      QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
+        if (!parec_.waitForStarted(5000)) return false;
+        // Recording runs once the monitor delivers its first (silent) bytes.
+        return parec_.waitForReadyRead(5000);
+    }
+    // Goes on recording for a moment, so that the end of the play is in.
+    std::vector<std::int16_t> stop() {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400) parec_.waitForReadyRead(50);
+        parec_.terminate();
+        parec_.waitForFinished(5000);
+        const QByteArray bytes = parec_.readAllStandardOutput();
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size()) / 4 * 2);
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+  private:
+    QProcess parec_;
+};
+
+std::size_t firstSound(const std::vector<std::int16_t>& samples, std::size_t from = 0) {
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        if (samples[i] != 0) return i / 2 * 2;
+    }
+    return samples.size();
+}
+
+bool sameAt(const std::vector<std::int16_t>& a, std::size_t at, const std::vector<std::int16_t>& b,
+            std::size_t from, std::size_t count) {
+    return at + count <= a.size() && from + count <= b.size() &&
+           std::equal(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(from + count),
+                      a.begin() + std::ptrdiff_t(at));
+}
+
+// How many samples of expected from `from` on the recording holds from `at` on, in
+// whole frames.
+std::size_t matching(const std::vector<std::int16_t>& recorded, std::size_t at,
+                     const std::vector<std::int16_t>& expected, std::size_t from) {
+    std::size_t same = 0;
+    while (from + same < expected.size() && at + same < recorded.size() &&
+           recorded[at + same] == expected[from + same])
+        ++same;
+    return same / 2 * 2;
+}
+
+// Whether the recording holds the whole of expected, with silence only before it, after
+// it and in up to maxGaps places inside it (pauses, or the time between two plays). On
+// success the message is the number of gaps found.
+::testing::AssertionResult holdsExactly(const std::vector<std::int16_t>& recorded,
+                                        const std::vector<std::int16_t>& expected, int maxGaps) {
+    const std::size_t lead = firstSound(expected);
+    const std::size_t start = firstSound(recorded);
+    if (start < lead || start == recorded.size()) {
+        return ::testing::AssertionFailure() << "nothing was heard";
+    }
+    std::size_t at = start - lead;
+    std::size_t from = 0;
+    int gaps = 0;
+    while (from < expected.size()) {
+        const std::size_t same = matching(recorded, at, expected, from);
+        from += same;
+        at += same;
+        if (from == expected.size()) break;
+        // A pause shows as silence inserted between two frames of the range.
+        const std::size_t resumed = firstSound(recorded, at);
+        if (++gaps > maxGaps || resumed == recorded.size() ||
+            !sameAt(recorded, resumed, expected, from,
+                    std::min<std::size_t>(64, expected.size() - from))) {
+            return ::testing::AssertionFailure() << "the recording departs from the range at frame "
+                                                 << from / 2 << " of " << expected.size() / 2;
+        }
+        at = resumed;
+    }
+    if (firstSound(recorded, at) != recorded.size()) {
+        return ::testing::AssertionFailure() << "sound after the range";
+    }
+    if (recorded.size() - at < 2 * 4410) {
+        return ::testing::AssertionFailure() << "the recording stops too soon after the range";
+    }
+    return ::testing::AssertionSuccess() << gaps;
+}
+
+class SoundAudioSinkPlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cdaudio_test::ensureCoreApplication();
+        output_ = nullSinkOutput();
+        if (!output_) {
+            GTEST_SKIP() << "no PulseAudio server with the " << NullSink.toStdString()
+                         << " sink; scripts/pulse-null-sink.sh starts one";
+        }
+        // ctest runs tests side by side, each in its own process; two plays into the one
+        // sink would mix in each other's recording.
+        ASSERT_TRUE(sinkLock_.lock());
+        QString error;
+        source_ = CdioSource::open(image_.write(dir_.path(), QStringLiteral("tones")), &error);
+        ASSERT_NE(source_, nullptr) << error.toStdString();
+        player_ = std::make_unique<AudioSinkPlayer>(*output_);
+        QObject::connect(player_.get(), &PcmPlayer::finished,
+                         [this](bool ok, const QString& error) {
+                             ends_.push_back({ok, error});
+                             elapsedAtEnd_ = clock_.elapsed();
+                         });
+        ASSERT_TRUE(recording_.start());
+    }
+
+    // Runs the event loop until the play ends or timeoutMs pass; notes when the first
+    // frame went to the sink, and calls atMs(ms) every millisecond with the time since.
+    void play(std::int64_t first, std::int64_t end, int timeoutMs,
+              const std::function<void(qint64)>& atMs = {}) {
+        clock_.start();
+        firstFrameAt_ = -1;
+        player_->start(*source_, first, end);
+        QEventLoop loop;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [this, &atMs] {
+            if (firstFrameAt_ < 0 && player_->framesQueued() > 0) firstFrameAt_ = clock_.elapsed();
+            if (firstFrameAt_ >= 0 && atMs) atMs(clock_.elapsed() - firstFrameAt_);
+        });
+        watch.start(1);
+        QObject::connect(player_.get(), &PcmPlayer::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        if (player_->framesQueued() > 0) firstFrameAt_ = 0;
+        loop.exec();
+    }
+    // How long the play sounded: from the first frame handed to the sink to its end.
+    qint64 heardMs() const { return elapsedAtEnd_ - std::max<qint64>(firstFrameAt_, 0); }
+
+    struct End {
+        bool ok;
+        QString error;
+    };
+    // Three tracks of 2.7 s; ranges cross the boundary of the first two.
+    const DiscImage image_{{{200, true}, {200, true}, {200, true}}};
+    const std::int64_t first_ = LeadIn + 150 * FramesPerSector + 123;
+    const std::int64_t end_ = first_ + 66150;  // 1.5 s
+    QLockFile sinkLock_{QDir::temp().filePath(QStringLiteral("grabeta-null-sink.lock"))};
+    QTemporaryDir dir_;
+    std::optional<QAudioDevice> output_;
+    std::unique_ptr<CdioSource> source_;
+    std::unique_ptr<AudioSinkPlayer> player_;
+    MonitorRecording recording_;
+    QElapsedTimer clock_;
+    std::vector<End> ends_;
+    qint64 elapsedAtEnd_ = 0;
+    qint64 firstFrameAt_ = -1;
+};
+
+TEST_F(SoundAudioSinkPlayerTest, PlaysARangeToTheSampleAndEndsWhenItHasBeenHeard) {
+    play(first_, end_, 5000);
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    ASSERT_EQ(ends_.size(), 1u);
+    EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
+    EXPECT_FALSE(player_->playing());
+    EXPECT_NEAR(heardMs(), 1500, 50);
+    EXPECT_TRUE(holdsExactly(recorded, image_.expectedFrames(first_, end_), 0));
+}
+
+// The sink holds back sound until its buffer is full enough, and counts ahead of what
+// is heard at the start: ranges shorter than its buffer are the hard case.
+TEST_F(SoundAudioSinkPlayerTest, ShortRangesComeOutWholeBeforeTheyFinish) {
+    const std::int64_t lengths[] = {1, 4410};
+    std::vector<std::int16_t> expected;
+    for (std::int64_t length : lengths) {
+        play(first_, first_ + length, 3000);
+        const std::vector<std::int16_t> range = image_.expectedFrames(first_, first_ + length);
+        ASSERT_NE(firstSound(range), range.size());
+        expected.insert(expected.end(), range.begin(), range.end());
+    }
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    ASSERT_EQ(ends_.size(), 2u);
+    EXPECT_TRUE(ends_[0].ok && ends_[1].ok);
+    // The two plays with silence between them, as a pause would show.
+    EXPECT_TRUE(holdsExactly(recorded, expected, 1));
+}
+
+TEST_F(SoundAudioSinkPlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
+    play(first_, end_, 5000, [this](qint64 ms) {
+        if (ms >= 500 && ms < 800 && !player_->paused()) player_->pause();
+        if (ms >= 800 && player_->paused()) player_->resume();
+    });
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    ASSERT_EQ(ends_.size(), 1u);
+    EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
+    EXPECT_NEAR(heardMs(), 1800, 50);
+    const ::testing::AssertionResult held =
+        holdsExactly(recorded, image_.expectedFrames(first_, end_), 1);
+    EXPECT_TRUE(held);
+    EXPECT_STREQ(held.message(), "1") << "the pause left no gap";
+}
+
+TEST_F(SoundAudioSinkPlayerTest, StopEndsThePlayWithoutFinishing) {
+    play(first_, end_, 1000, [this](qint64 ms) {
+        if (ms >= 300 && player_->playing()) player_->stop();
+    });
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    EXPECT_TRUE(ends_.empty());
+    EXPECT_FALSE(player_->playing());
+    // What was heard is the start of the range, then silence.
+    const std::vector<std::int16_t> expected = image_.expectedFrames(first_, end_);
+    const std::size_t start = firstSound(recorded);
+    ASSERT_GE(start, firstSound(expected));
+    const std::size_t heard = matching(recorded, start - firstSound(expected), expected, 0);
+    EXPECT_GT(heard, 2u * 4410);
+    EXPECT_LT(heard, 2u * 44100);
+    EXPECT_EQ(firstSound(recorded, start - firstSound(expected) + heard), recorded.size());
+}
+
+TEST(SoundAudioSinkPlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
+    cdaudio_test::ensureCoreApplication();
+    SyntheticDisc disc(QStringLiteral("vacío"), 1, SyntheticDisc::audioTracks({300}));
+    AudioSinkPlayer player;
+    int ends = 0;
+    QObject::connect(&player, &PcmPlayer::finished, [&](bool ok, const QString&) {
+        EXPECT_TRUE(ok);
+        ++ends;
+    });
+    player.start(disc, LeadIn + 100, LeadIn + 100);
+    EXPECT_EQ(ends, 0);
+    cdaudio_test::deliverQueued();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player.playing());
+    // Stopped before its report came: no report.
+    player.start(disc, LeadIn, LeadIn);
+    player.stop();
+    cdaudio_test::deliverQueued();
+    EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+}  // namespace cdaudio
