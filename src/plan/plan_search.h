@@ -13,7 +13,7 @@ namespace plan {
 
 // What the search touches outside the song tables.
 class SearchHooks {
-public:
+  public:
     virtual ~SearchHooks() = default;
     // Seconds of silence between songs (the text of Segundo read leniently); read
     // anew at each evaluation.
