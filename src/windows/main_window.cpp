@@ -273,6 +273,10 @@ void MainWindow::createControls() {
     timer1_.setInterval(1000);
     timer2_.setObjectName(QStringLiteral("Timer2"));
     timer2_.setInterval(0);
+    // The silence between two songs is this timer's interval: a coarse timer may fire
+    // up to 5% early or late, which a listener hears as an uneven gap.
+    timer1_.setTimerType(Qt::PreciseTimer);
+    timer2_.setTimerType(Qt::PreciseTimer);
     timerAdapters_.push_back(std::make_unique<TimerControl>(timer1_));
     timerAdapters_.push_back(std::make_unique<TimerControl>(timer2_));
 }
