@@ -62,7 +62,14 @@ constexpr int EndTrimLine = 9;
 const std::vector<std::int16_t> PlannedOrder = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8};
 constexpr std::int16_t PlannedSideA = 7;
 constexpr double SilenceMs = 1000.0;
+// A listener's tolerance. Under AddressSanitizer every step of the window's thread is
+// slower, and the sound comes some tens of milliseconds late; that build checks memory,
+// the normal build checks the timing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double SilenceToleranceMs = 150.0;
+#else
 constexpr double SilenceToleranceMs = 50.0;
+#endif
 
 QString discPrompt(int disc) {
     return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(disc);

@@ -25,6 +25,15 @@
 namespace cdaudio {
 namespace {
 
+// How far the time a range is heard may stray from its length. Under AddressSanitizer the
+// window's thread runs slower and the end is reported some tens of milliseconds late; that
+// build checks memory, the normal build checks the timing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double HeardToleranceMs = 150;
+#else
+constexpr double HeardToleranceMs = 50;
+#endif
+
 using testing::DiscImage;
 
 const QString NullSink = QStringLiteral("grabeta_null");
@@ -200,7 +209,7 @@ TEST_F(SoundAudioSinkPlayerTest, PlaysARangeToTheSampleAndEndsWhenItHasBeenHeard
     ASSERT_EQ(ends_.size(), 1u);
     EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
     EXPECT_FALSE(player_->playing());
-    EXPECT_NEAR(heardMs(), 1500, 50);
+    EXPECT_NEAR(heardMs(), 1500, HeardToleranceMs);
     EXPECT_TRUE(holdsExactly(recorded, image_.expectedFrames(first_, end_), 0));
 }
 
@@ -230,7 +239,7 @@ TEST_F(SoundAudioSinkPlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
     const std::vector<std::int16_t> recorded = recording_.stop();
     ASSERT_EQ(ends_.size(), 1u);
     EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
-    EXPECT_NEAR(heardMs(), 1800, 50);
+    EXPECT_NEAR(heardMs(), 1800, HeardToleranceMs);
     const ::testing::AssertionResult held =
         holdsExactly(recorded, image_.expectedFrames(first_, end_), 1);
     EXPECT_TRUE(held);
