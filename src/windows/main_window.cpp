@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "base/scrambled_texts.h"
+#include "windows/centring.h"
 #include "windows/media_control.h"
 #include "windows/picture_box.h"
 #include "windows/plan_grid.h"
@@ -441,16 +442,7 @@ catalogue::Context MainWindow::context() {
 }
 
 void MainWindow::Form_Load() {
-    // Centred on the screen, by outer sizes; a window larger than the screen gets a
-    // negative edge, as it would anywhere else.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize outer = frameGeometry().size();
-        const float left = static_cast<float>(screen->size().width()) / 2.0F -
-                           static_cast<float>(outer.width()) / 2.0F;
-        const float top = static_cast<float>(screen->size().height()) / 2.0F -
-                          static_cast<float>(outer.height()) / 2.0F;
-        move(static_cast<int>(left), static_cast<int>(top));
-    }
+    centreOnScreen(*this);
     services_.cd.setCommand(QStringLiteral("Open"));
     state_.NumCds = 0;
     state_.NumCanciones = 0;

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "base/scrambled_texts.h"
+#include "windows/centring.h"
 #include "windows/picture_box.h"
 #include "windows/twips.h"
 
@@ -110,15 +111,7 @@ void StartupWindow::createControls() {
 }
 
 void StartupWindow::Form_Load() {
-    // Centred on the screen by outer sizes, as the main window centres itself.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize outer = frameGeometry().size();
-        const float left = static_cast<float>(screen->size().width()) / 2.0F -
-                           static_cast<float>(outer.width()) / 2.0F;
-        const float top = static_cast<float>(screen->size().height()) / 2.0F -
-                          static_cast<float>(outer.height()) / 2.0F;
-        move(static_cast<int>(left), static_cast<int>(top));
-    }
+    centreOnScreen(*this);
     for (const int number : LabelsInLoadOrder) {
         auto* text = findChild<QLabel*>(QStringLiteral("Label%1").arg(number));
         const QString plain = forms::startupText(number);

@@ -3,15 +3,18 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include "base/control_switch.h"
 #include "support/main_window_harness.h"
+#include "windows/centring.h"
 #include "windows/media_control.h"
 #include "windows/plan_grid.h"
 
@@ -106,6 +109,20 @@ TEST(MainWindow, GeometryComesFromTwips) {
     EXPECT_EQ(h.widget<QWidget>("Enseña").geometry(), QRect(251, 220, 310, 95));
     // Inside a frame the place is the frame's.
     EXPECT_EQ(h.widget<QWidget>("Minutos").geometry(), QRect(75, 93, 33, 19));
+}
+
+TEST(MainWindow, CentresItselfEvenWhenLargerThanTheScreen) {
+    MainWindowHarness h;
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize outer = h.window->frameGeometry().size();
+    // Half sizes in single precision: 800 / 2 - 569 / 2 is 115.5, and the window lands on 115.
+    const auto half = [](int a, int b) { return static_cast<int>(a / 2.0F - b / 2.0F); };
+    EXPECT_EQ(h.window->pos(),
+              QPoint(half(screen.width(), outer.width()), half(screen.height(), outer.height())));
+    QWidget huge;
+    huge.resize(screen.width() + 400, screen.height() + 300);
+    windows::centreOnScreen(huge);
+    EXPECT_EQ(huge.pos(), QPoint(-200, -150));
 }
 
 TEST(MainWindow, LoadOpensTheDeviceAndTheFirstRepaintSetsTheTitle) {
