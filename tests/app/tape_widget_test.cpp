@@ -28,11 +28,11 @@
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/command_line.h"
 #include "cdaudio/device_factory.h"
+#include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
 #include "prompt_answerer_support.h"
 #include "support/qt_printers.h"
 #include "tape_analysis_support.h"
-#include "tape_image_support.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/media_control.h"
@@ -315,8 +315,8 @@ class TapeTest : public ::testing::Test {
     QTemporaryDir dir_;
     QString shots_;
     QStringList paths_;
-    const tape::TapeImage imageA_{1, DiscASectors};
-    const tape::TapeImage imageB_{2, DiscBSectors};
+    const cdaudio::testing::DiscImage imageA_ = cdaudio::testing::DiscImage::audio(DiscASectors, 1);
+    const cdaudio::testing::DiscImage imageB_ = cdaudio::testing::DiscImage::audio(DiscBSectors, 2);
     QElapsedTimer clock_;
 
     cdaudio::DeviceSetup setup_;
@@ -436,7 +436,7 @@ TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
     std::vector<std::vector<std::int16_t>> songs;
     for (int k = 1; k <= state.NumCanciones; ++k) {
         const catalogue::Cancion& song = plannedSong(k);
-        const tape::TapeImage& image = song.NumCd == 1 ? imageA_ : imageB_;
+        const cdaudio::testing::DiscImage& image = song.NumCd == 1 ? imageA_ : imageB_;
         songs.push_back(
             image.expectedFrames(cdaudio::millisecondsToFrame(song.PosicionMs),
                                  cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)));

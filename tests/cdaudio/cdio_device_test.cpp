@@ -8,7 +8,7 @@
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/cdio_source.h"
 #include "cdaudio_support.h"
-#include "disc_image_support.h"
+#include "doubles/disc_image.h"
 
 namespace cdaudio {
 namespace {

@@ -6,7 +6,7 @@
 #include "cdaudio/cdio_source.h"
 #include "cdaudio/frame_ring.h"
 #include "cdaudio/paranoia_reader.h"
-#include "disc_image_support.h"
+#include "doubles/disc_image.h"
 
 namespace cdaudio {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "disc_image_support.h"
+#include "doubles/disc_image.h"
 
 namespace cdaudio {
 namespace {

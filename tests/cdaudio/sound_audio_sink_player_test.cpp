@@ -20,7 +20,7 @@
 #include "cdaudio/cdio_source.h"
 #include "cdaudio/synthetic_disc.h"
 #include "cdaudio_support.h"
-#include "disc_image_support.h"
+#include "doubles/disc_image.h"
 
 namespace cdaudio {
 namespace {

@@ -1,4 +1,4 @@
-#include "disc_image_support.h"
+#include "doubles/disc_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,14 @@ int trackAt(const std::vector<TrackInfo>& toc, std::int32_t lba) {
 
 }  // namespace
 
-DiscImage::DiscImage(std::vector<ImageTrack> tracks) : tracks_(std::move(tracks)) {}
+DiscImage::DiscImage(std::vector<ImageTrack> tracks, int disc)
+    : tracks_(std::move(tracks)), disc_(disc) {}
+
+DiscImage DiscImage::audio(std::vector<std::int32_t> sectors, int disc) {
+    std::vector<ImageTrack> tracks;
+    for (const std::int32_t count : sectors) tracks.push_back({count, true});
+    return DiscImage(std::move(tracks), disc);
+}
 
 std::vector<TrackInfo> DiscImage::tableOfContents() const {
     std::vector<TrackInfo> toc;
@@ -56,13 +63,16 @@ std::int32_t DiscImage::totalSectors() const {
     return total;
 }
 
-std::int16_t DiscImage::toneSample(int track, std::int64_t frame, int channel) {
-    // Two channels an interval apart, a pitch per track, and a slow rise in loudness so
-    // that no stretch of the tone repeats another exactly.
-    const double pitch = 220.0 * (1.0 + 0.25 * track) * (channel == 0 ? 1.0 : 1.5);
+std::int16_t DiscImage::toneSample(int track, std::int64_t frame, int channel) const {
+    // Two channels a fifth apart, a pitch per disc and track, and a slow rise in loudness
+    // so that no stretch of the tone repeats another exactly.
+    const double pitch =
+        (220.0 * (1.0 + 0.25 * track) + 260.0 * disc_) * (channel == 0 ? 1.0 : 1.5);
     const double loudness = 6000.0 + static_cast<double>(frame % 44100) / 10.0;
     const double phase = 2.0 * std::numbers::pi * pitch * static_cast<double>(frame) / SampleRate;
-    return static_cast<std::int16_t>(std::lround(loudness * std::sin(phase + 0.3 + channel)));
+    const long value = std::lround(loudness * std::sin(phase + 0.3 + channel));
+    // Kept off zero, so that a silence can never be part of a track.
+    return static_cast<std::int16_t>(value >= 0 ? value + 40 : value - 40);
 }
 
 std::vector<std::int16_t> DiscImage::expectedSamples(std::int32_t firstSector,

@@ -19,7 +19,11 @@ struct ImageTrack {
 
 class DiscImage {
   public:
-    explicit DiscImage(std::vector<ImageTrack> tracks);
+    // disc tells the tones of one image from another's, so that a recording of two
+    // discs shows which one played.
+    explicit DiscImage(std::vector<ImageTrack> tracks, int disc = 0);
+    // A disc of audio tracks of the given lengths in sectors.
+    static DiscImage audio(std::vector<std::int32_t> sectors, int disc = 0);
 
     // Writes NAME.bin and NAME.cue into dir; returns the path of the .cue, or an empty
     // string when the files cannot be written.
@@ -38,10 +42,11 @@ class DiscImage {
 
     // Sample of a channel (0 left, 1 right) of a frame counted from the start of track
     // (1-based). Never all zero over a sector, so an offset or a lost sector shows.
-    static std::int16_t toneSample(int track, std::int64_t frame, int channel);
+    std::int16_t toneSample(int track, std::int64_t frame, int channel) const;
 
   private:
     std::vector<ImageTrack> tracks_;
+    int disc_ = 0;
 };
 
 }  // namespace cdaudio::testing
