@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  lintian appstream desktop-file-utils
 )
 
 missing=()

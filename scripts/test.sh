@@ -27,6 +27,9 @@ bash scripts/build.sh build -DGRABETA_WERROR=ON -DGRABETA_TESTS=ON -DGRABETA_BEN
 # late gets two more tries.
 ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:3
 
+echo "== Debian package"
+GRABETA_INSTALL_CHECK=$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0) bash scripts/package-check.sh build
+
 echo "== build and tests under the sanitizers"
 bash scripts/build.sh build-sanitize -DGRABETA_WERROR=ON -DGRABETA_SANITIZE=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
