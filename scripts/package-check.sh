@@ -40,11 +40,11 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 
 echo "== appstreamcli"
-metainfo=("$unpacked"/usr/share/metainfo/*.metainfo.xml)
-if [ ! -f "${metainfo[0]}" ]; then
+# The tree, not just the file: that also finds the desktop entry the metadata launches.
+if ! compgen -G "$unpacked/usr/share/metainfo/*.metainfo.xml" >/dev/null; then
   echo "package-check: no AppStream metadata in usr/share/metainfo" >&2
   status=1
-elif ! appstreamcli validate --no-net --explain "${metainfo[@]}"; then
+elif ! appstreamcli validate-tree --no-net --explain "$unpacked"; then
   status=1
 fi
 
@@ -53,10 +53,16 @@ desktop=$unpacked/usr/share/applications/grabeta.desktop
 if [ ! -f "$desktop" ]; then
   echo "package-check: no desktop entry in usr/share/applications" >&2
   status=1
-elif ! desktop-file-validate "$desktop"; then
-  status=1
 else
-  echo "grabeta.desktop: ok"
+  # Some errors still leave its exit status at 0 ("will be fatal in the future"), so any
+  # message at all fails.
+  messages=$(desktop-file-validate "$desktop" 2>&1) || status=1
+  if [ -n "$messages" ]; then
+    echo "$messages"
+    status=1
+  else
+    echo "grabeta.desktop: ok"
+  fi
 fi
 
 installed() { dpkg-query -W -f='${Status}' grabeta 2>/dev/null | grep -q 'install ok installed'; }
