@@ -74,7 +74,7 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
             f.Option3->setValue(true);
         } else if (otrosMinutes * 60 < s.TiempoTotal) {
             c_.boxes.show(QStringLiteral("Introduce el tiempo de la cinta."),
-                          forms::style::Exclamation, QStringLiteral("Error"));
+                          forms::Style::Exclamation, QStringLiteral("Error"));
             f.Option4->setValue(true);
             f.Minutos->setFocus();
         }
@@ -111,7 +111,7 @@ void TapeTotals::Minutos_LostFocus() {
     const double minutes = readNumber(c_.form.Minutos->text());
     if (c_.form.Minutos->enabled() && (minutes < 1 || minutes > 240)) {
         c_.boxes.show(QStringLiteral("Tiempo incorrecto, Min 1 - Max 240, Minutos"),
-                      forms::style::Exclamation, QStringLiteral("Error"));
+                      forms::Style::Exclamation, QStringLiteral("Error"));
         c_.form.Minutos->setFocus();
         return;
     }

@@ -51,7 +51,7 @@ void TrackImport::Añadir_Click() {
 
     if (cd.tracks() > 0) {
         if (const QString why = refusal(cd.tracks()); !why.isEmpty()) {
-            c_.boxes.show(why, forms::style::Exclamation, QStringLiteral("Error"));
+            c_.boxes.show(why, forms::Style::Exclamation, QStringLiteral("Error"));
             return;
         }
         f.Borrar->setEnabled(true);

@@ -46,19 +46,19 @@ catalogue::Cancion* SongTrimming::currentSong() const {
 void SongTrimming::Recortar_Click() {
     forms::MainForm& f = c_.form;
     if (f.Lista->listIndex() == -1) {
-        c_.boxes.show(QStringLiteral("No has seleccionado ninguna cancion"), forms::style::Question,
+        c_.boxes.show(QStringLiteral("No has seleccionado ninguna cancion"), forms::Style::Question,
                       kError);
         return;
     }
     if (selectedCount(*f.Lista) != 1) {
-        c_.boxes.show(QStringLiteral("Selecciona una cancion."), forms::style::Exclamation, kError);
+        c_.boxes.show(QStringLiteral("Selecciona una cancion."), forms::Style::Exclamation, kError);
         return;
     }
     const catalogue::Cancion* song = currentSong();
     if (!song) return;
 
     f.Enseña->setVisible(false);
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     c_.cd.setPlayEnabled(false);
 
     const QString songTime = catalogue::timeText(song->Segundos);
@@ -92,9 +92,9 @@ void SongTrimming::Aceptar_Click() {
     forms::MainForm& f = c_.form;
     catalogue::Cancion* song = currentSong();
     if (!(amount() > 0.0) || !song) {
-        c_.boxes.show(QStringLiteral("No se ha producido ningun cambio"), forms::style::Exclamation,
+        c_.boxes.show(QStringLiteral("No se ha producido ningun cambio"), forms::Style::Exclamation,
                       kAviso);
-        forms::AlternaControles(f, 0);
+        forms::AlternaControles(f, forms::BusyMode::Whole);
         f.Frame5->setVisible(false);
         return;
     }
@@ -105,14 +105,14 @@ void SongTrimming::Aceptar_Click() {
     const std::int32_t milliseconds = catalogue::roundHalfEven32(v * MsPerSecond);
     if (v >= static_cast<double>(song->Segundos) || milliseconds >= song->LongitudMs) {
         c_.boxes.show(QStringLiteral("No puedes quitar mas de lo que tienes"),
-                      forms::style::Exclamation, kError);
+                      forms::Style::Exclamation, kError);
         f.Text2->setFocus();
         return;
     }
 
-    const int answer =
-        c_.boxes.show(QStringLiteral("¿ Estas seguro del cambio ?"), forms::style::YesNo, kAviso);
-    if (answer == forms::answer::Yes) {
+    const forms::Answer answer =
+        c_.boxes.show(QStringLiteral("¿ Estas seguro del cambio ?"), forms::Style::YesNo, kAviso);
+    if (answer == forms::Answer::Yes) {
         song->Segundos = catalogue::roundHalfEven16(song->Segundos - amount());
         if (f.Principio->value()) {
             song->PosicionMs =
@@ -121,7 +121,7 @@ void SongTrimming::Aceptar_Click() {
         song->LongitudMs = catalogue::roundHalfEven32(song->LongitudMs - amount() * MsPerSecond);
         songList_.ActualizaLinea();
     }
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     totals_.CalculaTotales(false);
     f.Frame5->setVisible(false);
 }
@@ -129,7 +129,7 @@ void SongTrimming::Aceptar_Click() {
 void SongTrimming::Cancerlar_Click() {
     forms::MainForm& f = c_.form;
     f.Frame5->setVisible(false);
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     f.Lista->setEnabled(true);
     if (c_.state.NumCaraA > 0) {
         c_.cd.setPlayEnabled(true);

@@ -134,7 +134,7 @@ TEST_P(RefusedSettingsTest, EndTheRunBeforeTheSearch) {
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, *c.message);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.yielder.count, 1);
     EXPECT_FALSE(f.Enseña->visible());
     EXPECT_EQ(f.Label7->caption(), QString());
@@ -174,7 +174,7 @@ TEST_F(CalculationRunTest, TerminarBeforeAnyPlanKeepsTheOldPlan) {
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, kStoppedEarly);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_FALSE(f.Enseña->visible());
     EXPECT_EQ(sideA(), before);
 }
@@ -385,7 +385,7 @@ TEST_F(SilenceControlsTest, LeavingTheSecondsBoxChecksThem) {
             ASSERT_EQ(h.boxes.shown.size(), 1U);
             EXPECT_EQ(h.boxes.shown[0].text, kSecondsRefused);
             EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
-            EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+            EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
             EXPECT_TRUE(segundo().hasFocus());
         } else {
             EXPECT_TRUE(h.boxes.shown.empty());
@@ -400,6 +400,11 @@ TEST_F(SilenceControlsTest, ADisabledSecondsBoxIsNotChecked) {
     EXPECT_TRUE(h.boxes.shown.empty());
 }
 
+// What the window sends when asked to close, and again when it unloads.
+const std::vector<cdaudio::Command> closeCommands = {
+    cdaudio::Command::Stop, cdaudio::Command::Close, cdaudio::Command::Stop,
+    cdaudio::Command::Close};
+
 // Closing the window while the search yields: the search stops, the run unwinds, and
 // only then does the window close, with the device's last commands.
 TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
@@ -411,7 +416,7 @@ TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
     h.yielder.count = 0;
     QSignalSpy unloaded(h.window.get(), &windows::MainWindow::unloaded);
     h.cd.commands.clear();
-    QStringList commandsAtClose;
+    std::vector<cdaudio::Command> commandsAtClose;
     bool visibleAfterAsking = false;
     h.yielder.action = [&](int n) {
         if (n != 20) return;
@@ -421,11 +426,10 @@ TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
     };
     pressGo(h);
 
-    EXPECT_TRUE(commandsAtClose.isEmpty());
+    EXPECT_TRUE(commandsAtClose.empty());
     EXPECT_TRUE(visibleAfterAsking);
     EXPECT_LT(h.yielder.count, wholeRunYields);  // the search stopped early
-    EXPECT_EQ(h.cd.commands, (QStringList{QStringLiteral("stop"), QStringLiteral("close"),
-                                          QStringLiteral("stop"), QStringLiteral("Close")}));
+    EXPECT_EQ(h.cd.commands, closeCommands);
     EXPECT_TRUE(h.boxes.shown.empty());
     EXPECT_FALSE(h.window->isVisible());
     EXPECT_EQ(unloaded.count(), 1);
@@ -441,9 +445,8 @@ TEST_F(CalculationRunTest, ACloseBeforeAnyPlanShowsNoMessage) {
     pressGo(h);
     EXPECT_TRUE(h.boxes.shown.empty());
     EXPECT_FALSE(h.window->isVisible());
-    EXPECT_EQ(h.cd.commands.mid(h.cd.commands.size() - 4),
-              (QStringList{QStringLiteral("stop"), QStringLiteral("close"), QStringLiteral("stop"),
-                           QStringLiteral("Close")}));
+    ASSERT_GE(h.cd.commands.size(), closeCommands.size());
+    EXPECT_EQ(std::vector(h.cd.commands.end() - 4, h.cd.commands.end()), closeCommands);
 }
 
 }  // namespace

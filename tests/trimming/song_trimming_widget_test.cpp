@@ -65,7 +65,7 @@ class Trimming : public ::testing::Test {
     }
 
     // Aceptar, with the confirmation answered.
-    void accept(int answer = forms::answer::Yes) {
+    void accept(forms::Answer answer = forms::Answer::Yes) {
         h.boxes.answer(answer);
         click("Aceptar");
     }
@@ -110,7 +110,7 @@ TEST_P(AcceptedTrim, ChangesTheRecordTheLineAndTheTotals) {
     accept();
 
     EXPECT_EQ(h.boxes.texts(), QStringList{QStringLiteral("¿ Estas seguro del cambio ?")});
-    EXPECT_EQ(h.boxes.shown.back().style, 68);
+    EXPECT_EQ(h.boxes.shown.back().style, forms::Style::YesNo);
     EXPECT_EQ(h.boxes.shown.back().title, QStringLiteral("Aviso"));
     EXPECT_EQ(song(2).Segundos, c.secondsAfter);
     EXPECT_EQ(song(2).PosicionMs, 50000 + c.positionShift);
@@ -189,7 +189,7 @@ struct Refusal {
     int current;            // the current line, -1 for none
     std::vector<int> rows;  // the selected lines
     const char* text;
-    int style;
+    forms::Style style;
 };
 
 class RefusedOpening : public Trimming, public ::testing::WithParamInterface<Refusal> {};
@@ -215,10 +215,15 @@ TEST_P(RefusedOpening, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedOpening,
     ::testing::Values(
-        Refusal{"NoCurrentLine", -1, {}, "No has seleccionado ninguna cancion", 32},
-        Refusal{"NoCurrentLineButASelection", -1, {1}, "No has seleccionado ninguna cancion", 32},
-        Refusal{"NothingSelected", 1, {}, "Selecciona una cancion.", 48},
-        Refusal{"TwoSelected", 1, {0, 1}, "Selecciona una cancion.", 48}),
+        Refusal{
+            "NoCurrentLine", -1, {}, "No has seleccionado ninguna cancion", forms::Style::Question},
+        Refusal{"NoCurrentLineButASelection",
+                -1,
+                {1},
+                "No has seleccionado ninguna cancion",
+                forms::Style::Question},
+        Refusal{"NothingSelected", 1, {}, "Selecciona una cancion.", forms::Style::Exclamation},
+        Refusal{"TwoSelected", 1, {0, 1}, "Selecciona una cancion.", forms::Style::Exclamation}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the preview ----
@@ -250,7 +255,7 @@ TEST_F(Trimming, NoAmountEndsTheModeWithoutAChangeAndThePlanStaysAway) {
         click("Aceptar");
         ASSERT_EQ(h.boxes.shown.size(), 1U);
         EXPECT_EQ(h.boxes.shown[0].text, QStringLiteral("No se ha producido ningun cambio"));
-        EXPECT_EQ(h.boxes.shown[0].style, 48);
+        EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
         EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
         EXPECT_FALSE(frameOpen());
         EXPECT_EQ(song(2).Segundos, 300);
@@ -278,7 +283,7 @@ TEST_P(TooMuchRefused, KeepsTheModeWithTheFocusInTheAmount) {
     click("Aceptar");
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, QStringLiteral("No puedes quitar mas de lo que tienes"));
-    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(frameOpen());
     EXPECT_TRUE(h.widget<QLineEdit>("Text2").hasFocus());
@@ -327,7 +332,7 @@ TEST_F(Trimming, AnswerNoChangesNothingButRecomputesTheTotals) {
     addSongs(h, {{200}, {300}});
     h.widget<QRadioButton>("Option3").setChecked(true);  // the user's choice, 90 minutes
     open(0, "5");
-    accept(forms::answer::No);
+    accept(forms::Answer::No);
     EXPECT_EQ(song(1).Segundos, 200);
     EXPECT_EQ(song(1).PosicionMs, 2000);
     EXPECT_EQ(song(1).LongitudMs, 200000);
@@ -397,10 +402,10 @@ TEST_P(SwitchPairing, EveryControlComesBackAsItWas) {
             click("Aceptar");
             break;
         case WayOut::Yes:
-            accept(forms::answer::Yes);
+            accept(forms::Answer::Yes);
             break;
         case WayOut::No:
-            accept(forms::answer::No);
+            accept(forms::Answer::No);
             break;
     }
     EXPECT_FALSE(frameOpen());
