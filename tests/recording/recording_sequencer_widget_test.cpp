@@ -10,6 +10,7 @@ namespace {
 
 using cdaudio::Button;
 using doubles::FakeDisc;
+using doubles::PlayRecord;
 using doubles::ShownBox;
 using forms::Style;
 using recording_support::Planned;
@@ -31,12 +32,15 @@ FakeDisc disc2() {
 
 class SequencerTest : public ::testing::Test {
   protected:
-    // The last play the device started covers the range of this planned song.
+    // A new play of this planned song's range.
+    PlayRecord playOf(Planned song) {
+        const auto [from, to] = h.rangeOf(song.cd, song.track);
+        return {from, to, false};
+    }
+    // The last play the device started is a new play of this planned song.
     void expectPlaying(Planned song, const char* where) {
         ASSERT_FALSE(h.cd.plays.empty()) << where;
-        const auto [from, to] = h.rangeOf(song.cd, song.track);
-        EXPECT_EQ(h.cd.plays.back().from, from) << where;
-        EXPECT_EQ(h.cd.plays.back().to, to) << where;
+        EXPECT_EQ(h.cd.plays.back(), playOf(song)) << where;
         EXPECT_TRUE(h.cd.playing()) << where;
     }
     // As the silence timer's tick would come, through its own signal.
@@ -145,7 +149,9 @@ TEST_P(WholeRecording, PlaysTheTwoDiscPlanWithTheTapeTurnAndTheDiscChanges) {
                                             {discPrompt(1), Style::Information, "Aviso"},
                                             {Finished, Style::Information, "Aviso"}};
     EXPECT_EQ(h.boxes.shown, expected);
-    EXPECT_EQ(h.cd.plays.size(), 5U);
+    std::vector<PlayRecord> plannedPlays;
+    for (const Planned& song : TwoDiscPlan) plannedPlays.push_back(playOf(song));
+    EXPECT_EQ(h.cd.plays, plannedPlays);
     EXPECT_FALSE(h.form().Timer1->enabled());
     EXPECT_TRUE(h.cd.playEnabled());
     EXPECT_FALSE(h.cd.pauseEnabled());
