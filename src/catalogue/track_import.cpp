@@ -6,7 +6,7 @@
 namespace catalogue {
 
 namespace {
-constexpr std::int32_t kMaxTotalSeconds = 32767;
+constexpr std::int32_t MaxTotalSeconds = 32767;
 }
 
 // A disc that does not fit the tables is refused whole, before anything is added, so
@@ -35,11 +35,11 @@ QString TrackImport::refusal(int tracks) {
         total += msfToSeconds(c_.cd.trackLength());
     }
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
-    if (total > kMaxTotalSeconds) {
+    if (total > MaxTotalSeconds) {
         return QStringLiteral(
                    "No se puede añadir este Cd: con sus canciones la lista pasaria "
                    "del tiempo maximo de %1.")
-            .arg(timeText(kMaxTotalSeconds));
+            .arg(timeText(MaxTotalSeconds));
     }
     return {};
 }

@@ -8,8 +8,8 @@ namespace plan {
 
 namespace {
 
-const QString kError = QStringLiteral("Error");
-const QString kNotice = QStringLiteral("Aviso");
+const QString Error = QStringLiteral("Error");
+const QString Notice = QStringLiteral("Aviso");
 
 }  // namespace
 
@@ -144,10 +144,10 @@ void CalculationRun::showOutcome(std::int16_t Mejor) {
     if (closePending_) return;
     if (c_.state.Parar)
         c_.boxes.show(QStringLiteral("El calculo termino antes de tiempo."),
-                      forms::Style::Exclamation, kNotice);
+                      forms::Style::Exclamation, Notice);
     else
         c_.boxes.show(QStringLiteral("La cinta es demasiado corta."), forms::Style::Exclamation,
-                      kError);
+                      Error);
 }
 
 void CalculationRun::backToIdle() {
@@ -157,7 +157,7 @@ void CalculationRun::backToIdle() {
 }
 
 void CalculationRun::refuse(const QString& text) {
-    c_.boxes.show(text, forms::Style::Exclamation, kError);
+    c_.boxes.show(text, forms::Style::Exclamation, Error);
 }
 
 double CalculationRun::silenceSeconds() {

@@ -21,7 +21,7 @@ using support::addSongs;
 using support::MainWindowHarness;
 using support::selectOnly;
 
-const QString kTrimSign = QString(QChar(0x00A4));
+const QString TrimSign = QString(QChar(0x00A4));
 
 // Every control the control switch touches, by its enabled state.
 struct SwitchedStates {
@@ -116,11 +116,11 @@ TEST_P(AcceptedTrim, ChangesTheRecordTheLineAndTheTotals) {
     EXPECT_EQ(song(2).PosicionMs, 50000 + c.positionShift);
     EXPECT_EQ(song(2).LongitudMs, c.seconds * 1000 - c.lengthCut);
     EXPECT_EQ(line(1), QStringLiteral("CD 1  Canción Nº 02  de  3  --  Tiempo:   ") +
-                           QString::fromUtf8(c.timeAfter) + QLatin1Char(' ') + kTrimSign);
+                           QString::fromUtf8(c.timeAfter) + QLatin1Char(' ') + TrimSign);
     // The other songs and lines are left alone.
     EXPECT_EQ(song(1).LongitudMs, 180000);
     EXPECT_EQ(song(3).LongitudMs, 120000);
-    EXPECT_FALSE(line(0).contains(kTrimSign));
+    EXPECT_FALSE(line(0).contains(TrimSign));
     // The totals were recomputed for the shorter song.
     EXPECT_EQ(h.state().TiempoTotal, totalBefore - (c.seconds - c.secondsAfter));
     EXPECT_FALSE(frameOpen());
@@ -146,9 +146,9 @@ TEST_F(Trimming, TrimsAddUpAndTheLineKeepsOneSign) {
     EXPECT_EQ(song(2).Segundos, 238);
     EXPECT_EQ(song(2).LongitudMs, 245000 - 6000);
     const QString shown = line(1);
-    EXPECT_EQ(shown.count(kTrimSign), 1);
+    EXPECT_EQ(shown.count(TrimSign), 1);
     EXPECT_EQ(shown,
-              QStringLiteral("CD 1  Canción Nº 02  de  2  --  Tiempo:   03 : 58 ") + kTrimSign);
+              QStringLiteral("CD 1  Canción Nº 02  de  2  --  Tiempo:   03 : 58 ") + TrimSign);
 }
 
 // ---- opening the frame ----
@@ -260,7 +260,7 @@ TEST_F(Trimming, NoAmountEndsTheModeWithoutAChangeAndThePlanStaysAway) {
         EXPECT_FALSE(frameOpen());
         EXPECT_EQ(song(2).Segundos, 300);
         EXPECT_EQ(song(2).LongitudMs, 300000);
-        EXPECT_FALSE(line(1).contains(kTrimSign));
+        EXPECT_FALSE(line(1).contains(TrimSign));
         EXPECT_FALSE(h.form().Enseña->visible());
         EXPECT_FALSE(h.cd.playEnabled());
         EXPECT_EQ(switchedStates(h.form()), before);
@@ -308,7 +308,7 @@ TEST_F(Trimming, RepeatedTrimsNeverTakeTheRangeBelowZero) {
     for (int i = 0; i < 3; ++i) trim(0, "2.5");
     ASSERT_EQ(song(1).Segundos, 4);
     ASSERT_EQ(song(1).LongitudMs, 2500);
-    EXPECT_EQ(line(0).count(kTrimSign), 1);
+    EXPECT_EQ(line(0).count(TrimSign), 1);
     h.boxes.shown.clear();
 
     open(0, "3");
@@ -336,7 +336,7 @@ TEST_F(Trimming, AnswerNoChangesNothingButRecomputesTheTotals) {
     EXPECT_EQ(song(1).Segundos, 200);
     EXPECT_EQ(song(1).PosicionMs, 2000);
     EXPECT_EQ(song(1).LongitudMs, 200000);
-    EXPECT_FALSE(line(0).contains(kTrimSign));
+    EXPECT_FALSE(line(0).contains(TrimSign));
     EXPECT_FALSE(frameOpen());
     // A recomputation after a change of the songs picks the shortest tape again.
     EXPECT_TRUE(h.widget<QRadioButton>("Option1").isChecked());

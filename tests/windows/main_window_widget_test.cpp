@@ -30,7 +30,7 @@ struct StartState {
 };
 
 // Every control the user works with, as the window is created.
-const StartState kStartStates[] = {
+const StartState StartStates[] = {
     {"Añadir", "&Añadir Canciones del CD", true, true},
     {"Salir", "&Salir", true, true},
     {"Lista", nullptr, true, true},
@@ -65,7 +65,7 @@ QString captionOf(QWidget& widget) {
 
 TEST(MainWindow, ControlsStartInTheirStates) {
     MainWindowHarness h;
-    for (const StartState& s : kStartStates) {
+    for (const StartState& s : StartStates) {
         SCOPED_TRACE(s.name);
         auto& widget = h.widget<QWidget>(s.name);
         if (s.caption) {
