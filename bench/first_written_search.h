@@ -89,8 +89,8 @@ class FirstWrittenSearch {
                                      (state_.TiempoTotal -
                                       (state_.TiempoCaraB - (n - nivel - 1) * g - restante)))
                                : state_.TiempoCaraB;
-                if (mejor_ == 32767) {
-                    memory_.MejorLibreA = 32767;
+                if (mejor_ == plan::NoPlan) {
+                    memory_.MejorLibreA = plan::NoPlan;
                 }
                 const int libreA = restante - memory_.SilencioA;
                 if (memory_.MejorLibreA <= libreA || libreA < 0) {
@@ -167,7 +167,7 @@ class FirstWrittenSearch {
     std::vector<std::int16_t> seleccion_;
     std::vector<int> duraciones_;
     int cursor_ = 1;
-    std::int16_t mejor_ = 32767;
+    std::int16_t mejor_ = plan::NoPlan;
 };
 
 }  // namespace bench

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config clang-format
+  cmake g++ make pkg-config clang-format clang-tidy
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins
   libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins
   libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, runs every test, then builds
-# again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
+# Installs what is missing, builds with warnings as errors, runs clang-tidy and every test,
+# then builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,6 +24,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== build and tests"
 bash scripts/build.sh build -DGRABETA_WERROR=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=ON -DGRABETA_SANITIZE=OFF
+
+echo "== clang-tidy"
+bash scripts/tidy.sh build
+
+echo "== tests"
 # The tests that record the sound output run in real time; one that a loaded machine made
 # late gets two more tries.
 ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:3

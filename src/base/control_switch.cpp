@@ -3,31 +3,31 @@
 namespace forms {
 
 namespace {
-void swap(Control& control) {
+void toggleEnabled(Control& control) {
     control.setEnabled(!control.enabled());
 }
 }  // namespace
 
-void AlternaControles(MainForm& form, std::int16_t Parcial) {
-    swap(*form.Go);
-    swap(*form.Borrar);
-    swap(*form.B_todas);
-    swap(*form.Añadir);
-    swap(*form.Recortar);
-    swap(*form.Option1);
-    swap(*form.Option2);
-    swap(*form.Option3);
-    swap(*form.Option4);
-    swap(*form.Option5);
-    swap(*form.Option6);
-    swap(*form.Check1);
-    swap(*form.Text1);
-    if (form.Option4->value()) swap(*form.Minutos);
-    if (form.Option6->value()) swap(*form.Segundo);
-    if (Parcial != 1) {
-        swap(*form.Cd);
-        swap(*form.Lista);
-        swap(*form.Salir);
+void AlternaControles(MainForm& form, BusyMode Parcial) {
+    toggleEnabled(*form.Go);
+    toggleEnabled(*form.Borrar);
+    toggleEnabled(*form.B_todas);
+    toggleEnabled(*form.Añadir);
+    toggleEnabled(*form.Recortar);
+    toggleEnabled(*form.Option1);
+    toggleEnabled(*form.Option2);
+    toggleEnabled(*form.Option3);
+    toggleEnabled(*form.Option4);
+    toggleEnabled(*form.Option5);
+    toggleEnabled(*form.Option6);
+    toggleEnabled(*form.Check1);
+    toggleEnabled(*form.Text1);
+    if (form.Option4->value()) toggleEnabled(*form.Minutos);
+    if (form.Option6->value()) toggleEnabled(*form.Segundo);
+    if (Parcial != BusyMode::Recording) {
+        toggleEnabled(*form.Cd);
+        toggleEnabled(*form.Lista);
+        toggleEnabled(*form.Salir);
     }
 }
 

@@ -14,10 +14,10 @@ namespace forms {
     std::abort();
 }
 
-template <typename T, int Capacity>
+template <typename T, int Size>
 class FixedTable {
   public:
-    static constexpr int capacity = Capacity;
+    static constexpr int Capacity = Size;
 
     T& operator()(int index) {
         check(index);

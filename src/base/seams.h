@@ -6,27 +6,32 @@
 
 namespace forms {
 
-// Message box styles: 32 question-mark icon with OK, 48 exclamation icon with OK,
-// 64 information icon with OK, 68 information icon with Yes and No.
-namespace style {
-inline constexpr int Question = 32;
-inline constexpr int Exclamation = 48;
-inline constexpr int Information = 64;
-inline constexpr int YesNo = 68;
-}  // namespace style
+// Message box styles, by their codes.
+enum class Style {
+    Question = 32,     // question-mark icon with OK
+    Exclamation = 48,  // exclamation icon with OK
+    Information = 64,  // information icon with OK
+    YesNo = 68,        // information icon with Yes and No
+};
 
-// Button codes returned by MessageBoxes::show.
-namespace answer {
-inline constexpr int Ok = 1;
-inline constexpr int Yes = 6;
-inline constexpr int No = 7;
-}  // namespace answer
+// The button pressed, by its code.
+enum class Answer { Ok = 1, Yes = 6, No = 7 };
+
+// Key codes as the key handlers receive them. Letters and digits are their upper-case
+// character codes, so the set is open and these are plain numbers.
+namespace key {
+inline constexpr int Backspace = 8;
+inline constexpr int Return = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Insert = 45;
+inline constexpr int Delete = 46;
+}  // namespace key
 
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;
     // Shows a modal message box and returns the button pressed.
-    virtual int show(const QString& text, int style, const QString& title) = 0;
+    virtual Answer show(const QString& text, Style style, const QString& title) = 0;
 };
 
 class TimeOfDay {

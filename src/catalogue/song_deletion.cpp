@@ -4,9 +4,7 @@
 
 namespace catalogue {
 
-namespace {
-constexpr int kDeleteKey = 46;
-}
+namespace {}
 
 void SongDeletion::Borrar_Click() {
     forms::ListBox& lista = *c_.form.Lista;
@@ -59,7 +57,7 @@ void SongDeletion::DesactivaBotones() {
 }
 
 void SongDeletion::Lista_KeyDown(int KeyCode, int /*Shift*/) {
-    if (KeyCode == kDeleteKey && c_.form.Borrar->enabled()) Borrar_Click();
+    if (KeyCode == forms::key::Delete && c_.form.Borrar->enabled()) Borrar_Click();
 }
 
 }  // namespace catalogue

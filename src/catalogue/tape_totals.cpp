@@ -6,12 +6,12 @@ namespace catalogue {
 
 namespace {
 
-constexpr std::int16_t kSide46 = 1380;
-constexpr std::int16_t kSide60 = 1800;
-constexpr std::int16_t kSide90 = 2700;
-constexpr int kTape46 = 2760;
-constexpr int kTape60 = 3600;
-constexpr int kTape90 = 5400;
+constexpr std::int16_t Side46 = 1380;
+constexpr std::int16_t Side60 = 1800;
+constexpr std::int16_t Side90 = 2700;
+constexpr int Tape46 = 2760;
+constexpr int Tape60 = 3600;
+constexpr int Tape90 = 5400;
 
 QString blanks(int count) {
     return QString(count, QLatin1Char(' '));
@@ -25,11 +25,11 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     const double otrosMinutes = readNumber(f.Minutos->text());
 
     if (f.Option1->value())
-        s.TiempoCaraA = kSide46;
+        s.TiempoCaraA = Side46;
     else if (f.Option2->value())
-        s.TiempoCaraA = kSide60;
+        s.TiempoCaraA = Side60;
     else if (f.Option3->value())
-        s.TiempoCaraA = kSide90;
+        s.TiempoCaraA = Side90;
     else
         s.TiempoCaraA = sideSeconds(otrosMinutes);
     s.TiempoCaraB = s.TiempoCaraA;
@@ -55,26 +55,26 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     bool doesNotFit = true;
     if (Ajustar) {
         if (f.Option1->value())
-            doesNotFit = s.TiempoTotal > kTape46;
+            doesNotFit = s.TiempoTotal > Tape46;
         else if (f.Option2->value())
-            doesNotFit = s.TiempoTotal > kTape60;
+            doesNotFit = s.TiempoTotal > Tape60;
         else if (f.Option3->value())
-            doesNotFit = s.TiempoTotal > kTape90;
+            doesNotFit = s.TiempoTotal > Tape90;
         else
             doesNotFit = s.TiempoTotal > otrosMinutes * 60;
     }
 
     // Selecting an option runs its click at once, which recomputes for the new tape.
     if (doesNotFit) {
-        if (s.TiempoTotal <= kTape46) {
+        if (s.TiempoTotal <= Tape46) {
             f.Option1->setValue(true);
-        } else if (s.TiempoTotal <= kTape60) {
+        } else if (s.TiempoTotal <= Tape60) {
             f.Option2->setValue(true);
-        } else if (s.TiempoTotal <= kTape90) {
+        } else if (s.TiempoTotal <= Tape90) {
             f.Option3->setValue(true);
         } else if (otrosMinutes * 60 < s.TiempoTotal) {
             c_.boxes.show(QStringLiteral("Introduce el tiempo de la cinta."),
-                          forms::style::Exclamation, QStringLiteral("Error"));
+                          forms::Style::Exclamation, QStringLiteral("Error"));
             f.Option4->setValue(true);
             f.Minutos->setFocus();
         }
@@ -111,7 +111,7 @@ void TapeTotals::Minutos_LostFocus() {
     const double minutes = readNumber(c_.form.Minutos->text());
     if (c_.form.Minutos->enabled() && (minutes < 1 || minutes > 240)) {
         c_.boxes.show(QStringLiteral("Tiempo incorrecto, Min 1 - Max 240, Minutos"),
-                      forms::style::Exclamation, QStringLiteral("Error"));
+                      forms::Style::Exclamation, QStringLiteral("Error"));
         c_.form.Minutos->setFocus();
         return;
     }

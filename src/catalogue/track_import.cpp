@@ -6,7 +6,7 @@
 namespace catalogue {
 
 namespace {
-constexpr std::int32_t kMaxTotalSeconds = 32767;
+constexpr std::int32_t MaxTotalSeconds = 32767;
 }
 
 // A disc that does not fit the tables is refused whole, before anything is added, so
@@ -35,11 +35,11 @@ QString TrackImport::refusal(int tracks) {
         total += msfToSeconds(c_.cd.trackLength());
     }
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
-    if (total > kMaxTotalSeconds) {
+    if (total > MaxTotalSeconds) {
         return QStringLiteral(
                    "No se puede añadir este Cd: con sus canciones la lista pasaria "
                    "del tiempo maximo de %1.")
-            .arg(timeText(kMaxTotalSeconds));
+            .arg(timeText(MaxTotalSeconds));
     }
     return {};
 }
@@ -51,7 +51,7 @@ void TrackImport::Añadir_Click() {
 
     if (cd.tracks() > 0) {
         if (const QString why = refusal(cd.tracks()); !why.isEmpty()) {
-            c_.boxes.show(why, forms::style::Exclamation, QStringLiteral("Error"));
+            c_.boxes.show(why, forms::Style::Exclamation, QStringLiteral("Error"));
             return;
         }
         f.Borrar->setEnabled(true);

@@ -52,23 +52,30 @@ CdAudioDevice::~CdAudioDevice() {
     if (state_ != PlayState::Idle) player_->stop();
 }
 
-void CdAudioDevice::setCommand(const QString& command) {
-    const QString name = command.trimmed().toLower();
-    if (name == QLatin1String("open")) {
+void CdAudioDevice::carryOut(Command command) {
+    if (command == Command::Open) {
         open();
         return;
     }
     if (!open_) return;
-    if (name == QLatin1String("play")) {
-        play();
-    } else if (name == QLatin1String("pause")) {
-        pause();
-    } else if (name == QLatin1String("stop")) {
-        abortPlay();
-    } else if (name == QLatin1String("eject")) {
-        eject();
-    } else if (name == QLatin1String("close")) {
-        close();
+    switch (command) {
+        case Command::Open:
+            break;
+        case Command::Play:
+            play();
+            break;
+        case Command::Pause:
+            pause();
+            break;
+        case Command::Stop:
+            abortPlay();
+            break;
+        case Command::Eject:
+            eject();
+            break;
+        case Command::Close:
+            close();
+            break;
     }
 }
 

@@ -27,8 +27,6 @@ class CdAudioDevice : public CdDevice {
                   QObject* parent = nullptr);
     ~CdAudioDevice() override;
 
-    void setCommand(const QString& command) override;
-
     int tracks() const override;
     void setTrack(int track) override;
     int track() const override;
@@ -40,6 +38,9 @@ class CdAudioDevice : public CdDevice {
     bool isOpen() const { return open_; }
     DiscChanger& changer() const { return *changer_; }
     PcmPlayer& player() const { return *player_; }
+
+  protected:
+    void carryOut(Command command) override;
 
   private:
     enum class PlayState { Idle, Running, Paused };

@@ -1,8 +1,45 @@
 #include "cdaudio/cd_device.h"
 
 #include <QMetaObject>
+#include <QtGlobal>
+#include <array>
+#include <utility>
 
 namespace cdaudio {
+
+namespace {
+constexpr std::array<std::pair<Command, const char*>, 6> CommandWords = {{
+    {Command::Open, "Open"},
+    {Command::Play, "Play"},
+    {Command::Pause, "Pause"},
+    {Command::Stop, "Stop"},
+    {Command::Eject, "Eject"},
+    {Command::Close, "Close"},
+}};
+}  // namespace
+
+std::optional<Command> commandFromWord(const QString& word) {
+    const QString trimmed = word.trimmed();
+    for (const auto& [command, name] : CommandWords) {
+        if (trimmed.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return command;
+    }
+    return std::nullopt;
+}
+
+QString commandWord(Command command) {
+    for (const auto& [candidate, name] : CommandWords) {
+        if (candidate == command) return QLatin1String(name);
+    }
+    return {};
+}
+
+void CdDevice::setCommand(const QString& word) {
+    if (const std::optional<Command> command = commandFromWord(word)) {
+        carryOut(*command);
+    } else {
+        qWarning("CD device: unknown command \"%s\" ignored", qUtf8Printable(word));
+    }
+}
 
 bool CdDevice::canPress(Button button) const {
     if (!enabled_) return false;
@@ -24,19 +61,19 @@ void CdDevice::press(Button button) {
     switch (button) {
         case Button::Play:
             emit PlayClick();
-            setCommand(QStringLiteral("Play"));
+            setCommand(Command::Play);
             break;
         case Button::Pause:
             emit PauseClick();
-            setCommand(QStringLiteral("Pause"));
+            setCommand(Command::Pause);
             break;
         case Button::Stop:
             emit StopClick();
-            setCommand(QStringLiteral("Stop"));
+            setCommand(Command::Stop);
             break;
         case Button::Eject:
             emit EjectClick();
-            setCommand(QStringLiteral("Eject"));
+            setCommand(Command::Eject);
             break;
     }
 }

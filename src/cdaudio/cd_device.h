@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace cdaudio {
 
@@ -25,14 +26,24 @@ inline constexpr int Failure = 8;
 
 enum class Button { Play, Pause, Stop, Eject };
 
+// What the device is told to do. Apart from Open, commands on a closed device do nothing.
+enum class Command { Open, Play, Pause, Stop, Eject, Close };
+
+// A command by its word: "Open", "Play", "Pause", "Stop", "Eject" or "Close", in any case
+// and with spaces around; nothing for any other word.
+std::optional<Command> commandFromWord(const QString& word);
+// The command's word, as above, capitalised.
+QString commandWord(Command command);
+
 class CdDevice : public QObject {
     Q_OBJECT
   public:
     explicit CdDevice(QObject* parent = nullptr) : QObject(parent) {}
 
-    // "Open", "Play", "Pause", "Stop", "Eject", "stop", "close", "Close" (case does not
-    // matter). Commands on a closed device do nothing.
-    virtual void setCommand(const QString& command) = 0;
+    void setCommand(Command command) { carryOut(command); }
+    // The command by its word (see commandFromWord); an unknown word is reported as a
+    // warning and does nothing else.
+    void setCommand(const QString& word);
 
     virtual int tracks() const = 0;
     virtual void setTrack(int track) = 0;
@@ -84,6 +95,8 @@ class CdDevice : public QObject {
     void statesChanged();
 
   protected:
+    virtual void carryOut(Command command) = 0;
+
     // Emits Done(code) through the event queue.
     void postDone(int code);
 

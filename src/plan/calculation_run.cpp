@@ -8,9 +8,8 @@ namespace plan {
 
 namespace {
 
-constexpr std::int16_t kNoPlan = 32767;
-const QString kError = QStringLiteral("Error");
-const QString kNotice = QStringLiteral("Aviso");
+const QString Error = QStringLiteral("Error");
+const QString Notice = QStringLiteral("Aviso");
 
 }  // namespace
 
@@ -75,12 +74,12 @@ void CalculationRun::calculate() {
     f.Enseña->setVisible(false);
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
     s.EnMarcha = true;
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     f.Label7->setCaption(QString());
     c_.yielder.yield();
     s.HoraComienzo = catalogue::startInstant(c_.clock.now());
 
-    std::int16_t Mejor = kNoPlan;
+    std::int16_t Mejor = NoPlan;
     if (s.TiempoTotal >= s.TiempoCaraA || f.Option6->value()) {
         if (!settingsValid()) {
             backToIdle();
@@ -136,7 +135,7 @@ std::int16_t CalculationRun::planWithoutSearch() {
 }
 
 void CalculationRun::showOutcome(std::int16_t Mejor) {
-    if (Mejor != kNoPlan) {
+    if (Mejor != NoPlan) {
         c_.form.Enseña->setVisible(true);
         presentation_.MuestraPlan();
         return;
@@ -145,20 +144,20 @@ void CalculationRun::showOutcome(std::int16_t Mejor) {
     if (closePending_) return;
     if (c_.state.Parar)
         c_.boxes.show(QStringLiteral("El calculo termino antes de tiempo."),
-                      forms::style::Exclamation, kNotice);
+                      forms::Style::Exclamation, Notice);
     else
-        c_.boxes.show(QStringLiteral("La cinta es demasiado corta."), forms::style::Exclamation,
-                      kError);
+        c_.boxes.show(QStringLiteral("La cinta es demasiado corta."), forms::Style::Exclamation,
+                      Error);
 }
 
 void CalculationRun::backToIdle() {
     c_.state.Parar = false;
     c_.form.Terminar->setEnabled(false);
-    forms::AlternaControles(c_.form, 0);
+    forms::AlternaControles(c_.form, forms::BusyMode::Whole);
 }
 
 void CalculationRun::refuse(const QString& text) {
-    c_.boxes.show(text, forms::style::Exclamation, kError);
+    c_.boxes.show(text, forms::Style::Exclamation, Error);
 }
 
 double CalculationRun::silenceSeconds() {

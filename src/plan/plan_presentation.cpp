@@ -9,9 +9,9 @@ namespace {
 
 // Widths and heights in twips. The first column is as wide as the cassette picture
 // (Picture31, 495 twips) that sits in the grid's corner cell.
-constexpr int kCassettePictureWidth = 495;
-constexpr int kSideColumnWidth = 400;
-constexpr int kSongRowHeight = 800;
+constexpr int CassettePictureWidth = 495;
+constexpr int SideColumnWidth = 400;
+constexpr int SongRowHeight = 800;
 
 using EnCaraATable = forms::FixedTable<bool, catalogue::MaxCanciones>;
 
@@ -48,9 +48,9 @@ void PlanPresentation::layOutGrid(int rows) {
     forms::Grid& grid = *c_.form.Enseña;
     grid.setRows(rows);
     grid.setCols(3);
-    grid.setColWidth(1, kSideColumnWidth);
-    grid.setColWidth(2, kSideColumnWidth);
-    grid.setColWidth(0, kCassettePictureWidth);
+    grid.setColWidth(1, SideColumnWidth);
+    grid.setColWidth(2, SideColumnWidth);
+    grid.setColWidth(0, CassettePictureWidth);
 
     writeCell(0, 1, QStringLiteral("Cara A"));
     writeCell(0, 2, QStringLiteral("Cara B"));
@@ -59,7 +59,7 @@ void PlanPresentation::layOutGrid(int rows) {
         writeCell(r, 2, QString());
     }
     for (int r = 1; r < rows; ++r) {
-        grid.setRowHeight(r, kSongRowHeight);
+        grid.setRowHeight(r, SongRowHeight);
         writeCell(r, 0, QStringLiteral("        ") + catalogue::plainNumber(r));
     }
 }

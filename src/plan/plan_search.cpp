@@ -22,7 +22,7 @@
 //   one it placed, which in both searches gives the same ascending sets in the same
 //   order, and no deeper level runs.
 //
-// (This needs side A's capacity below 32767, which is what "no plan" stands for, and a
+// (This needs side A's capacity below NoPlan, and a
 // silence that does not change during the run.)
 //
 // The pruning then skips a branch only where no candidate in it could be accepted given

@@ -41,10 +41,14 @@ struct SearchMemory {
     std::int16_t LibreBSinSilencio = 0;
 };
 
+// The value of Mejor while no candidate has been accepted: above any free time side A
+// can have.
+inline constexpr std::int16_t NoPlan = 32767;
+
 // The outcome of one search, besides what it writes into the program state
 // (Orden 1..NumCaraA, NumCaraA, Parar).
 struct SearchResult {
-    std::int16_t Mejor = 32767;  // Restante of the best accepted candidate; 32767: none
+    std::int16_t Mejor = NoPlan;  // Restante of the best accepted candidate
 };
 
 // Runs the whole search from the first level. Reads Canciones, NumCanciones,

@@ -13,9 +13,6 @@
 namespace plan {
 
 class SearchRun {
-  public:
-    static constexpr std::int16_t noCandidate = 32767;
-
   protected:
     SearchRun(catalogue::ProgramState& state, SearchHooks& hooks);
 
@@ -45,7 +42,7 @@ class SearchRun {
     int capacity_;
     std::vector<int> lengths_;
     std::vector<std::int16_t> seleccion_;
-    std::int16_t mejor_ = noCandidate;
+    std::int16_t mejor_ = NoPlan;
 };
 
 }  // namespace plan

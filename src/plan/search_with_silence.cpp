@@ -91,7 +91,7 @@ void SearchWithSilence::readSilence() {
 }
 
 int SearchWithSilence::bestFreeA() const {
-    return mejor() == noCandidate ? noCandidate : memory_.MejorLibreA;
+    return mejor() == NoPlan ? NoPlan : memory_.MejorLibreA;
 }
 
 // Accepted on the free time after silences alone: room left on side A, less of it than
@@ -105,8 +105,8 @@ void SearchWithSilence::evaluate(int nivel) {
     memory_.SilencioA = rule_.silenceOnSideA(nivel);
     memory_.LibreBConSilencio =
         rule_.freeOnSideB(songCount(), nivel, state_.TiempoCaraB, state_.TiempoTotal, restante());
-    if (mejor() == noCandidate) {
-        memory_.MejorLibreA = noCandidate;
+    if (mejor() == NoPlan) {
+        memory_.MejorLibreA = NoPlan;
     }
     const int libreA = restante() - memory_.SilencioA;
     if (memory_.MejorLibreA <= libreA || libreA < 0) {

@@ -9,8 +9,6 @@ namespace recording {
 
 namespace {
 
-constexpr std::int16_t Recording = 1;  // the switch's argument for this mode
-
 QString tapeTurnPrompt() {
     return QStringLiteral("Cambia la cinta de cara y despues pulsa Aceptar.");
 }
@@ -32,7 +30,7 @@ void Sequencer::Cd_PlayClick() {
     deselectAll();
     bool prompted = false;
     while (!discIsRight()) {
-        c_.boxes.show(discPrompt(), forms::style::Exclamation, errorTitle());
+        c_.boxes.show(discPrompt(), forms::Style::Exclamation, errorTitle());
         prompted = true;
     }
     // Another disc went in meanwhile: the song starts again from its beginning.
@@ -43,7 +41,7 @@ void Sequencer::Cd_PlayClick() {
     // Both are false only while paused; anything else starts a new recording.
     if (state.EnMarcha || c_.cd.ejectEnabled()) {
         clock_.showSeparators();
-        forms::AlternaControles(c_.form, Recording);
+        forms::AlternaControles(c_.form, forms::BusyMode::Recording);
         clock_.showSong(currentSong());
         state.HoraComienzo = catalogue::startInstant(c_.clock.now());
     }
@@ -98,17 +96,17 @@ void Sequencer::nextSong() {
         c_.form.Timer2->setInterval(catalogue::roundHalfEven32(seconds * 1000.0));
         c_.form.Timer2->setEnabled(true);
     } else {
-        c_.cd.setCommand(QStringLiteral("Play"));
+        c_.cd.setCommand(cdaudio::Command::Play);
     }
 }
 
 void Sequencer::finishRecording() {
     c_.form.Timer1->setEnabled(false);
-    c_.boxes.show(endMessage(), forms::style::Information, noticeTitle());
+    c_.boxes.show(endMessage(), forms::Style::Information, noticeTitle());
     c_.cd.setPlayEnabled(true);
     c_.cd.setPauseEnabled(false);
     c_.cd.setStopEnabled(false);
-    forms::AlternaControles(c_.form, Recording);
+    forms::AlternaControles(c_.form, forms::BusyMode::Recording);
     deselectAll();
     position_.PreparaPrimera();
 }
@@ -125,12 +123,12 @@ void Sequencer::failedPlay() {
                        .arg(catalogue::twoDigits(song.Pista), catalogue::plainNumber(song.NumCd));
     if (!cause.isEmpty()) text += QStringLiteral("\n\nCausa: ") + cause;
     text += QStringLiteral("\n\nLa grabación se ha detenido; pulsa Play para empezar de nuevo.");
-    c_.boxes.show(text, forms::style::Exclamation, errorTitle());
+    c_.boxes.show(text, forms::Style::Exclamation, errorTitle());
 }
 
 void Sequencer::Timer2_Timer() {
     c_.form.Timer2->setEnabled(false);
-    c_.cd.setCommand(QStringLiteral("Play"));
+    c_.cd.setCommand(cdaudio::Command::Play);
 }
 
 // A pause in the silence keeps the silence from starting the next song on its own;
@@ -168,7 +166,7 @@ void Sequencer::stopRecording() {
     clock_.hideAnimation();
     deselectAll();
     c_.state.EnMarcha = false;
-    forms::AlternaControles(c_.form, Recording);
+    forms::AlternaControles(c_.form, forms::BusyMode::Recording);
 }
 
 // The end of the eject command must not move the plan on.
@@ -178,7 +176,7 @@ void Sequencer::Cd_EjectClick() {
 
 void Sequencer::askTapeTurn() {
     const std::int32_t t0 = catalogue::startInstant(c_.clock.now());
-    c_.boxes.show(tapeTurnPrompt(), forms::style::Information, noticeTitle());
+    c_.boxes.show(tapeTurnPrompt(), forms::Style::Information, noticeTitle());
     leaveOutSince(t0);
 }
 
@@ -186,7 +184,7 @@ void Sequencer::askTapeTurn() {
 void Sequencer::askNextDisc() {
     const std::int32_t t0 = catalogue::startInstant(c_.clock.now());
     do {
-        c_.boxes.show(discPrompt(), forms::style::Information, noticeTitle());
+        c_.boxes.show(discPrompt(), forms::Style::Information, noticeTitle());
     } while (!discIsRight());
     leaveOutSince(t0);
 }

@@ -9,13 +9,13 @@ namespace trimming {
 
 namespace {
 
-const QString kActual = QStringLiteral("T. Actual :");
-const QString kDespues = QStringLiteral("T. Despues :");
-const QString kCintaActual = QStringLiteral("C. Actual :");
-const QString kCintaDespues = QStringLiteral("C. Despues :");
-const QString kFiveBlanks(5, QLatin1Char(' '));
-const QString kError = QStringLiteral("Error");
-const QString kAviso = QStringLiteral("Aviso");
+const QString Actual = QStringLiteral("T. Actual :");
+const QString Despues = QStringLiteral("T. Despues :");
+const QString CintaActual = QStringLiteral("C. Actual :");
+const QString CintaDespues = QStringLiteral("C. Despues :");
+const QString FiveBlanks(5, QLatin1Char(' '));
+const QString Error = QStringLiteral("Error");
+const QString Aviso = QStringLiteral("Aviso");
 
 constexpr double MsPerSecond = 1000.0;
 
@@ -46,27 +46,27 @@ catalogue::Cancion* SongTrimming::currentSong() const {
 void SongTrimming::Recortar_Click() {
     forms::MainForm& f = c_.form;
     if (f.Lista->listIndex() == -1) {
-        c_.boxes.show(QStringLiteral("No has seleccionado ninguna cancion"), forms::style::Question,
-                      kError);
+        c_.boxes.show(QStringLiteral("No has seleccionado ninguna cancion"), forms::Style::Question,
+                      Error);
         return;
     }
     if (selectedCount(*f.Lista) != 1) {
-        c_.boxes.show(QStringLiteral("Selecciona una cancion."), forms::style::Exclamation, kError);
+        c_.boxes.show(QStringLiteral("Selecciona una cancion."), forms::Style::Exclamation, Error);
         return;
     }
     const catalogue::Cancion* song = currentSong();
     if (!song) return;
 
     f.Enseña->setVisible(false);
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     c_.cd.setPlayEnabled(false);
 
     const QString songTime = catalogue::timeText(song->Segundos);
     const QString totalTime = catalogue::timeText(c_.state.TiempoTotal);
-    f.Label12->setCaption(kActual + kFiveBlanks + songTime);
-    f.Label13->setCaption(kDespues + QLatin1Char(' ') + songTime);
-    f.Label14->setCaption(kCintaActual + kFiveBlanks + totalTime);
-    f.Label15->setCaption(kCintaDespues + QLatin1Char(' ') + totalTime);
+    f.Label12->setCaption(Actual + FiveBlanks + songTime);
+    f.Label13->setCaption(Despues + QLatin1Char(' ') + songTime);
+    f.Label14->setCaption(CintaActual + FiveBlanks + totalTime);
+    f.Label15->setCaption(CintaDespues + QLatin1Char(' ') + totalTime);
 
     f.Text2->setText(QString());
     f.Frame5->setVisible(true);
@@ -84,17 +84,17 @@ void SongTrimming::Text2_LostFocus() {
     forms::MainForm& f = c_.form;
     const std::int16_t totalAfter = catalogue::roundHalfEven16(c_.state.TiempoTotal - v);
     const std::int16_t songAfter = catalogue::roundHalfEven16(song->Segundos - v);
-    f.Label13->setCaption(kDespues + QLatin1Char(' ') + catalogue::timeText(songAfter));
-    f.Label15->setCaption(kCintaDespues + QLatin1Char(' ') + catalogue::timeText(totalAfter));
+    f.Label13->setCaption(Despues + QLatin1Char(' ') + catalogue::timeText(songAfter));
+    f.Label15->setCaption(CintaDespues + QLatin1Char(' ') + catalogue::timeText(totalAfter));
 }
 
 void SongTrimming::Aceptar_Click() {
     forms::MainForm& f = c_.form;
     catalogue::Cancion* song = currentSong();
     if (!(amount() > 0.0) || !song) {
-        c_.boxes.show(QStringLiteral("No se ha producido ningun cambio"), forms::style::Exclamation,
-                      kAviso);
-        forms::AlternaControles(f, 0);
+        c_.boxes.show(QStringLiteral("No se ha producido ningun cambio"), forms::Style::Exclamation,
+                      Aviso);
+        forms::AlternaControles(f, forms::BusyMode::Whole);
         f.Frame5->setVisible(false);
         return;
     }
@@ -105,14 +105,14 @@ void SongTrimming::Aceptar_Click() {
     const std::int32_t milliseconds = catalogue::roundHalfEven32(v * MsPerSecond);
     if (v >= static_cast<double>(song->Segundos) || milliseconds >= song->LongitudMs) {
         c_.boxes.show(QStringLiteral("No puedes quitar mas de lo que tienes"),
-                      forms::style::Exclamation, kError);
+                      forms::Style::Exclamation, Error);
         f.Text2->setFocus();
         return;
     }
 
-    const int answer =
-        c_.boxes.show(QStringLiteral("¿ Estas seguro del cambio ?"), forms::style::YesNo, kAviso);
-    if (answer == forms::answer::Yes) {
+    const forms::Answer answer =
+        c_.boxes.show(QStringLiteral("¿ Estas seguro del cambio ?"), forms::Style::YesNo, Aviso);
+    if (answer == forms::Answer::Yes) {
         song->Segundos = catalogue::roundHalfEven16(song->Segundos - amount());
         if (f.Principio->value()) {
             song->PosicionMs =
@@ -121,7 +121,7 @@ void SongTrimming::Aceptar_Click() {
         song->LongitudMs = catalogue::roundHalfEven32(song->LongitudMs - amount() * MsPerSecond);
         songList_.ActualizaLinea();
     }
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     totals_.CalculaTotales(false);
     f.Frame5->setVisible(false);
 }
@@ -129,7 +129,7 @@ void SongTrimming::Aceptar_Click() {
 void SongTrimming::Cancerlar_Click() {
     forms::MainForm& f = c_.form;
     f.Frame5->setVisible(false);
-    forms::AlternaControles(f, 0);
+    forms::AlternaControles(f, forms::BusyMode::Whole);
     f.Lista->setEnabled(true);
     if (c_.state.NumCaraA > 0) {
         c_.cd.setPlayEnabled(true);

@@ -7,32 +7,33 @@
 
 namespace windows {
 
-int QtMessageBoxes::show(const QString& text, int style, const QString& title) {
+forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, const QString& title) {
     QMessageBox box(owner_);
     box.setWindowTitle(title);
     box.setText(text);
     switch (style) {
-        case forms::style::Question:
+        case forms::Style::Question:
             box.setIcon(QMessageBox::Question);
             break;
-        case forms::style::Exclamation:
+        case forms::Style::Exclamation:
             box.setIcon(QMessageBox::Warning);
             break;
-        default:
+        case forms::Style::Information:
+        case forms::Style::YesNo:
             box.setIcon(QMessageBox::Information);
             break;
     }
-    if (style == forms::style::YesNo) {
+    if (style == forms::Style::YesNo) {
         QAbstractButton* yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
         box.exec();
-        return box.clickedButton() == yes ? forms::answer::Yes : forms::answer::No;
+        return box.clickedButton() == yes ? forms::Answer::Yes : forms::Answer::No;
     }
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
-    return forms::answer::Ok;
+    return forms::Answer::Ok;
 }
 
 double SystemTimeOfDay::now() const {

@@ -13,7 +13,7 @@ namespace windows {
 class QtMessageBoxes : public forms::MessageBoxes {
   public:
     void setOwner(QWidget* owner) { owner_ = owner; }
-    int show(const QString& text, int style, const QString& title) override;
+    forms::Answer show(const QString& text, forms::Style style, const QString& title) override;
 
   private:
     QPointer<QWidget> owner_;

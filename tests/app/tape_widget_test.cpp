@@ -78,7 +78,7 @@ const QString TapeTurnPrompt = QStringLiteral("Cambia la cinta de cara y despues
 const QString EndMessage = QStringLiteral("La grabación ha terminado.");
 const QString ConfirmTrim = QStringLiteral("¿ Estas seguro del cambio ?");
 
-class TapeTest : public ::testing::Test {
+class TapeRig : public ::testing::Test {
   protected:
     void SetUp() override {
         const QString unavailable = tape::monitorUnavailableReason();
@@ -338,142 +338,180 @@ class TapeTest : public ::testing::Test {
     std::unique_ptr<QObject> watch_;
 };
 
-TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
-    answerer_ = std::make_unique<tape::PromptAnswerer>(clock_);
-    answerer_->setBeforeAnswer([this](QMessageBox& box, const Prompt& p) { actOnPrompt(box, p); });
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    answerer_->setPositionSource([this] { return int{main_->state().CancionActual}; });
-    catalogue::ProgramState& state = main_->state();
+// The steps of the recording session below, in the order it takes them.
+class TapeTest : public TapeRig {
+  protected:
+    void startAnswered() {
+        answerer_ = std::make_unique<tape::PromptAnswerer>(clock_);
+        answerer_->setBeforeAnswer(
+            [this](QMessageBox& box, const Prompt& p) { actOnPrompt(box, p); });
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        answerer_->setPositionSource([this] { return int{state().CancionActual}; });
+    }
+
+    catalogue::ProgramState& state() { return main_->state(); }
 
     // Disc A is in the drive as the program starts; disc B goes in through the drive window.
-    click("Añadir");
-    ASSERT_EQ(state.NumCanciones, 8);
-    screenshot(QStringLiteral("02-disc-a-added"));
-    ASSERT_NO_FATAL_FAILURE(insertDisc(1));
-    settle();
-    screenshot(QStringLiteral("03-disc-b-inserted"));
-    click("Añadir");
-    ASSERT_EQ(state.NumCanciones, 12);
-    ASSERT_EQ(state.NumCds, 2);
-    screenshot(QStringLiteral("04-disc-b-added"));
+    void addBothDiscs() {
+        click("Añadir");
+        ASSERT_EQ(state().NumCanciones, 8);
+        screenshot(QStringLiteral("02-disc-a-added"));
+        ASSERT_NO_FATAL_FAILURE(insertDisc(1));
+        settle();
+        screenshot(QStringLiteral("03-disc-b-inserted"));
+        click("Añadir");
+        ASSERT_EQ(state().NumCanciones, 12);
+        ASSERT_EQ(state().NumCds, 2);
+        screenshot(QStringLiteral("04-disc-b-added"));
+    }
 
-    ASSERT_NO_FATAL_FAILURE(clickLine(DeletedLine));
-    click("Borrar");
-    ASSERT_EQ(state.NumCanciones, 11);
-    EXPECT_EQ(state.Canciones(10).Pista, 3);
-    screenshot(QStringLiteral("05-song-deleted"));
+    void deleteOneSong() {
+        ASSERT_NO_FATAL_FAILURE(clickLine(DeletedLine));
+        click("Borrar");
+        ASSERT_EQ(state().NumCanciones, 11);
+        EXPECT_EQ(state().Canciones(10).Pista, 3);
+        screenshot(QStringLiteral("05-song-deleted"));
+    }
 
     // A trim at the start, then one at the end, each confirmed with Yes.
-    ASSERT_NO_FATAL_FAILURE(clickLine(StartTrimLine));
-    click("Recortar");
-    click("Principio");
-    ASSERT_TRUE(widget<QRadioButton>("Principio").isChecked());
-    ASSERT_NO_FATAL_FAILURE(type("Text2", QStringLiteral("1")));
-    screenshot(QStringLiteral("06-trim-at-start"));
-    click("Aceptar");
-    ASSERT_NO_FATAL_FAILURE(clickLine(EndTrimLine));
-    click("Recortar");
-    click("Final");
-    ASSERT_TRUE(widget<QRadioButton>("Final").isChecked());
-    ASSERT_NO_FATAL_FAILURE(type("Text2", QStringLiteral("1.5")));
-    click("Aceptar");
-    EXPECT_EQ(answerer_->texts(), QStringList({ConfirmTrim, ConfirmTrim}));
-    EXPECT_EQ(state.Canciones(2).Segundos, 3);
-    EXPECT_EQ(state.Canciones(10).Segundos, 2);
-    screenshot(QStringLiteral("07-trimmed"));
+    void trimAtStartAndEnd() {
+        ASSERT_NO_FATAL_FAILURE(clickLine(StartTrimLine));
+        click("Recortar");
+        click("Principio");
+        ASSERT_TRUE(widget<QRadioButton>("Principio").isChecked());
+        ASSERT_NO_FATAL_FAILURE(type("Text2", QStringLiteral("1")));
+        screenshot(QStringLiteral("06-trim-at-start"));
+        click("Aceptar");
+        ASSERT_NO_FATAL_FAILURE(clickLine(EndTrimLine));
+        click("Recortar");
+        click("Final");
+        ASSERT_TRUE(widget<QRadioButton>("Final").isChecked());
+        ASSERT_NO_FATAL_FAILURE(type("Text2", QStringLiteral("1.5")));
+        click("Aceptar");
+        EXPECT_EQ(answerer_->texts(), QStringList({ConfirmTrim, ConfirmTrim}));
+        EXPECT_EQ(state().Canciones(2).Segundos, 3);
+        EXPECT_EQ(state().Canciones(10).Segundos, 2);
+        screenshot(QStringLiteral("07-trimmed"));
+    }
 
     // A one-minute tape, typed under "&Otros" and left for "&Parada", then one second.
-    click("Option4");
-    ASSERT_NO_FATAL_FAILURE(type("Minutos", QStringLiteral("1")));
-    click("Option6");
-    ASSERT_TRUE(widget<QRadioButton>("Option4").isChecked());
-    ASSERT_TRUE(widget<QRadioButton>("Option6").isChecked());
-    EXPECT_EQ(state.TiempoCaraA, 30);
-    ASSERT_NO_FATAL_FAILURE(type("Segundo", QStringLiteral("1")));
-    screenshot(QStringLiteral("08-short-tape-and-silence"));
-    click("Go");
-    ASSERT_EQ(answerer_->prompts().size(), 2u)
-        << answerer_->texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(state.NumCaraA, PlannedSideA);
-    std::vector<std::int16_t> order;
-    for (int k = 1; k <= state.NumCanciones; ++k) order.push_back(state.Orden(k));
-    ASSERT_EQ(order, PlannedOrder);
-    ASSERT_TRUE(device_->playEnabled());
-    screenshot(QStringLiteral("09-plan"));
+    void planAShortTapeWithSilences() {
+        click("Option4");
+        ASSERT_NO_FATAL_FAILURE(type("Minutos", QStringLiteral("1")));
+        click("Option6");
+        ASSERT_TRUE(widget<QRadioButton>("Option4").isChecked());
+        ASSERT_TRUE(widget<QRadioButton>("Option6").isChecked());
+        EXPECT_EQ(state().TiempoCaraA, 30);
+        ASSERT_NO_FATAL_FAILURE(type("Segundo", QStringLiteral("1")));
+        screenshot(QStringLiteral("08-short-tape-and-silence"));
+        click("Go");
+        ASSERT_EQ(answerer_->prompts().size(), 2u)
+            << answerer_->texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(state().NumCaraA, PlannedSideA);
+        std::vector<std::int16_t> order;
+        for (int k = 1; k <= state().NumCanciones; ++k) order.push_back(state().Orden(k));
+        ASSERT_EQ(order, PlannedOrder);
+        ASSERT_TRUE(device_->playEnabled());
+        screenshot(QStringLiteral("09-plan"));
+    }
 
-    // Play, and every prompt answered until the end.
-    prompted_ = answerer_->prompts().size();
-    const QStringList expectedPrompts = expectedRecordingPrompts(2);
-    watch_ = std::make_unique<QObject>();
-    QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(),
-                     [this] { doneAt_[main_->state().CancionActual] = clock_.elapsed(); });
-    QObject::connect(&main_->timer2(), &QTimer::timeout, watch_.get(),
-                     [this] { silenceEndAt_[main_->state().CancionActual] = clock_.elapsed(); });
-    tape::MonitorRecording monitor(dir_.filePath(QStringLiteral("monitor.raw")));
-    ASSERT_TRUE(monitor.start()) << "parec does not record " << tape::NullSink << ".monitor";
-    recording_ = true;
-    const qint64 playedAt = clock_.elapsed();
-    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
-    const bool ended = waitFor([this] { return answerer_->answered(EndMessage); }, 180000);
-    const qint64 recordingMs = clock_.elapsed() - playedAt;
-    const std::vector<std::int16_t> recorded = monitor.stop();
-    recording_ = false;
-    watch_.reset();
-    settle();
-    screenshot(QStringLiteral("%1-after-the-end").arg(++shot_));
-    ASSERT_TRUE(ended) << "no end of the recording; prompts: "
-                       << answerer_->texts().join(QStringLiteral(" | ")).toStdString();
+    // Play, and every prompt answered until the end, with the sink's monitor recorded.
+    void recordToTheEnd() {
+        prompted_ = answerer_->prompts().size();
+        const QStringList expectedPrompts = expectedRecordingPrompts(2);
+        watch_ = std::make_unique<QObject>();
+        QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(),
+                         [this] { doneAt_[state().CancionActual] = clock_.elapsed(); });
+        QObject::connect(&main_->timer2(), &QTimer::timeout, watch_.get(),
+                         [this] { silenceEndAt_[state().CancionActual] = clock_.elapsed(); });
+        tape::MonitorRecording monitor(dir_.filePath(QStringLiteral("monitor.raw")));
+        ASSERT_TRUE(monitor.start()) << "parec does not record " << tape::NullSink << ".monitor";
+        recording_ = true;
+        const qint64 playedAt = clock_.elapsed();
+        QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
+        const bool ended = waitFor([this] { return answerer_->answered(EndMessage); }, 180000);
+        recordingMs_ = clock_.elapsed() - playedAt;
+        recorded_ = monitor.stop();
+        recording_ = false;
+        watch_.reset();
+        settle();
+        screenshot(QStringLiteral("%1-after-the-end").arg(++shot_));
+        ASSERT_TRUE(ended) << "no end of the recording; prompts: "
+                           << answerer_->texts().join(QStringLiteral(" | ")).toStdString();
 
-    EXPECT_EQ(recordingPrompts(), expectedPrompts);
-    for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
-        const Prompt& p = answerer_->prompts()[i];
-        EXPECT_EQ(p.icon, p.title == QStringLiteral("Error") ? QMessageBox::Warning
-                                                             : QMessageBox::Information)
-            << p.text.toStdString();
+        EXPECT_EQ(recordingPrompts(), expectedPrompts);
+        for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
+            const Prompt& p = answerer_->prompts()[i];
+            EXPECT_EQ(p.icon, p.title == QStringLiteral("Error") ? QMessageBox::Warning
+                                                                 : QMessageBox::Information)
+                << p.text.toStdString();
+        }
     }
 
     // The recording: exactly the planned songs, as the device converts their ranges.
-    std::vector<std::vector<std::int16_t>> songs;
-    for (int k = 1; k <= state.NumCanciones; ++k) {
-        const catalogue::Cancion& song = plannedSong(k);
-        const cdaudio::testing::DiscImage& image = song.NumCd == 1 ? imageA_ : imageB_;
-        songs.push_back(
-            image.expectedFrames(cdaudio::millisecondsToFrame(song.PosicionMs),
-                                 cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)));
+    void expectThePlannedSongs() {
+        std::vector<std::vector<std::int16_t>> songs;
+        for (int k = 1; k <= state().NumCanciones; ++k) {
+            const catalogue::Cancion& song = plannedSong(k);
+            const cdaudio::testing::DiscImage& image = song.NumCd == 1 ? imageA_ : imageB_;
+            songs.push_back(image.expectedFrames(
+                cdaudio::millisecondsToFrame(song.PosicionMs),
+                cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)));
+        }
+        heard_ = tape::analyseRecording(recorded_, songs);
+        ASSERT_TRUE(heard_.failure.isEmpty())
+            << heard_.failure.toStdString() << " (" << recorded_.size() / 2 << " frames recorded)";
     }
-    const tape::TapeAnalysis heard = tape::analyseRecording(recorded, songs);
-    ASSERT_TRUE(heard.failure.isEmpty())
-        << heard.failure.toStdString() << " (" << recorded.size() / 2 << " frames recorded)";
 
     // Between the songs: the chosen silence, plus the time a prompt stayed open; at the
     // tape turn nothing but the prompts.
-    QString gaps;
-    for (int k = 2; k <= state.NumCanciones; ++k) {
-        const double gap = heard.gapMs(static_cast<std::size_t>(k - 1));
-        const qint64 open = promptsOpenBefore(k);
-        gaps += QStringLiteral(" %1:%2").arg(k).arg(gap, 0, 'f', 1);
-        if (open > 0) gaps += QStringLiteral("(%1 open)").arg(open);
-        if (k == state.NumCaraA + 1) {
-            EXPECT_GE(gap, static_cast<double>(open)) << "at the tape turn";
-            EXPECT_LT(gap, static_cast<double>(open) + SilenceMs / 2)
-                << "a silence after the tape turn, before plan position " << k;
-            continue;
+    void expectTheChosenSilences() {
+        QString gaps;
+        for (int k = 2; k <= state().NumCanciones; ++k) {
+            const double gap = heard_.gapMs(static_cast<std::size_t>(k - 1));
+            const qint64 open = promptsOpenBefore(k);
+            gaps += QStringLiteral(" %1:%2").arg(k).arg(gap, 0, 'f', 1);
+            if (open > 0) gaps += QStringLiteral("(%1 open)").arg(open);
+            if (k == state().NumCaraA + 1) {
+                EXPECT_GE(gap, static_cast<double>(open)) << "at the tape turn";
+                EXPECT_LT(gap, static_cast<double>(open) + SilenceMs / 2)
+                    << "a silence after the tape turn, before plan position " << k;
+                continue;
+            }
+            const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
+            EXPECT_NEAR(gap - static_cast<double>(open), SilenceMs, SilenceToleranceMs)
+                << "silence before plan position " << k << ": " << gap << " ms heard, " << open
+                << " ms of it with a prompt open; Timer2 ran "
+                << (timed ? silenceEndAt_[k] - doneAt_[k] : -1) << " ms";
         }
-        const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
-        EXPECT_NEAR(gap - static_cast<double>(open), SilenceMs, SilenceToleranceMs)
-            << "silence before plan position " << k << ": " << gap << " ms heard, " << open
-            << " ms of it with a prompt open; Timer2 ran "
-            << (timed ? silenceEndAt_[k] - doneAt_[k] : -1) << " ms";
+        std::printf("[ tape     ] recording %lld ms; gaps before each plan position, ms:%s\n",
+                    recordingMs_, qPrintable(gaps));
     }
-    std::printf("[ tape     ] recording %lld ms; gaps before each plan position, ms:%s\n",
-                recordingMs, qPrintable(gaps));
 
     // The window is usable again, and the program ends on "&Salir".
-    EXPECT_TRUE(widget<QPushButton>("Salir").isEnabled());
-    EXPECT_TRUE(device_->playEnabled());
-    click("Salir");
-    EXPECT_FALSE(main_->isVisible());
-    EXPECT_FALSE(drive_->isVisible());
+    void quitOnSalir() {
+        EXPECT_TRUE(widget<QPushButton>("Salir").isEnabled());
+        EXPECT_TRUE(device_->playEnabled());
+        click("Salir");
+        EXPECT_FALSE(main_->isVisible());
+        EXPECT_FALSE(drive_->isVisible());
+    }
+
+    std::vector<std::int16_t> recorded_;
+    qint64 recordingMs_ = 0;
+    tape::TapeAnalysis heard_;
+};
+
+TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
+    ASSERT_NO_FATAL_FAILURE(startAnswered());
+    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
+    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
+    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
+    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
+    ASSERT_NO_FATAL_FAILURE(recordToTheEnd());
+    ASSERT_NO_FATAL_FAILURE(expectThePlannedSongs());
+    expectTheChosenSilences();
+    quitOnSalir();
 }
 
 }  // namespace

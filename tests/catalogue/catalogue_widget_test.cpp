@@ -134,7 +134,7 @@ TEST_P(ImportRefusal, RefusesTheWholeDiscAndChangesNothing) {
     h.cd.setPlayEnabled(true);
     h.importDisc(FakeDisc::fromSeconds(r.newDisc));
     ASSERT_EQ(h.boxes.shown.size(), 1U);
-    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(h.boxes.shown[0].text.contains(QString::fromUtf8(r.words)))
         << h.boxes.shown[0].text.toStdString();
@@ -235,7 +235,7 @@ TEST(Tape, SongsLongerThanNinetyMinutesAskForTheTapeLength) {
     h.importDisc(FakeDisc::fromSeconds({2701, 2700}));
     MainWindowHarness::settle();
     ASSERT_EQ(h.boxes.texts(), QStringList{QStringLiteral("Introduce el tiempo de la cinta.")});
-    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_STREQ(selectedTape(h), "Option4");
     EXPECT_TRUE(h.widget<QLineEdit>("Minutos").isEnabled());

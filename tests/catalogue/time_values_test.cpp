@@ -60,7 +60,8 @@ TEST(ReadNumber, TakesTheNumberAtTheStartOfTheText) {
     }
 }
 
-TEST(ReadNumber, DigitsBeyondTheRangeOfADoubleStayFinite) {
+// Callers round the result, and the rounding saturates (SaturatesAtTheBoundsOfItsWidth).
+TEST(ReadNumber, DigitsBeyondTheRangeOfADoubleReadAsInfinityOrZero) {
     const QString huge = QString(400, u'9');
     EXPECT_EQ(readNumber(huge), std::numeric_limits<double>::infinity());
     EXPECT_EQ(readNumber(u'-' + huge), -std::numeric_limits<double>::infinity());

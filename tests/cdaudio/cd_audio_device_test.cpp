@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cdaudio_support.h"
+#include "doubles/fake_cd_device.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const TrackCase trackCases[] = {
 
 class OpenDevice : public ::testing::Test {
   protected:
-    void SetUp() override { rig.device->setCommand(QStringLiteral("Open")); }
+    void SetUp() override { rig.device->setCommand(Command::Open); }
 
     std::int32_t rangeStart(int track) {
         rig.device->setTimeFormat(format::Milliseconds);
@@ -86,13 +87,13 @@ TEST(ClosedDevice, ReadsZeroAndIgnoresCommandsBeforeOpenAndAfterClose) {
         EXPECT_EQ(device.trackLength(), 0);
         EXPECT_EQ(device.trackPosition(), 0);
         rig.play(2000, 3000);
-        device.setCommand(QStringLiteral("Eject"));
+        device.setCommand(Command::Eject);
         EXPECT_EQ(rig.player->starts().size(), playsBefore);
         EXPECT_EQ(rig.changer->inDrive(), 0);
     };
     expectDead();
 
-    device.setCommand(QStringLiteral("open"));
+    device.setCommand(Command::Open);
     EXPECT_EQ(device.tracks(), 4);
     rig.play(2000, 3000);
     // What the main window sends when it closes, the last two to a closed device.
@@ -105,6 +106,36 @@ TEST(ClosedDevice, ReadsZeroAndIgnoresCommandsBeforeOpenAndAfterClose) {
     expectDead();
     deliverQueued();
     EXPECT_EQ(rig.done.size(), 1u);
+}
+
+std::vector<QString> warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) warnings.push_back(message);
+}
+
+TEST(CommandWords, MapEveryWordInAnyCaseAndReportAnUnknownOne) {
+    const struct {
+        const char* word;
+        Command command;
+    } cases[] = {{"Open", Command::Open},     {"open", Command::Open},   {"PLAY", Command::Play},
+                 {"Pause", Command::Pause},   {"stop", Command::Stop},   {"Stop", Command::Stop},
+                 {" Eject ", Command::Eject}, {"close", Command::Close}, {"Close", Command::Close}};
+    doubles::FakeCdDevice device;
+    std::vector<Command> expected;
+    for (const auto& c : cases) {
+        device.setCommand(QString::fromLatin1(c.word));
+        expected.push_back(c.command);
+        EXPECT_EQ(commandFromWord(commandWord(c.command)), c.command) << c.word;
+    }
+    EXPECT_EQ(device.commands, expected);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    for (const char* word : {"Plya", "", "Record"}) device.setCommand(QString::fromLatin1(word));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(device.commands, expected) << "an unknown word is no command";
+    ASSERT_EQ(warnings.size(), 3U);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"Plya\""))) << warnings[0].toStdString();
 }
 
 TEST(FrameConversion, RoundsMillisecondsToFramesHalfToEven) {
@@ -162,13 +193,13 @@ TEST_F(OpenDevice, PauseEndsThePlayWithDoneFourAndPlayResumesToTheSameEnd) {
     rig.play(from, to);
     player.playFrames(50000);
     device.setNotify(false);  // as the Pause button's handler does
-    device.setCommand(QStringLiteral("Pause"));
+    device.setCommand(Command::Pause);
     EXPECT_EQ(player.playFrames(1000), 0) << "a paused play delivers nothing";
     deliverQueued();
     EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
 
     device.setNotify(true);
-    device.setCommand(QStringLiteral("Play"));
+    device.setCommand(Command::Play);
     EXPECT_EQ(player.starts().size(), 1u) << "resumed, not started again";
     EXPECT_EQ(player.resumes(), 1);
     player.playToEnd();
@@ -181,23 +212,23 @@ TEST_F(OpenDevice, PauseEndsThePlayWithDoneFourAndPlayResumesToTheSameEnd) {
 
 TEST_F(OpenDevice, StopEndsARunningPlayWithDoneFourAndAPausedOneWithoutASecondDone) {
     rig.play(2000, 9000);
-    device.setCommand(QStringLiteral("Stop"));
+    device.setCommand(Command::Stop);
     deliverQueued();
     EXPECT_EQ(rig.done, std::vector<int>{notify::Aborted});
     EXPECT_FALSE(player.playing());
 
     rig.play(2000, 9000);
-    device.setCommand(QStringLiteral("Pause"));
-    device.setCommand(QStringLiteral("Stop"));
+    device.setCommand(Command::Pause);
+    device.setCommand(Command::Stop);
     deliverQueued();
     EXPECT_EQ(rig.done, std::vector<int>(2, notify::Aborted));
-    device.setCommand(QStringLiteral("Play"));
+    device.setCommand(Command::Play);
     EXPECT_EQ(player.starts().size(), 3u) << "after Stop, Play starts the range afresh";
 }
 
 TEST_F(OpenDevice, PlayAfterANewRangeWasWrittenDuringAPauseStartsThatRange) {
     rig.play(2000, 9000);
-    device.setCommand(QStringLiteral("Pause"));
+    device.setCommand(Command::Pause);
     rig.play(20000, 21000);
     ASSERT_EQ(player.starts().size(), 2u);
     EXPECT_EQ(player.starts().back(),
@@ -208,7 +239,7 @@ TEST_F(OpenDevice, PlayAfterANewRangeWasWrittenDuringAPauseStartsThatRange) {
 
 TEST_F(OpenDevice, EjectStopsThePlayAndTakesTheDiscOut) {
     rig.play(2000, 9000);
-    device.setCommand(QStringLiteral("Eject"));
+    device.setCommand(Command::Eject);
     EXPECT_EQ(device.tracks(), 0);
     EXPECT_EQ(rig.changer->inDrive(), -1);
     EXPECT_FALSE(player.playing());
@@ -236,7 +267,7 @@ TEST_F(OpenDevice, NotifyIsTakenWhenThePlayOrItsResumeStarts) {
     device.setNotify(false);
     device.setFrom(2000);
     device.setTo(3000);
-    device.setCommand(QStringLiteral("Play"));
+    device.setCommand(Command::Play);
     device.setNotify(true);
     player.playToEnd();
     deliverQueued();
@@ -249,9 +280,9 @@ TEST_F(OpenDevice, NotifyIsTakenWhenThePlayOrItsResumeStarts) {
     EXPECT_EQ(rig.done, std::vector<int>{notify::Successful});
 
     rig.play(2000, 3000);
-    device.setCommand(QStringLiteral("Pause"));
+    device.setCommand(Command::Pause);
     device.setNotify(false);
-    device.setCommand(QStringLiteral("Play"));
+    device.setCommand(Command::Play);
     player.playToEnd();
     deliverQueued();
     EXPECT_EQ(rig.done, (std::vector<int>{notify::Successful, notify::Aborted}))
@@ -271,7 +302,7 @@ TEST(FailedPlay, EndsWithDoneEightAndKeepsTheCause) {
     discs.push_back(std::make_unique<cdaudio_test::FailingDisc>(
         1000, QStringLiteral("Error de lectura en el sector 1000.")));
     DeviceRig rig(std::move(discs));
-    rig.device->setCommand(QStringLiteral("Open"));
+    rig.device->setCommand(Command::Open);
     rig.play(2000, 20000);
     rig.player->playToEnd();
     EXPECT_FALSE(rig.player->playing());
@@ -315,12 +346,12 @@ TEST_F(OpenDevice, NeverWritesTheButtonStatesItself) {
     int changes = 0;
     QObject::connect(&device, &CdDevice::statesChanged, [&] { ++changes; });
     rig.play(2000, 3000);
-    device.setCommand(QStringLiteral("Pause"));
-    device.setCommand(QStringLiteral("Play"));
+    device.setCommand(Command::Pause);
+    device.setCommand(Command::Play);
     player.playToEnd();
     rig.play(2000, 3000);
-    device.setCommand(QStringLiteral("Eject"));
-    device.setCommand(QStringLiteral("close"));
+    device.setCommand(Command::Eject);
+    device.setCommand(Command::Close);
     deliverQueued();
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(device.playEnabled() || device.pauseEnabled() || device.stopEnabled() ||
@@ -341,19 +372,19 @@ TEST(PlayAtOnce, RunsTheWholeRangeThroughTheEventQueue) {
     CdAudioDevice device(std::move(changer), std::move(owned));
     std::vector<int> done;
     QObject::connect(&device, &CdDevice::Done, [&](int code) { done.push_back(code); });
-    device.setCommand("Open");
+    device.setCommand(Command::Open);
     device.setFrom(2500);
     device.setTo(2600);
     device.setNotify(true);
-    device.setCommand("Play");
+    device.setCommand(Command::Play);
     EXPECT_TRUE(player.samples().empty());
     for (int round = 0; round < 3 && done.empty(); ++round) deliverQueued();
     EXPECT_EQ(done, std::vector<int>{notify::Successful});
     EXPECT_EQ(player.samples().size(),
               2u * (millisecondsToFrame(2600) - millisecondsToFrame(2500)));
 
-    device.setCommand("Play");
-    device.setCommand("Stop");
+    device.setCommand(Command::Play);
+    device.setCommand(Command::Stop);
     for (int round = 0; round < 3; ++round) deliverQueued();
     EXPECT_EQ(done, (std::vector<int>{notify::Successful, notify::Aborted}))
         << "a stopped play does not run on by itself";

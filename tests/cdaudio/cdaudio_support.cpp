@@ -89,7 +89,7 @@ void DeviceRig::play(std::int32_t fromMs, std::int32_t toMs) {
     device->setFrom(fromMs);
     device->setTo(toMs);
     device->setNotify(true);
-    device->setCommand(QStringLiteral("Play"));
+    device->setCommand(Command::Play);
 }
 
 }  // namespace cdaudio_test

@@ -47,7 +47,7 @@ class CdioDeviceTest : public ::testing::Test {
             discs.push_back(std::move(source));
         }
         rig_ = std::make_unique<cdaudio_test::DeviceRig>(std::move(discs));
-        rig_->device->setCommand(QStringLiteral("Open"));
+        rig_->device->setCommand(Command::Open);
     }
 
     // The sum of the track lengths in milliseconds, by which a disc is known again.

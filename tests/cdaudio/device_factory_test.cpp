@@ -66,13 +66,13 @@ TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWithoutSound
     CdAudioDevice& device = *setup.device;
     std::vector<int> done;
     QObject::connect(&device, &CdDevice::Done, [&](int code) { done.push_back(code); });
-    device.setCommand("Open");
+    device.setCommand(Command::Open);
     EXPECT_EQ(device.tracks(), 12);
     device.setTrack(2);
     device.setFrom(device.trackPosition());
     device.setTo(device.trackPosition() + device.trackLength());
     device.setNotify(true);
-    device.setCommand("Play");
+    device.setCommand(Command::Play);
     clock->advance(device.trackLength() - 1);
     cdaudio_test::deliverQueued();
     EXPECT_TRUE(done.empty());
@@ -115,7 +115,7 @@ TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
     ASSERT_NE(none.device, nullptr);
     EXPECT_EQ(opened, QStringList{QString()});
     EXPECT_EQ(none.device->changer().count(), 0);
-    none.device->setCommand("Open");
+    none.device->setCommand(Command::Open);
     EXPECT_EQ(none.device->tracks(), 0);
     ASSERT_EQ(none.notices.size(), 1);
     EXPECT_TRUE(none.notices.first().contains("--drive IMAGEN.cue"));

@@ -19,7 +19,7 @@ using namespace cdaudio;
 class DriveWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rig.device->setCommand("Open");
+        rig.device->setCommand(Command::Open);
         rig.changer->takeOut();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -87,7 +87,7 @@ TEST_F(DriveWindowTest, InsertingAndTakingOutChangeWhatTheDeviceReads) {
 TEST_F(DriveWindowTest, FollowsAnEjectOfTheDevice) {
     rig.changer->insert(0);
     EXPECT_EQ(inDrive->text(), "Disco de prueba");
-    rig.device->setCommand("Eject");
+    rig.device->setCommand(Command::Eject);
     EXPECT_EQ(inDrive->text(), "ninguno");
 }
 

@@ -2,7 +2,17 @@
 
 #include <array>
 
+namespace cdaudio {
+void PrintTo(Command command, std::ostream* os) {
+    *os << commandWord(command).toStdString();
+}
+}  // namespace cdaudio
+
 namespace doubles {
+
+void PrintTo(const PlayRecord& play, std::ostream* os) {
+    *os << "{" << play.from << ".." << play.to << (play.resumed ? ", resumed}" : "}");
+}
 
 namespace {
 std::int32_t msOfFrames(std::int64_t frames) {
@@ -55,26 +65,33 @@ std::int32_t FakeCdDevice::trackPosition() const {
     return t ? t->positionMs : 0;
 }
 
-void FakeCdDevice::setCommand(const QString& command) {
-    commands << command;
-    const QString c = command.toLower();
-    if (c == QLatin1String("play")) {
-        plays.push_back({from(), to(), paused_});
-        playing_ = true;
-        paused_ = false;
-        playNotify_ = notifyRequested();
-    } else if (c == QLatin1String("pause")) {
-        if (playing_) {
+void FakeCdDevice::carryOut(cdaudio::Command command) {
+    using cdaudio::Command;
+    commands.push_back(command);
+    switch (command) {
+        case Command::Open:
+            break;
+        case Command::Play:
+            plays.push_back({from(), to(), paused_});
+            playing_ = true;
+            paused_ = false;
+            playNotify_ = notifyRequested();
+            break;
+        case Command::Pause:
+            if (playing_) {
+                playing_ = false;
+                paused_ = true;
+                if (playNotify_) postDone(cdaudio::notify::Aborted);
+            }
+            break;
+        case Command::Stop:
+        case Command::Eject:
+        case Command::Close:
+            if (playing_ && playNotify_) postDone(cdaudio::notify::Aborted);
             playing_ = false;
-            paused_ = true;
-            if (playNotify_) postDone(cdaudio::notify::Aborted);
-        }
-    } else if (c == QLatin1String("stop") || c == QLatin1String("eject") ||
-               c == QLatin1String("close")) {
-        if (playing_ && playNotify_) postDone(cdaudio::notify::Aborted);
-        playing_ = false;
-        paused_ = false;
-        if (c == QLatin1String("eject")) disc_.reset();
+            paused_ = false;
+            if (command == Command::Eject) disc_.reset();
+            break;
     }
 }
 

@@ -6,9 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "cdaudio/cd_device.h"
+
+namespace cdaudio {
+void PrintTo(Command command, std::ostream* os);
+}  // namespace cdaudio
 
 namespace doubles {
 
@@ -35,12 +40,14 @@ struct PlayRecord {
     std::int32_t from = 0;
     std::int32_t to = 0;
     bool resumed = false;
+
+    friend bool operator==(const PlayRecord&, const PlayRecord&) = default;
 };
+void PrintTo(const PlayRecord& play, std::ostream* os);
 
 class FakeCdDevice : public cdaudio::CdDevice {
     Q_OBJECT
   public:
-    void setCommand(const QString& command) override;
     int tracks() const override;
     void setTrack(int track) override { track_ = track; }
     int track() const override { return track_; }
@@ -56,8 +63,11 @@ class FakeCdDevice : public cdaudio::CdDevice {
     bool playing() const { return playing_; }
     bool paused() const { return paused_; }
 
-    QStringList commands;
+    std::vector<cdaudio::Command> commands;
     std::vector<PlayRecord> plays;
+
+  protected:
+    void carryOut(cdaudio::Command command) override;
 
   private:
     const FakeTrack* selected() const;

@@ -2,7 +2,8 @@
 
 namespace doubles {
 
-int ScriptedMessageBoxes::show(const QString& text, int style, const QString& title) {
+forms::Answer ScriptedMessageBoxes::show(const QString& text, forms::Style style,
+                                         const QString& title) {
     shown.push_back({text, style, title});
     const ShownBox box = shown.back();
     if (every_) every_(box);
@@ -12,11 +13,16 @@ int ScriptedMessageBoxes::show(const QString& text, int style, const QString& ti
         action(box);
     }
     if (!answers_.empty()) {
-        const int button = answers_.front();
+        const forms::Answer button = answers_.front();
         answers_.pop_front();
         return button;
     }
-    return style == forms::style::YesNo ? forms::answer::No : forms::answer::Ok;
+    return style == forms::Style::YesNo ? forms::Answer::No : forms::Answer::Ok;
+}
+
+void PrintTo(const ShownBox& box, std::ostream* os) {
+    *os << "{\"" << box.text.toStdString() << "\", style " << static_cast<int>(box.style) << ", \""
+        << box.title.toStdString() << "\"}";
 }
 
 QStringList ScriptedMessageBoxes::texts() const {

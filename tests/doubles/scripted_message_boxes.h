@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "base/seams.h"
@@ -15,17 +16,20 @@ namespace doubles {
 
 struct ShownBox {
     QString text;
-    int style = 0;
+    forms::Style style = forms::Style::Information;
     QString title;
+
+    friend bool operator==(const ShownBox&, const ShownBox&) = default;
 };
+void PrintTo(const ShownBox& box, std::ostream* os);
 
 class ScriptedMessageBoxes : public forms::MessageBoxes {
   public:
-    int show(const QString& text, int style, const QString& title) override;
+    forms::Answer show(const QString& text, forms::Style style, const QString& title) override;
 
     // Answers for the next boxes, in order; when none is left, a box answers OK (or No
     // for a Yes/No box).
-    void answer(int button) { answers_.push_back(button); }
+    void answer(forms::Answer button) { answers_.push_back(button); }
     // Runs once at the next box (or every box when repeat is true) before it answers.
     void whileOpen(std::function<void(const ShownBox&)> action) {
         actions_.push_back(std::move(action));
@@ -36,7 +40,7 @@ class ScriptedMessageBoxes : public forms::MessageBoxes {
     QStringList texts() const;
 
   private:
-    std::deque<int> answers_;
+    std::deque<forms::Answer> answers_;
     std::deque<std::function<void(const ShownBox&)>> actions_;
     std::function<void(const ShownBox&)> every_;
 };

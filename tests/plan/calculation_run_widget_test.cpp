@@ -18,14 +18,14 @@ namespace {
 using namespace plansupport;
 using support::MainWindowHarness;
 
-const QString kTapeRefused = QStringLiteral("Tiempo de cinta incorrecto");
-const QString kGapRefused = QStringLiteral("Espacio entre canciones incorrecto");
-const QString kStoppedEarly = QStringLiteral("El calculo termino antes de tiempo.");
-const QString kTooShort = QStringLiteral("La cinta es demasiado corta.");
-const QString kSecondsRefused = QStringLiteral("Tiempo incorrecto, Min 1 - Max 60, Segundos");
+const QString TapeRefused = QStringLiteral("Tiempo de cinta incorrecto");
+const QString GapRefused = QStringLiteral("Espacio entre canciones incorrecto");
+const QString StoppedEarly = QStringLiteral("El calculo termino antes de tiempo.");
+const QString TooShort = QStringLiteral("La cinta es demasiado corta.");
+const QString SecondsRefused = QStringLiteral("Tiempo incorrecto, Min 1 - Max 60, Segundos");
 
 // More than one side's worth on a 60-minute tape, with a split that holds them.
-const std::vector<int> kSplittable = {1000, 700, 900};
+const std::vector<int> Splittable = {1000, 700, 900};
 
 // Lengths of 999 short songs: many accepted candidates, so the search yields often.
 std::vector<int> manyShortSongs() {
@@ -104,15 +104,15 @@ struct RefusedSettings {
 };
 
 // Songs that need a search on a 60-minute tape: the minutes are checked before the seconds.
-const RefusedSettings kRefusedSettings[] = {
-    {"no minutes", "0", nullptr, &kTapeRefused},
-    {"too many minutes", "300", "5", &kTapeRefused},
-    {"241 minutes", "241", nullptr, &kTapeRefused},
-    {"both wrong", "300", "0", &kTapeRefused},
-    {"no seconds", nullptr, "", &kGapRefused},
-    {"zero seconds", nullptr, "0", &kGapRefused},
-    {"61 seconds", nullptr, "61", &kGapRefused},
-    {"minutes fine, seconds wrong", "90", "61", &kGapRefused},
+const RefusedSettings RefusedSettingsCases[] = {
+    {"no minutes", "0", nullptr, &TapeRefused},
+    {"too many minutes", "300", "5", &TapeRefused},
+    {"241 minutes", "241", nullptr, &TapeRefused},
+    {"both wrong", "300", "0", &TapeRefused},
+    {"no seconds", nullptr, "", &GapRefused},
+    {"zero seconds", nullptr, "0", &GapRefused},
+    {"61 seconds", nullptr, "61", &GapRefused},
+    {"minutes fine, seconds wrong", "90", "61", &GapRefused},
 };
 
 void PrintTo(const RefusedSettings& c, std::ostream* os) {
@@ -124,7 +124,7 @@ class RefusedSettingsTest : public CalculationRunTest,
 
 TEST_P(RefusedSettingsTest, EndTheRunBeforeTheSearch) {
     const RefusedSettings& c = GetParam();
-    putSongs(h, disc(1, kSplittable), 1800);
+    putSongs(h, disc(1, Splittable), 1800);
     if (c.minutes) chooseOtros(QString::fromUtf8(c.minutes));
     if (c.silence) chooseSilence(h, QString::fromUtf8(c.silence));
     f.Enseña->setVisible(true);
@@ -134,7 +134,7 @@ TEST_P(RefusedSettingsTest, EndTheRunBeforeTheSearch) {
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, *c.message);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.yielder.count, 1);
     EXPECT_FALSE(f.Enseña->visible());
     EXPECT_EQ(f.Label7->caption(), QString());
@@ -148,7 +148,7 @@ std::string caseName(const char* name) {
     return id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RefusedSettingsTest, ::testing::ValuesIn(kRefusedSettings),
+INSTANTIATE_TEST_SUITE_P(Settings, RefusedSettingsTest, ::testing::ValuesIn(RefusedSettingsCases),
                          [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(CalculationRunTest, WithoutSearchTheSettingsAreNotChecked) {
@@ -160,7 +160,7 @@ TEST_F(CalculationRunTest, WithoutSearchTheSettingsAreNotChecked) {
 }
 
 TEST_F(CalculationRunTest, TerminarBeforeAnyPlanKeepsTheOldPlan) {
-    putSongs(h, disc(1, kSplittable), 1800);
+    putSongs(h, disc(1, Splittable), 1800);
     calculate();
     const std::vector<int> before = sideA();
     ASSERT_FALSE(before.empty());
@@ -172,9 +172,9 @@ TEST_F(CalculationRunTest, TerminarBeforeAnyPlanKeepsTheOldPlan) {
     calculate();
 
     ASSERT_EQ(h.boxes.shown.size(), 1U);
-    EXPECT_EQ(h.boxes.shown[0].text, kStoppedEarly);
+    EXPECT_EQ(h.boxes.shown[0].text, StoppedEarly);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_FALSE(f.Enseña->visible());
     EXPECT_EQ(sideA(), before);
 }
@@ -203,7 +203,7 @@ TEST_F(CalculationRunTest, NoSplitHoldsTheSongs) {
     putSongs(h, disc(1, {1000, 1000, 1000, 1000}), 1800);
     calculate();
     ASSERT_EQ(h.boxes.shown.size(), 1U);
-    EXPECT_EQ(h.boxes.shown[0].text, kTooShort);
+    EXPECT_EQ(h.boxes.shown[0].text, TooShort);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_FALSE(f.Enseña->visible());
 }
@@ -231,7 +231,7 @@ struct LimitCase {
 
 // 410, 200 and 245 s: side A first takes song 1 alone, later the better songs 2 and 3.
 // Only a limit met by the first candidate stops the search before the better one.
-const LimitCase kLimitCases[] = {
+const LimitCase LimitCases[] = {
     {"all, limit left in the hidden box", false, "50", nullptr, {2, 3}, "A: 00 : 05    B: 00 : 40"},
     {"limit met", true, "50", nullptr, {1}, "A: 00 : 40    B: 00 : 05"},
     {"limit met exactly", true, "40", nullptr, {1}, "A: 00 : 40    B: 00 : 05"},
@@ -260,11 +260,11 @@ TEST_P(LimitTest, HastaStopsAtTheFirstPlanWithinTheLimit) {
     EXPECT_EQ(f.Label7->caption(), QString::fromUtf8(c.label7));
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(kLimitCases),
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, ::testing::ValuesIn(LimitCases),
                          [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(CalculationRunTest, TheTimeTakenIsMeasuredAcrossMidnight) {
-    putSongs(h, disc(1, kSplittable), 1800);
+    putSongs(h, disc(1, Splittable), 1800);
     chooseSilence(h, QStringLiteral("2"));
     h.clock.seconds = 86399.0;
     h.yielder.action = [this](int n) {
@@ -277,7 +277,7 @@ TEST_F(CalculationRunTest, TheTimeTakenIsMeasuredAcrossMidnight) {
 }
 
 TEST_F(CalculationRunTest, TheBusyPointerShowsWhileTheSearchRuns) {
-    putSongs(h, disc(1, kSplittable), 1800);
+    putSongs(h, disc(1, Splittable), 1800);
     std::vector<bool> busy;
     h.yielder.action = [&](int) { busy.push_back(h.window->cursor().shape() == Qt::BusyCursor); };
     calculate();
@@ -383,9 +383,9 @@ TEST_F(SilenceControlsTest, LeavingTheSecondsBoxChecksThem) {
         MainWindowHarness::settle();
         if (c.refused) {
             ASSERT_EQ(h.boxes.shown.size(), 1U);
-            EXPECT_EQ(h.boxes.shown[0].text, kSecondsRefused);
+            EXPECT_EQ(h.boxes.shown[0].text, SecondsRefused);
             EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
-            EXPECT_EQ(h.boxes.shown[0].style, forms::style::Exclamation);
+            EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
             EXPECT_TRUE(segundo().hasFocus());
         } else {
             EXPECT_TRUE(h.boxes.shown.empty());
@@ -400,6 +400,11 @@ TEST_F(SilenceControlsTest, ADisabledSecondsBoxIsNotChecked) {
     EXPECT_TRUE(h.boxes.shown.empty());
 }
 
+// What the window sends when asked to close, and again when it unloads.
+const std::vector<cdaudio::Command> closeCommands = {
+    cdaudio::Command::Stop, cdaudio::Command::Close, cdaudio::Command::Stop,
+    cdaudio::Command::Close};
+
 // Closing the window while the search yields: the search stops, the run unwinds, and
 // only then does the window close, with the device's last commands.
 TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
@@ -411,7 +416,7 @@ TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
     h.yielder.count = 0;
     QSignalSpy unloaded(h.window.get(), &windows::MainWindow::unloaded);
     h.cd.commands.clear();
-    QStringList commandsAtClose;
+    std::vector<cdaudio::Command> commandsAtClose;
     bool visibleAfterAsking = false;
     h.yielder.action = [&](int n) {
         if (n != 20) return;
@@ -421,11 +426,10 @@ TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
     };
     pressGo(h);
 
-    EXPECT_TRUE(commandsAtClose.isEmpty());
+    EXPECT_TRUE(commandsAtClose.empty());
     EXPECT_TRUE(visibleAfterAsking);
     EXPECT_LT(h.yielder.count, wholeRunYields);  // the search stopped early
-    EXPECT_EQ(h.cd.commands, (QStringList{QStringLiteral("stop"), QStringLiteral("close"),
-                                          QStringLiteral("stop"), QStringLiteral("Close")}));
+    EXPECT_EQ(h.cd.commands, closeCommands);
     EXPECT_TRUE(h.boxes.shown.empty());
     EXPECT_FALSE(h.window->isVisible());
     EXPECT_EQ(unloaded.count(), 1);
@@ -433,7 +437,7 @@ TEST_F(CalculationRunTest, ACloseDuringTheSearchWaitsForTheRunToUnwind) {
 }
 
 TEST_F(CalculationRunTest, ACloseBeforeAnyPlanShowsNoMessage) {
-    putSongs(h, disc(1, kSplittable), 1800);
+    putSongs(h, disc(1, Splittable), 1800);
     h.show();
     h.yielder.action = [this](int n) {
         if (n == 1) h.window->close();
@@ -441,9 +445,8 @@ TEST_F(CalculationRunTest, ACloseBeforeAnyPlanShowsNoMessage) {
     pressGo(h);
     EXPECT_TRUE(h.boxes.shown.empty());
     EXPECT_FALSE(h.window->isVisible());
-    EXPECT_EQ(h.cd.commands.mid(h.cd.commands.size() - 4),
-              (QStringList{QStringLiteral("stop"), QStringLiteral("close"), QStringLiteral("stop"),
-                           QStringLiteral("Close")}));
+    ASSERT_GE(h.cd.commands.size(), closeCommands.size());
+    EXPECT_EQ(std::vector(h.cd.commands.end() - 4, h.cd.commands.end()), closeCommands);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 namespace plan {
 namespace {
 
-constexpr std::int16_t noPlan = 32767;
-
 struct SearchExample {
     std::string name;
     std::vector<int> lengths;
@@ -73,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       true},
         SearchExample{
-            "SilencesLeaveNoSplit", {200, 300, 400}, 500, 10.0, false, 0, {}, noPlan, false},
+            "SilencesLeaveNoSplit", {200, 300, 400}, 500, 10.0, false, 0, {}, NoPlan, false},
         // Side B holds song 3 alone, so no silence counts there.
         SearchExample{"SilenceOnlyBetweenSongsOfOneSide",
                       {200, 300, 400},
@@ -193,7 +191,7 @@ TEST_P(SearchStops, StopBeforeAnyAcceptanceLeavesNoPlan) {
 
     const SearchResult result = search(state, hooks, memory);
 
-    EXPECT_EQ(result.Mejor, noPlan);
+    EXPECT_EQ(result.Mejor, NoPlan);
     EXPECT_TRUE(state.Parar);
     EXPECT_TRUE(hooks.candidates().empty());
     EXPECT_EQ(state.NumCaraA, 2);

@@ -8,8 +8,6 @@
 namespace plan {
 namespace {
 
-constexpr std::int16_t noCandidate = 32767;
-
 class ReferenceSearch {
   public:
     ReferenceSearch(catalogue::ProgramState& state, SearchHooks& hooks, SearchMemory& memory,
@@ -96,8 +94,8 @@ class ReferenceSearch {
                 state_.TiempoCaraB -
                 (state_.TiempoTotal - (state_.TiempoCaraB - (n - nivel - 1) * silence - restante)));
         }
-        if (mejor_ == noCandidate) {
-            memory_.MejorLibreA = noCandidate;
+        if (mejor_ == NoPlan) {
+            memory_.MejorLibreA = NoPlan;
         }
         const int libreA = restante - silencioA;
         if (memory_.MejorLibreA <= libreA || libreA < 0) {
@@ -130,7 +128,7 @@ class ReferenceSearch {
     bool withSilence_;
     std::vector<bool> usada_;
     std::vector<std::int16_t> seleccion_;
-    std::int16_t mejor_ = noCandidate;
+    std::int16_t mejor_ = NoPlan;
 };
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 using cdaudio::Button;
 using doubles::FakeDisc;
+using doubles::PlayRecord;
 using doubles::ShownBox;
+using forms::Style;
 using recording_support::Planned;
 using recording_support::RecordingHarness;
 
@@ -19,25 +21,6 @@ const QString Finished = QStringLiteral("La grabación ha terminado.");
 
 QString discPrompt(int cd) {
     return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(cd);
-}
-
-bool sameBoxes(const std::vector<ShownBox>& shown, const std::vector<ShownBox>& expected) {
-    if (shown.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i].text != expected[i].text || shown[i].style != expected[i].style ||
-            shown[i].title != expected[i].title)
-            return false;
-    }
-    return true;
-}
-
-std::string describe(const std::vector<ShownBox>& shown) {
-    std::string out;
-    for (const ShownBox& b : shown) {
-        out += b.text.toStdString() + " / " + std::to_string(b.style) + " / " +
-               b.title.toStdString() + "\n";
-    }
-    return out;
 }
 
 FakeDisc disc1() {
@@ -49,12 +32,15 @@ FakeDisc disc2() {
 
 class SequencerTest : public ::testing::Test {
   protected:
-    // The last play the device started covers the range of this planned song.
+    // A new play of this planned song's range.
+    PlayRecord playOf(Planned song) {
+        const auto [from, to] = h.rangeOf(song.cd, song.track);
+        return {from, to, false};
+    }
+    // The last play the device started is a new play of this planned song.
     void expectPlaying(Planned song, const char* where) {
         ASSERT_FALSE(h.cd.plays.empty()) << where;
-        const auto [from, to] = h.rangeOf(song.cd, song.track);
-        EXPECT_EQ(h.cd.plays.back().from, from) << where;
-        EXPECT_EQ(h.cd.plays.back().to, to) << where;
+        EXPECT_EQ(h.cd.plays.back(), playOf(song)) << where;
         EXPECT_TRUE(h.cd.playing()) << where;
     }
     // As the silence timer's tick would come, through its own signal.
@@ -158,12 +144,14 @@ TEST_P(WholeRecording, PlaysTheTwoDiscPlanWithTheTapeTurnAndTheDiscChanges) {
     EXPECT_EQ(h.selectedLines(), std::vector<int>{1});
 
     h.endPlay();
-    const std::vector<ShownBox> expected = {{TapeTurn, 64, "Aviso"},
-                                            {discPrompt(2), 64, "Aviso"},
-                                            {discPrompt(1), 64, "Aviso"},
-                                            {Finished, 64, "Aviso"}};
-    EXPECT_TRUE(sameBoxes(h.boxes.shown, expected)) << describe(h.boxes.shown);
-    EXPECT_EQ(h.cd.plays.size(), 5U);
+    const std::vector<ShownBox> expected = {{TapeTurn, Style::Information, "Aviso"},
+                                            {discPrompt(2), Style::Information, "Aviso"},
+                                            {discPrompt(1), Style::Information, "Aviso"},
+                                            {Finished, Style::Information, "Aviso"}};
+    EXPECT_EQ(h.boxes.shown, expected);
+    std::vector<PlayRecord> plannedPlays;
+    for (const Planned& song : TwoDiscPlan) plannedPlays.push_back(playOf(song));
+    EXPECT_EQ(h.cd.plays, plannedPlays);
     EXPECT_FALSE(h.form().Timer1->enabled());
     EXPECT_TRUE(h.cd.playEnabled());
     EXPECT_FALSE(h.cd.pauseEnabled());
@@ -203,8 +191,8 @@ TEST_F(SequencerTest, PlayAsksForTheDiscUntilTheRightOneIsIn) {
         if (prompts == 3) h.insertDisc(1);
     });
     h.press(Button::Play);
-    const std::vector<ShownBox> expected(3, ShownBox{discPrompt(1), 48, "Error"});
-    EXPECT_TRUE(sameBoxes(h.boxes.shown, expected)) << describe(h.boxes.shown);
+    const std::vector<ShownBox> expected(3, ShownBox{discPrompt(1), Style::Exclamation, "Error"});
+    EXPECT_EQ(h.boxes.shown, expected);
     expectPlaying({1, 2}, "after the prompts");
     EXPECT_TRUE(h.controlsSwitched());
 }
@@ -271,7 +259,7 @@ TEST_F(SequencerTest, StopInTheThirdSongZeroesTheDisplaysAndStartsOverFromTheFir
     h.press(Button::Play);  // disc 2 is in: the first song's disc is asked for
     ASSERT_EQ(h.boxes.shown.size(), prompts + 1);
     EXPECT_EQ(h.boxes.shown.back().text, discPrompt(1));
-    EXPECT_EQ(h.boxes.shown.back().style, 48);
+    EXPECT_EQ(h.boxes.shown.back().style, forms::Style::Exclamation);
     expectPlaying({1, 1}, "after Stop");
     EXPECT_TRUE(h.controlsSwitched());
     EXPECT_EQ(h.songReading(), QStringLiteral("1-01"));
@@ -347,7 +335,7 @@ TEST_P(FailedPlay, StopsTheRecordingAndSaysWhy) {
     h.endPlay(cdaudio::notify::Failure, QString::fromUtf8(GetParam().cause));
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     // The rest of the plan is not run through over a blank tape.
     EXPECT_EQ(h.cd.plays.size(), 2U);

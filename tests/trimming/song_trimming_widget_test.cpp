@@ -21,7 +21,7 @@ using support::addSongs;
 using support::MainWindowHarness;
 using support::selectOnly;
 
-const QString kTrimSign = QString(QChar(0x00A4));
+const QString TrimSign = QString(QChar(0x00A4));
 
 // Every control the control switch touches, by its enabled state.
 struct SwitchedStates {
@@ -65,7 +65,7 @@ class Trimming : public ::testing::Test {
     }
 
     // Aceptar, with the confirmation answered.
-    void accept(int answer = forms::answer::Yes) {
+    void accept(forms::Answer answer = forms::Answer::Yes) {
         h.boxes.answer(answer);
         click("Aceptar");
     }
@@ -110,17 +110,17 @@ TEST_P(AcceptedTrim, ChangesTheRecordTheLineAndTheTotals) {
     accept();
 
     EXPECT_EQ(h.boxes.texts(), QStringList{QStringLiteral("¿ Estas seguro del cambio ?")});
-    EXPECT_EQ(h.boxes.shown.back().style, 68);
+    EXPECT_EQ(h.boxes.shown.back().style, forms::Style::YesNo);
     EXPECT_EQ(h.boxes.shown.back().title, QStringLiteral("Aviso"));
     EXPECT_EQ(song(2).Segundos, c.secondsAfter);
     EXPECT_EQ(song(2).PosicionMs, 50000 + c.positionShift);
     EXPECT_EQ(song(2).LongitudMs, c.seconds * 1000 - c.lengthCut);
     EXPECT_EQ(line(1), QStringLiteral("CD 1  Canción Nº 02  de  3  --  Tiempo:   ") +
-                           QString::fromUtf8(c.timeAfter) + QLatin1Char(' ') + kTrimSign);
+                           QString::fromUtf8(c.timeAfter) + QLatin1Char(' ') + TrimSign);
     // The other songs and lines are left alone.
     EXPECT_EQ(song(1).LongitudMs, 180000);
     EXPECT_EQ(song(3).LongitudMs, 120000);
-    EXPECT_FALSE(line(0).contains(kTrimSign));
+    EXPECT_FALSE(line(0).contains(TrimSign));
     // The totals were recomputed for the shorter song.
     EXPECT_EQ(h.state().TiempoTotal, totalBefore - (c.seconds - c.secondsAfter));
     EXPECT_FALSE(frameOpen());
@@ -146,9 +146,9 @@ TEST_F(Trimming, TrimsAddUpAndTheLineKeepsOneSign) {
     EXPECT_EQ(song(2).Segundos, 238);
     EXPECT_EQ(song(2).LongitudMs, 245000 - 6000);
     const QString shown = line(1);
-    EXPECT_EQ(shown.count(kTrimSign), 1);
+    EXPECT_EQ(shown.count(TrimSign), 1);
     EXPECT_EQ(shown,
-              QStringLiteral("CD 1  Canción Nº 02  de  2  --  Tiempo:   03 : 58 ") + kTrimSign);
+              QStringLiteral("CD 1  Canción Nº 02  de  2  --  Tiempo:   03 : 58 ") + TrimSign);
 }
 
 // ---- opening the frame ----
@@ -189,7 +189,7 @@ struct Refusal {
     int current;            // the current line, -1 for none
     std::vector<int> rows;  // the selected lines
     const char* text;
-    int style;
+    forms::Style style;
 };
 
 class RefusedOpening : public Trimming, public ::testing::WithParamInterface<Refusal> {};
@@ -215,10 +215,15 @@ TEST_P(RefusedOpening, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedOpening,
     ::testing::Values(
-        Refusal{"NoCurrentLine", -1, {}, "No has seleccionado ninguna cancion", 32},
-        Refusal{"NoCurrentLineButASelection", -1, {1}, "No has seleccionado ninguna cancion", 32},
-        Refusal{"NothingSelected", 1, {}, "Selecciona una cancion.", 48},
-        Refusal{"TwoSelected", 1, {0, 1}, "Selecciona una cancion.", 48}),
+        Refusal{
+            "NoCurrentLine", -1, {}, "No has seleccionado ninguna cancion", forms::Style::Question},
+        Refusal{"NoCurrentLineButASelection",
+                -1,
+                {1},
+                "No has seleccionado ninguna cancion",
+                forms::Style::Question},
+        Refusal{"NothingSelected", 1, {}, "Selecciona una cancion.", forms::Style::Exclamation},
+        Refusal{"TwoSelected", 1, {0, 1}, "Selecciona una cancion.", forms::Style::Exclamation}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the preview ----
@@ -250,12 +255,12 @@ TEST_F(Trimming, NoAmountEndsTheModeWithoutAChangeAndThePlanStaysAway) {
         click("Aceptar");
         ASSERT_EQ(h.boxes.shown.size(), 1U);
         EXPECT_EQ(h.boxes.shown[0].text, QStringLiteral("No se ha producido ningun cambio"));
-        EXPECT_EQ(h.boxes.shown[0].style, 48);
+        EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
         EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
         EXPECT_FALSE(frameOpen());
         EXPECT_EQ(song(2).Segundos, 300);
         EXPECT_EQ(song(2).LongitudMs, 300000);
-        EXPECT_FALSE(line(1).contains(kTrimSign));
+        EXPECT_FALSE(line(1).contains(TrimSign));
         EXPECT_FALSE(h.form().Enseña->visible());
         EXPECT_FALSE(h.cd.playEnabled());
         EXPECT_EQ(switchedStates(h.form()), before);
@@ -278,7 +283,7 @@ TEST_P(TooMuchRefused, KeepsTheModeWithTheFocusInTheAmount) {
     click("Aceptar");
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text, QStringLiteral("No puedes quitar mas de lo que tienes"));
-    EXPECT_EQ(h.boxes.shown[0].style, 48);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(frameOpen());
     EXPECT_TRUE(h.widget<QLineEdit>("Text2").hasFocus());
@@ -303,7 +308,7 @@ TEST_F(Trimming, RepeatedTrimsNeverTakeTheRangeBelowZero) {
     for (int i = 0; i < 3; ++i) trim(0, "2.5");
     ASSERT_EQ(song(1).Segundos, 4);
     ASSERT_EQ(song(1).LongitudMs, 2500);
-    EXPECT_EQ(line(0).count(kTrimSign), 1);
+    EXPECT_EQ(line(0).count(TrimSign), 1);
     h.boxes.shown.clear();
 
     open(0, "3");
@@ -327,11 +332,11 @@ TEST_F(Trimming, AnswerNoChangesNothingButRecomputesTheTotals) {
     addSongs(h, {{200}, {300}});
     h.widget<QRadioButton>("Option3").setChecked(true);  // the user's choice, 90 minutes
     open(0, "5");
-    accept(forms::answer::No);
+    accept(forms::Answer::No);
     EXPECT_EQ(song(1).Segundos, 200);
     EXPECT_EQ(song(1).PosicionMs, 2000);
     EXPECT_EQ(song(1).LongitudMs, 200000);
-    EXPECT_FALSE(line(0).contains(kTrimSign));
+    EXPECT_FALSE(line(0).contains(TrimSign));
     EXPECT_FALSE(frameOpen());
     // A recomputation after a change of the songs picks the shortest tape again.
     EXPECT_TRUE(h.widget<QRadioButton>("Option1").isChecked());
@@ -397,10 +402,10 @@ TEST_P(SwitchPairing, EveryControlComesBackAsItWas) {
             click("Aceptar");
             break;
         case WayOut::Yes:
-            accept(forms::answer::Yes);
+            accept(forms::Answer::Yes);
             break;
         case WayOut::No:
-            accept(forms::answer::No);
+            accept(forms::Answer::No);
             break;
     }
     EXPECT_FALSE(frameOpen());

@@ -30,7 +30,7 @@ struct StartState {
 };
 
 // Every control the user works with, as the window is created.
-const StartState kStartStates[] = {
+const StartState StartStates[] = {
     {"Añadir", "&Añadir Canciones del CD", true, true},
     {"Salir", "&Salir", true, true},
     {"Lista", nullptr, true, true},
@@ -65,7 +65,7 @@ QString captionOf(QWidget& widget) {
 
 TEST(MainWindow, ControlsStartInTheirStates) {
     MainWindowHarness h;
-    for (const StartState& s : kStartStates) {
+    for (const StartState& s : StartStates) {
         SCOPED_TRACE(s.name);
         auto& widget = h.widget<QWidget>(s.name);
         if (s.caption) {
@@ -127,7 +127,7 @@ TEST(MainWindow, CentresItselfEvenWhenLargerThanTheScreen) {
 
 TEST(MainWindow, LoadOpensTheDeviceAndTheFirstRepaintSetsTheTitle) {
     MainWindowHarness h;
-    EXPECT_EQ(h.cd.commands, QStringList{"Open"});
+    EXPECT_EQ(h.cd.commands, std::vector{cdaudio::Command::Open});
     EXPECT_FALSE(h.cd.ejectEnabled());  // no disc in the drive
     EXPECT_EQ(h.state().TituloVentana, QStringLiteral("Grabeta V1.0"));
     EXPECT_TRUE(h.window->windowTitle().isEmpty());  // the load itself writes no caption
@@ -151,7 +151,7 @@ TEST(MainWindow, RepaintLeavesAProgressTitleWhileSongsExistAndPlayIsOff) {
 
 struct SwitchCase {
     const char* mode;
-    std::int16_t parcial;
+    forms::BusyMode parcial;
     bool otros;   // Option4 selected
     bool parada;  // Option6 selected
 };
@@ -178,7 +178,8 @@ TEST_P(ControlSwitch, TwoCallsRestoreEveryState) {
 
     forms::AlternaControles(f, c.parcial);
     for (auto* control : swapped) EXPECT_FALSE(control->enabled());
-    for (auto* control : partial) EXPECT_EQ(control->enabled(), c.parcial == 1);
+    for (auto* control : partial)
+        EXPECT_EQ(control->enabled(), c.parcial == forms::BusyMode::Recording);
     EXPECT_FALSE(f.Minutos->enabled());  // disabled by the first call, or never enabled
     EXPECT_FALSE(f.Segundo->enabled());
     EXPECT_TRUE(f.Terminar->enabled() == false);  // Terminar is never swapped
@@ -191,12 +192,13 @@ TEST_P(ControlSwitch, TwoCallsRestoreEveryState) {
     EXPECT_TRUE(h.cd.enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ControlSwitch,
-                         ::testing::Values(SwitchCase{"calculating", 0, false, false},
-                                           SwitchCase{"otros", 0, true, false},
-                                           SwitchCase{"parada", 0, false, true},
-                                           SwitchCase{"recording", 1, true, true}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ControlSwitch,
+    ::testing::Values(SwitchCase{"calculating", forms::BusyMode::Whole, false, false},
+                      SwitchCase{"otros", forms::BusyMode::Whole, true, false},
+                      SwitchCase{"parada", forms::BusyMode::Whole, false, true},
+                      SwitchCase{"recording", forms::BusyMode::Recording, true, true}),
+    [](const auto& info) { return std::string(info.param.mode); });
 
 TEST(MainWindow, ClosingSendsTheDeviceItsLastCommandsInOrder) {
     MainWindowHarness h;
@@ -204,11 +206,14 @@ TEST(MainWindow, ClosingSendsTheDeviceItsLastCommandsInOrder) {
     bool unloaded = false;
     QObject::connect(h.window.get(), &windows::MainWindow::unloaded, [&] { unloaded = true; });
     QTest::mouseClick(&h.widget<QPushButton>("Salir"), Qt::LeftButton);
-    EXPECT_EQ(h.cd.commands, (QStringList{"Open", "stop", "close", "stop", "Close"}));
+    using cdaudio::Command;
+    const std::vector<Command> expected = {Command::Open, Command::Stop, Command::Close,
+                                           Command::Stop, Command::Close};
+    EXPECT_EQ(h.cd.commands, expected);
     EXPECT_TRUE(unloaded);
     EXPECT_FALSE(h.window->isVisible());
     h.window.reset();  // destroying it afterwards sends nothing more
-    EXPECT_EQ(h.cd.commands.size(), 5);
+    EXPECT_EQ(h.cd.commands, expected);
 }
 
 TEST(MediaControl, RaisesTheClickBeforeTheCommandAndDoneAfterIt) {

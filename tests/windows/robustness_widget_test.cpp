@@ -19,10 +19,10 @@ namespace {
 using doubles::FakeDisc;
 using support::MainWindowHarness;
 
-const QString kLong = QString(500, QChar(u'9')) + QStringLiteral("ñ€¤\u4e2d");
-const QStringList kInputs = {QStringLiteral("999"),          QStringLiteral("ñ¤€"),
-                             QStringLiteral("\u4e2d\u6587"), QStringLiteral("-99"),
-                             QStringLiteral("9.9"),          QStringLiteral("   ")};
+const QString Long = QString(500, QChar(u'9')) + QStringLiteral("ñ€¤\u4e2d");
+const QStringList Inputs = {QStringLiteral("999"),          QStringLiteral("ñ¤€"),
+                            QStringLiteral("\u4e2d\u6587"), QStringLiteral("-99"),
+                            QStringLiteral("9.9"),          QStringLiteral("   ")};
 
 // Types the text, and pastes the long one, as a user would.
 void feed(QLineEdit& box, const QString& text) {
@@ -32,9 +32,9 @@ void feed(QLineEdit& box, const QString& text) {
 
 void paste(QLineEdit& box) {
     box.clear();
-    QGuiApplication::clipboard()->setText(kLong);
+    QGuiApplication::clipboard()->setText(Long);
     box.paste();
-    if (box.text().isEmpty()) box.insert(kLong);  // a platform without a clipboard
+    if (box.text().isEmpty()) box.insert(Long);  // a platform without a clipboard
 }
 
 TEST(Robustness, MinutosTakesAnyTextAndRefusesWhatIsNoLength) {
@@ -44,7 +44,7 @@ TEST(Robustness, MinutosTakesAnyTextAndRefusesWhatIsNoLength) {
     auto& minutos = h.widget<QLineEdit>("Minutos");
     paste(minutos);
     EXPECT_EQ(minutos.text(), QStringLiteral("999"));
-    for (const QString& text : kInputs) {
+    for (const QString& text : Inputs) {
         feed(minutos, text);
         EXPECT_LE(minutos.text().size(), 3);
         h.boxes.shown.clear();
@@ -67,7 +67,7 @@ TEST(Robustness, SegundoTakesAnyTextAndRefusesWhatIsNoSilence) {
     segundo.setEnabled(true);
     paste(segundo);
     EXPECT_EQ(segundo.text(), QStringLiteral("99"));
-    for (const QString& text : kInputs + QStringList{kLong}) {
+    for (const QString& text : Inputs + QStringList{Long}) {
         feed(segundo, text);
         EXPECT_LE(segundo.text().size(), 2);
         h.boxes.shown.clear();
@@ -90,7 +90,7 @@ TEST(Robustness, Text2RefusesAmountsThatAreNoTrim) {
     const struct {
         QString typed;
         const char* message;
-    } cases[] = {{kLong, "No puedes quitar mas de lo que tienes"},
+    } cases[] = {{Long, "No puedes quitar mas de lo que tienes"},
                  {QStringLiteral("ñ¤€"), "No se ha producido ningun cambio"},
                  {QStringLiteral("\u4e2d"), "No se ha producido ningun cambio"},
                  {QStringLiteral("-99"), "No se ha producido ningun cambio"}};
@@ -98,7 +98,7 @@ TEST(Robustness, Text2RefusesAmountsThatAreNoTrim) {
         h.boxes.shown.clear();
         h.window->subsystems().trimming->Recortar_Click();
         ASSERT_FALSE(h.widget<QWidget>("Frame5").isHidden());
-        if (c.typed == kLong)
+        if (c.typed == Long)
             paste(text2);
         else
             feed(text2, c.typed);
@@ -119,7 +119,7 @@ TEST(Robustness, Text1TakesAnyLimitAndTheCalculationStillEnds) {
     h.widget<QWidget>("Check1").setProperty("checked", false);
     h.window->subsystems().run->Check1_Click();
     auto& text1 = h.widget<QLineEdit>("Text1");
-    for (const QString& text : kInputs + QStringList{kLong}) {
+    for (const QString& text : Inputs + QStringList{Long}) {
         feed(text1, text);
         EXPECT_LE(text1.text().size(), 3);
         h.boxes.shown.clear();

@@ -116,7 +116,7 @@ TEST(StartupWindow, LoadsTheMainWindowOnTheFirstTickAndHandsOverOnTheFourth) {
     EXPECT_EQ(h.loaded, 1);
     EXPECT_TRUE(h.hiddenWhenLoaded);
     EXPECT_TRUE(h.startup.mainWindow()->isHidden());
-    EXPECT_EQ(h.cd.commands, QStringList{QStringLiteral("Open")});  // its load has run
+    EXPECT_EQ(h.cd.commands, std::vector{cdaudio::Command::Open});  // its load has run
     windows::MainWindow* main = h.startup.mainWindow();
 
     h.tick();
