@@ -21,24 +21,27 @@ bool CdDevice::canPress(Button button) const {
 
 void CdDevice::press(Button button) {
     if (!canPress(button)) return;
+    bool cancel = false;
+    QString command;
     switch (button) {
         case Button::Play:
-            emit PlayClick();
-            setCommand(QStringLiteral("Play"));
+            emit PlayClick(cancel);
+            command = QStringLiteral("Play");
             break;
         case Button::Pause:
-            emit PauseClick();
-            setCommand(QStringLiteral("Pause"));
+            emit PauseClick(cancel);
+            command = QStringLiteral("Pause");
             break;
         case Button::Stop:
-            emit StopClick();
-            setCommand(QStringLiteral("Stop"));
+            emit StopClick(cancel);
+            command = QStringLiteral("Stop");
             break;
         case Button::Eject:
-            emit EjectClick();
-            setCommand(QStringLiteral("Eject"));
+            emit EjectClick(cancel);
+            command = QStringLiteral("Eject");
             break;
     }
+    if (!cancel) setCommand(command);
 }
 
 void CdDevice::postDone(int code) {
