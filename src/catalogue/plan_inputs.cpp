@@ -38,11 +38,15 @@ bool planCurrent(Context c) {
            *c.state.planInputs == planInputsNow(c.state, c.form);
 }
 
-bool dropStalePlan(Context c) {
-    if (planCurrent(c)) return true;
+void dropPlan(Context c) {
     c.state.planInputs.reset();
     c.cd.setPlayEnabled(false);
     c.form.Enseña->setVisible(false);
+}
+
+bool dropStalePlan(Context c) {
+    if (planCurrent(c)) return true;
+    dropPlan(c);
     return false;
 }
 

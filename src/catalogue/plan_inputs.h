@@ -17,6 +17,9 @@ void notePlanInputs(Context context);
 // Whether a calculated plan exists and its inputs are still those of the window.
 bool planCurrent(Context context);
 
+// No plan may be recorded until the next calculation: Play off, the grid hidden.
+void dropPlan(Context context);
+
 // A plan whose inputs have changed is dropped: Play off, the grid hidden, and it stays
 // dropped even if the inputs come back, until the next calculation. Returns whether a
 // current plan remains.

@@ -33,8 +33,9 @@ QString noticeTitle() {
 // the wrong tape: the press is cancelled, so the device plays nothing, and the plan is
 // dropped until the next calculation.
 void Sequencer::Cd_PlayClick(bool& Cancel) {
-    if (!position_.planReady() || !catalogue::dropStalePlan(c_)) {
+    if (!position_.planReady() || !catalogue::planCurrent(c_)) {
         Cancel = true;
+        catalogue::dropPlan(c_);
         return;
     }
     catalogue::ProgramState& state = c_.state;
