@@ -446,4 +446,19 @@ TEST_F(CalculationRunTest, ACloseBeforeAnyPlanShowsNoMessage) {
                            QStringLiteral("Close")}));
 }
 
+// A close during the run's first yield comes before the settings are checked: wrong
+// settings then show no error box to a window that is closing.
+TEST_F(CalculationRunTest, ACloseDuringTheFirstYieldShowsNoSettingsError) {
+    putSongs(h, disc(1, kSplittable), 1800);
+    chooseSilence(h, QStringLiteral("0"));
+    h.show();
+    h.yielder.action = [this](int n) {
+        if (n == 1) h.window->close();
+    };
+    pressGo(h);
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_FALSE(h.window->isVisible());
+    EXPECT_FALSE(s.Parar);
+}
+
 }  // namespace
