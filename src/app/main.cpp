@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Grabeta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Grabeta V1.0"));
+    // No display name: the platform would append it to every title, the recording
+    // clock's and the message boxes' included. The desktop file names the program.
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 

@@ -65,8 +65,11 @@ class ListBox : public Control {
 class PictureBox : public Control {
   public:
     virtual void setPictureFrom(const PictureBox& source) = 0;
+    // The pictures of two boxes side by side, each squeezed to half this box's width, as a
+    // number of two digits in the place of one.
+    virtual void setPicturePairFrom(const PictureBox& left, const PictureBox& right) = 0;
     // An identifier of the picture shown (empty when none), so that tests and the
-    // accessibility layer can tell which image a box holds.
+    // accessibility layer can tell which image a box holds; a pair reads "left+right".
     virtual QString pictureName() const = 0;
 };
 

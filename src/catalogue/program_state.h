@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "base/fixed_table.h"
 
@@ -19,6 +21,23 @@ struct Cancion {
     std::int16_t Pista = 0;     // track number on its CD
     std::int32_t PosicionMs = 0;
     std::int32_t LongitudMs = 0;
+
+    bool operator==(const Cancion&) const = default;
+};
+
+// What a plan was calculated from: the songs, the tape, the silence between songs and
+// the search limit (plan_inputs.h).
+struct PlanInputs {
+    std::vector<Cancion> songs;  // songs 1 to NumCanciones
+    std::int16_t TiempoCaraA = 0;
+    int tape = 0;               // the selected tape option, 1 to 4
+    double otrosMinutes = 0.0;  // only with "&Otros"
+    bool silence = false;       // "&Parada"
+    double silenceSeconds = 0.0;
+    bool untilLimit = false;  // "&Hasta"
+    double limitSeconds = 0.0;
+
+    bool operator==(const PlanInputs&) const = default;
 };
 
 using TablaCanciones = forms::FixedTable<Cancion, MaxCanciones>;
@@ -43,6 +62,8 @@ struct ProgramState {
     bool Parar = false;
     float Transcurrido = 0.0F;
     std::int32_t HoraComienzo = 0;
+    // What the plan in Orden was calculated from; empty while no plan may be recorded.
+    std::optional<PlanInputs> planInputs;
 
     // Recording position and flag.
     std::int16_t CancionActual = 0;

@@ -16,6 +16,9 @@ void SongDeletion::Borrar_Click() {
         c_.state.Canciones(line + 1).Segundos = -1;
         removed.push_back(line);
     }
+    // A current line with nothing selected deletes nothing, so the tape chosen and the
+    // plan stay as they are.
+    if (removed.empty()) return;
     CompactaCanciones();
     // Highest first, so that the lower line numbers stay valid.
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) lista.removeLine(*it);

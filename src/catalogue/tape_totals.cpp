@@ -1,5 +1,6 @@
 #include "catalogue/tape_totals.h"
 
+#include "catalogue/plan_inputs.h"
 #include "catalogue/time_values.h"
 
 namespace catalogue {
@@ -12,6 +13,8 @@ constexpr std::int16_t Side90 = 2700;
 constexpr int Tape46 = 2760;
 constexpr int Tape60 = 3600;
 constexpr int Tape90 = 5400;
+// "&Otros" takes at most 240 minutes: no tape holds more.
+constexpr std::int16_t LongestTape = 240 * 60;
 
 QString blanks(int count) {
     return QString(count, QLatin1Char(' '));
@@ -37,6 +40,7 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     std::int32_t total = 0;
     for (int i = 1; i <= s.NumCanciones; ++i) total += s.Canciones(i).Segundos;
     s.TiempoTotal = roundHalfEven16(total);
+    if (s.TiempoTotal <= LongestTape) toldTotal_ = 0;
 
     f.Label5->setCaption(plainNumber(s.NumCanciones));
     const bool longTotal = splitSeconds(s.TiempoTotal).minutes > 99;
@@ -72,6 +76,10 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
             f.Option2->setValue(true);
         } else if (s.TiempoTotal <= Tape90) {
             f.Option3->setValue(true);
+        } else if (s.TiempoTotal > LongestTape) {
+            // No length typed could help, so asking for one would only hold the focus in
+            // Minutos: the user hears once what is too much and may delete or trim.
+            tellTooLong();
         } else if (otrosMinutes * 60 < s.TiempoTotal) {
             c_.boxes.show(QStringLiteral("Introduce el tiempo de la cinta."),
                           forms::Style::Exclamation, QStringLiteral("Error"));
@@ -80,7 +88,20 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
         }
     }
 
-    c_.cd.setPlayEnabled(false);
+    // After a change of the songs or of the tape, recording needs a new calculation.
+    dropStalePlan(c_);
+}
+
+void TapeTotals::tellTooLong() {
+    const std::int16_t total = c_.state.TiempoTotal;
+    if (total == toldTotal_) return;
+    toldTotal_ = total;
+    c_.boxes.show(QStringLiteral("Las canciones no caben en ninguna cinta: duran %1 y la cinta "
+                                 "mas larga, de 240 minutos, tiene %2. Sobran %3; borra o "
+                                 "recorta canciones.")
+                      .arg(timeText(total), timeText(LongestTape),
+                           timeText(static_cast<std::int16_t>(total - LongestTape))),
+                  forms::Style::Exclamation, QStringLiteral("Aviso"));
 }
 
 void TapeTotals::standardTapeChosen() {
@@ -100,11 +121,13 @@ void TapeTotals::Option3_Click() {
 }
 void TapeTotals::Option4_Click() {
     c_.form.Minutos->setEnabled(true);
+    dropStalePlan(c_);
 }
 
 void TapeTotals::Option1_GotFocus() {
     c_.form.Minutos->setEnabled(false);
     c_.form.Minutos->setText(QString());
+    dropStalePlan(c_);
 }
 
 void TapeTotals::Minutos_LostFocus() {

@@ -22,7 +22,10 @@ class TapeTotals {
 
   private:
     void standardTapeChosen();
+    // Says, once for each total, that the songs are longer than any tape.
+    void tellTooLong();
     Context c_;
+    std::int16_t toldTotal_ = 0;  // the total last told too long, 0 when none
 };
 
 }  // namespace catalogue

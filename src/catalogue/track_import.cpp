@@ -1,5 +1,8 @@
 #include "catalogue/track_import.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "catalogue/song_list.h"
 #include "catalogue/time_values.h"
 
@@ -9,16 +12,33 @@ namespace {
 constexpr std::int32_t MaxTotalSeconds = 32767;
 }
 
+std::int32_t discFingerprint(cdaudio::CdDevice& cd) {
+    constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t Smallest = std::numeric_limits<std::int32_t>::min();
+    cd.setTimeFormat(cdaudio::format::Milliseconds);
+    std::int64_t sum = 0;
+    const int tracks = cd.tracks();
+    for (int t = 1; t <= tracks; ++t) {
+        cd.setTrack(t);
+        sum = std::clamp<std::int64_t>(sum + cd.trackLength(), Smallest, Largest);
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
 // A disc that does not fit the tables is refused whole, before anything is added, so
 // CD numbers, lines and tables stay consistent.
 QString TrackImport::refusal(int tracks) {
     const ProgramState& s = c_.state;
     if (s.NumCanciones + tracks > MaxCanciones) {
-        return QStringLiteral(
-                   "No se puede añadir este Cd: tiene %1 canciones y en la lista "
-                   "solo caben %2 mas (el maximo es %3).")
-            .arg(tracks)
-            .arg(MaxCanciones - s.NumCanciones)
+        const int room = MaxCanciones - s.NumCanciones;
+        const QString songs =
+            tracks == 1 ? QStringLiteral("1 cancion") : QStringLiteral("%1 canciones").arg(tracks);
+        const QString left = room == 0 ? QStringLiteral("la lista ya esta llena")
+                             : room == 1
+                                 ? QStringLiteral("en la lista solo cabe 1 mas")
+                                 : QStringLiteral("en la lista solo caben %1 mas").arg(room);
+        return QStringLiteral("No se puede añadir este Cd: tiene %1 y %2 (el maximo es %3).")
+            .arg(songs, left)
             .arg(MaxCanciones);
     }
     if (s.NumCds + 1 > MaxCds) {
@@ -60,12 +80,7 @@ void TrackImport::Añadir_Click() {
         f.Recortar->setEnabled(true);
         s.NumCds += 1;
         cd.setEjectEnabled(true);
-        s.DuracionCd(s.NumCds) = 0;
-        cd.setTimeFormat(cdaudio::format::Milliseconds);
-        for (int i = 1; i <= cd.tracks(); ++i) {
-            cd.setTrack(i);
-            s.DuracionCd(s.NumCds) += cd.trackLength();
-        }
+        s.DuracionCd(s.NumCds) = discFingerprint(cd);
     }
 
     for (int i = 1; i <= cd.tracks(); ++i) {

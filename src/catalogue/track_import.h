@@ -6,6 +6,11 @@
 
 namespace catalogue {
 
+// The disc's fingerprint: the sum of its track lengths in milliseconds, in that time
+// format. An absurd disc (an image of lengths no CD has) would overflow the sum, so it
+// stops at the largest value: such discs all look alike, and no real one looks like them.
+std::int32_t discFingerprint(cdaudio::CdDevice& cd);
+
 class TrackImport {
   public:
     TrackImport(Context context, TapeTotals& totals) : c_(context), totals_(totals) {}

@@ -58,24 +58,27 @@ bool CdDevice::canPress(Button button) const {
 
 void CdDevice::press(Button button) {
     if (!canPress(button)) return;
+    bool cancel = false;
+    Command command = Command::Play;
     switch (button) {
         case Button::Play:
-            emit PlayClick();
-            setCommand(Command::Play);
+            emit PlayClick(cancel);
+            command = Command::Play;
             break;
         case Button::Pause:
-            emit PauseClick();
-            setCommand(Command::Pause);
+            emit PauseClick(cancel);
+            command = Command::Pause;
             break;
         case Button::Stop:
-            emit StopClick();
-            setCommand(Command::Stop);
+            emit StopClick(cancel);
+            command = Command::Stop;
             break;
         case Button::Eject:
-            emit EjectClick();
-            setCommand(Command::Eject);
+            emit EjectClick(cancel);
+            command = Command::Eject;
             break;
     }
+    if (!cancel) setCommand(command);
 }
 
 void CdDevice::postDone(int code) {

@@ -1,7 +1,8 @@
 #pragma once
 // The CD drive as the program uses it: the members and events of a media control for
 // CD audio. The button states are plain properties that only the program writes; a
-// button press raises its click event first and then carries out the button's command.
+// button press raises its click event first and then carries out the button's command,
+// unless a handler of the click has set its Cancel argument.
 // Done always arrives through a queued call, never inside the call that caused it.
 
 #include <QObject>
@@ -78,18 +79,20 @@ class CdDevice : public QObject {
     // Whether a button can be pressed now: the control and that button are enabled.
     bool canPress(Button button) const;
 
-    // A press of one of the control's buttons: the click event first, then the command.
-    // Presses of a disabled button are ignored.
+    // A press of one of the control's buttons: the click event first, then the command
+    // unless the click's handler set Cancel. Presses of a disabled button are ignored.
     void press(Button button);
 
     // Why the last play failed (Done code 8), in Spanish for the user; empty otherwise.
     virtual QString lastError() const { return {}; }
 
   signals:
-    void PlayClick();
-    void PauseClick();
-    void StopClick();
-    void EjectClick();
+    // Cancel starts false; a handler that refuses the press sets it, and the command is
+    // then not carried out. The handlers must be connected directly.
+    void PlayClick(bool& Cancel);
+    void PauseClick(bool& Cancel);
+    void StopClick(bool& Cancel);
+    void EjectClick(bool& Cancel);
     void Done(int notifyCode);
     // A button state or the whole control's enabled state changed.
     void statesChanged();

@@ -1,6 +1,7 @@
 #include "plan/calculation_run.h"
 
 #include "base/control_switch.h"
+#include "catalogue/plan_inputs.h"
 #include "catalogue/time_values.h"
 #include "plan/plan_presentation.h"
 
@@ -29,6 +30,7 @@ void CalculationRun::Check1_Click() {
     Hasta = !Hasta;
     c_.form.Text1->setVisible(Hasta);
     c_.form.Check1->setCaption(Hasta ? QStringLiteral("&Hasta") : QStringLiteral("&Todas"));
+    catalogue::dropStalePlan(c_);
 }
 
 // Touching the silence choice invalidates the plan for recording until the next run.
@@ -36,14 +38,23 @@ void CalculationRun::Option5_GotFocus() {
     c_.form.Segundo->setEnabled(false);
     c_.form.Segundo->setText(QString());
     c_.cd.setPlayEnabled(false);
+    catalogue::dropStalePlan(c_);
 }
 
 void CalculationRun::Option6_GotFocus() {
     c_.form.Segundo->setEnabled(true);
     c_.cd.setPlayEnabled(false);
+    catalogue::dropStalePlan(c_);
 }
 
+void CalculationRun::planInputChanged() {
+    catalogue::dropStalePlan(c_);
+}
+
+// Another silence than the plan's, or none, makes the plan stale whether or not the
+// value is then refused.
 void CalculationRun::Segundo_LostFocus() {
+    catalogue::dropStalePlan(c_);
     forms::TextBox& segundo = *c_.form.Segundo;
     if (!segundo.enabled()) return;
     const double seconds = catalogue::readNumber(segundo.text());
@@ -72,11 +83,19 @@ void CalculationRun::calculate() {
     f.Terminar->setEnabled(true);
     f.Terminar->setFocus();
     f.Enseña->setVisible(false);
+    // Whatever this run finds, the plan before it is not recorded any more.
+    s.planInputs.reset();
+    c_.cd.setPlayEnabled(false);
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
     s.EnMarcha = true;
     forms::AlternaControles(f, forms::BusyMode::Whole);
     f.Label7->setCaption(QString());
     c_.yielder.yield();
+    // A close asked for during the yield: nobody is left to read a settings error.
+    if (closePending_) {
+        backToIdle();
+        return;
+    }
     s.HoraComienzo = catalogue::startInstant(c_.clock.now());
 
     std::int16_t Mejor = NoPlan;

@@ -23,6 +23,9 @@ class CalculationRun : public SearchHooks {
     void Option5_GotFocus();
     void Option6_GotFocus();
     void Segundo_LostFocus();
+    // The silence choice or the limit changed: a plan calculated for the old value is
+    // dropped.
+    void planInputChanged();
 
     // A close request of the window. While a run is under way the close waits: the
     // search is told to stop and true is returned; the asker closes again once

@@ -1,5 +1,6 @@
 #include "plan/plan_presentation.h"
 
+#include "catalogue/plan_inputs.h"
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
 
@@ -25,6 +26,7 @@ QString songText(const catalogue::Cancion& song) {
 void PlanPresentation::MuestraPlan() {
     catalogue::ProgramState& s = c_.state;
     c_.cd.setPlayEnabled(true);
+    catalogue::notePlanInputs(c_);
 
     const int sideA = s.NumCaraA;
     const int sideB = s.NumCanciones - s.NumCaraA;

@@ -1,6 +1,10 @@
 #include "recording/plan_position.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+
+#include "catalogue/track_import.h"
 
 namespace recording {
 
@@ -11,15 +15,9 @@ void PlanPosition::PreparaPrimera() {
 
 void PlanPosition::CompruebaCd(bool& Correcto) {
     Correcto = false;
-    std::int32_t sum = 0;
-    c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
-    // With no disc in the drive there are no tracks and the sum stays 0, which no
-    // imported disc has.
-    const int tracks = c_.cd.tracks();
-    for (int t = 1; t <= tracks; ++t) {
-        c_.cd.setTrack(t);
-        sum += c_.cd.trackLength();
-    }
+    // The same sum as the import's. With no disc in the drive there are no tracks and the
+    // sum is 0, which no imported disc has.
+    const std::int32_t sum = catalogue::discFingerprint(c_.cd);
     Correcto = sum == c_.state.DuracionCd(songAt(checkedPosition()).NumCd);
 }
 
@@ -49,9 +47,12 @@ const catalogue::Cancion& PlanPosition::songAt(int position) const {
 
 // Trims are already inside the song's start and length, so its range is exactly what
 // goes on the tape.
+// An absurd image's range could pass the largest millisecond count: it ends there.
 void PlanPosition::position(const catalogue::Cancion& song) {
+    const std::int64_t end = std::int64_t{song.PosicionMs} + song.LongitudMs;
     c_.cd.setFrom(song.PosicionMs);
-    c_.cd.setTo(song.PosicionMs + song.LongitudMs);
+    c_.cd.setTo(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        end, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
 }
 
 }  // namespace recording

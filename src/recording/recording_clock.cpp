@@ -59,16 +59,25 @@ void RecordingClock::Timer1_Timer() {
 
 void RecordingClock::PonDigito(forms::PictureBox& Destino, const QString& Digito) {
     if (Digito.size() != 1 || Digito[0] < u'0' || Digito[0] > u'9') return;
-    const int digit = Digito[0].unicode() - u'0';
-    Destino.setPictureFrom(c_.form.Picture(FirstDigitHolder + digit));
+    Destino.setPictureFrom(digitHolder(Digito[0]));
+}
+
+const forms::PictureBox& RecordingClock::digitHolder(QChar digit) const {
+    return c_.form.Picture(FirstDigitHolder + (digit.unicode() - u'0'));
 }
 
 void RecordingClock::showSong(const catalogue::Cancion& song) {
     const QString track = catalogue::twoDigits(song.Pista);
     PonDigito(c_.form.Picture(TrackTens), first(track));
     PonDigito(c_.form.Picture(TrackUnits), last(track));
-    // A CD number of two digits does not fit the single CD digit and leaves it as it was.
-    PonDigito(c_.form.Picture(CdDigit), catalogue::plainNumber(song.NumCd));
+    // A CD number of two digits goes into the CD digit's box as two narrow digits, so
+    // the display never shows the number of an earlier disc.
+    const QString cd = catalogue::plainNumber(song.NumCd);
+    if (cd.size() == 2 && cd[0].isDigit() && cd[1].isDigit()) {
+        c_.form.Picture(CdDigit).setPicturePairFrom(digitHolder(cd[0]), digitHolder(cd[1]));
+    } else {
+        PonDigito(c_.form.Picture(CdDigit), cd);
+    }
 }
 
 void RecordingClock::resetSongDisplay() {

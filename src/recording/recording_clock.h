@@ -21,7 +21,7 @@ class RecordingClock {
     // leaves it as it is.
     void PonDigito(forms::PictureBox& Destino, const QString& Digito);
 
-    // CD digit, then the two track digits of a song.
+    // CD digit (two narrow ones from CD 10 on), then the two track digits of a song.
     void showSong(const catalogue::Cancion& song);
     // "0-00", as after Stop.
     void resetSongDisplay();
@@ -33,6 +33,8 @@ class RecordingClock {
     std::int16_t animationStep() const { return animationStep_; }
 
   private:
+    // The holder of a digit '0' to '9'.
+    const forms::PictureBox& digitHolder(QChar digit) const;
     void drawDigits(std::int32_t minutes, std::int32_t seconds);
     void writeMinimizedTitle(std::int32_t minutes, std::int32_t seconds);
     void turnDisc();

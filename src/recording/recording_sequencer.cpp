@@ -1,6 +1,9 @@
 #include "recording/recording_sequencer.h"
 
+#include <algorithm>
+
 #include "base/control_switch.h"
+#include "catalogue/plan_inputs.h"
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
 #include "recording/recording_clock.h"
@@ -24,8 +27,15 @@ QString noticeTitle() {
 
 }  // namespace
 
-void Sequencer::Cd_PlayClick() {
-    if (!position_.planReady()) return;
+// A plan whose songs, tape or silence have changed since it was calculated would record
+// the wrong tape: the press is cancelled, so the device plays nothing, and the plan is
+// dropped until the next calculation.
+void Sequencer::Cd_PlayClick(bool& Cancel) {
+    if (!position_.planReady() || !catalogue::planCurrent(c_)) {
+        Cancel = true;
+        catalogue::dropPlan(c_);
+        return;
+    }
     catalogue::ProgramState& state = c_.state;
     deselectAll();
     bool prompted = false;
@@ -90,10 +100,12 @@ void Sequencer::nextSong() {
     position_.positionCurrent();
     // Play is enabled only when no recording runs; then nothing may start by itself.
     if (c_.cd.playEnabled()) return;
-    // The tape turn has been silence enough.
-    if (c_.form.Option6->value() && !tapeTurned) {
-        const double seconds = catalogue::readNumber(c_.form.Segundo->text());
-        c_.form.Timer2->setInterval(catalogue::roundHalfEven32(seconds * 1000.0));
+    // The tape turn has been silence enough. The silence is the one the plan was
+    // calculated with; a timer of no interval would never fire.
+    const catalogue::PlanInputs* planned = state.planInputs ? &*state.planInputs : nullptr;
+    if (planned && planned->silence && !tapeTurned) {
+        const std::int32_t ms = catalogue::roundHalfEven32(planned->silenceSeconds * 1000.0);
+        c_.form.Timer2->setInterval(std::max<std::int32_t>(ms, 1));
         c_.form.Timer2->setEnabled(true);
     } else {
         c_.cd.setCommand(cdaudio::Command::Play);

@@ -18,7 +18,8 @@ class Sequencer {
     Sequencer(catalogue::Context context, PlanPosition& position, RecordingClock& clock)
         : c_(context), position_(position), clock_(clock) {}
 
-    void Cd_PlayClick();
+    // Sets Cancel when no current plan can be recorded, so the device does not play.
+    void Cd_PlayClick(bool& Cancel);
     void Cd_Done(int NotifyCode);
     void Timer2_Timer();
     void Cd_PauseClick();

@@ -1,6 +1,7 @@
 #include "trimming/song_trimming.h"
 
 #include "base/control_switch.h"
+#include "catalogue/plan_inputs.h"
 #include "catalogue/song_list.h"
 #include "catalogue/tape_totals.h"
 #include "catalogue/time_values.h"
@@ -131,7 +132,8 @@ void SongTrimming::Cancerlar_Click() {
     f.Frame5->setVisible(false);
     forms::AlternaControles(f, forms::BusyMode::Whole);
     f.Lista->setEnabled(true);
-    if (c_.state.NumCaraA > 0) {
+    // Only a plan still calculated from the songs and settings of now comes back.
+    if (c_.state.NumCaraA > 0 && catalogue::dropStalePlan(c_)) {
         c_.cd.setPlayEnabled(true);
         f.Enseña->setVisible(true);
     }

@@ -37,7 +37,8 @@ QString withoutMnemonic(const QString& caption) {
 }
 
 // Key codes as the handlers know them: the Delete key is 46; letters and digits are
-// their upper-case character codes.
+// their upper-case character codes. Other characters get none, so that no key ("." is
+// 46 as a character) can pass for one of the named keys.
 int keyCode(const QKeyEvent& key) {
     switch (key.key()) {
         case Qt::Key_Delete:
@@ -55,7 +56,7 @@ int keyCode(const QKeyEvent& key) {
             break;
     }
     const int k = key.key();
-    return (k >= 0x20 && k <= 0x7e) ? k : 0;
+    return ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) ? k : 0;
 }
 
 // Shift 1, Ctrl 2, Alt 4.

@@ -14,6 +14,8 @@ class PictureWidget : public QLabel {
     explicit PictureWidget(QWidget* parent = nullptr);
     // Shows the named picture (empty: none).
     void showPicture(const QString& name);
+    // Shows two pictures side by side, each squeezed into half the width.
+    void showPicturePair(const QString& left, const QString& right);
     QString pictureName() const { return name_; }
 
   protected:
@@ -23,12 +25,14 @@ class PictureWidget : public QLabel {
   private:
     void render();
     QString name_;
+    QStringList pair_;  // the two pictures of a pair, else empty
 };
 
 class PictureBoxControl : public WidgetControl<forms::PictureBox> {
   public:
     explicit PictureBoxControl(PictureWidget& box);
     void setPictureFrom(const forms::PictureBox& source) override;
+    void setPicturePairFrom(const forms::PictureBox& left, const forms::PictureBox& right) override;
     QString pictureName() const override;
 
   private:

@@ -27,9 +27,9 @@ QString resourcePath(const QString& name) {
 }
 
 // The largest rectangle of the picture's proportions that fits into target, centred.
-QRectF fittedRect(const QSizeF& picture, const QRectF& target) {
+QRectF fittedRect(const QSizeF& picture, const QRectF& target, Qt::AspectRatioMode mode) {
     QSizeF size = picture;
-    size.scale(target.size(), Qt::KeepAspectRatio);
+    size.scale(target.size(), mode);
     QRectF rect(QPointF(), size);
     rect.moveCenter(target.center());
     return rect;
@@ -37,7 +37,8 @@ QRectF fittedRect(const QSizeF& picture, const QRectF& target) {
 
 }  // namespace
 
-QPixmap renderPicture(const QString& name, const QSize& logicalSize, qreal devicePixelRatio) {
+QPixmap renderPicture(const QString& name, const QSize& logicalSize, qreal devicePixelRatio,
+                      Qt::AspectRatioMode mode) {
     ensureImagesRegistered();
     const QString path = resourcePath(name);
     if (name.isEmpty() || !QFile::exists(path)) {
@@ -57,7 +58,8 @@ QPixmap renderPicture(const QString& name, const QSize& logicalSize, qreal devic
     {
         QPainter painter(&pixmap);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, fittedRect(renderer.viewBoxF().size(), QRectF(pixmap.rect())));
+        renderer.render(&painter,
+                        fittedRect(renderer.viewBoxF().size(), QRectF(pixmap.rect()), mode));
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;

@@ -10,10 +10,11 @@
 
 namespace windows {
 
-// Draws :/images/<name>.svg filling logicalSize (aspect ratio kept, centred on a
-// transparent ground) at logicalSize x devicePixelRatio device pixels. An unknown name gives
-// a null pixmap and a warning; an empty size gives a null pixmap.
-QPixmap renderPicture(const QString& name, const QSize& logicalSize, qreal devicePixelRatio);
+// Draws :/images/<name>.svg filling logicalSize (aspect ratio kept unless told otherwise,
+// centred on a transparent ground) at logicalSize x devicePixelRatio device pixels. An
+// unknown name gives a null pixmap and a warning; an empty size gives a null pixmap.
+QPixmap renderPicture(const QString& name, const QSize& logicalSize, qreal devicePixelRatio,
+                      Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
 
 // The size a picture was drawn for, in logical pixels; empty for an unknown name.
 QSize designSize(const QString& name);

@@ -38,6 +38,12 @@ void wirePlan(MainWindow& window, Subsystems& s) {
                      [run] { run->Option6_GotFocus(); });
     window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Segundo")),
                       [run] { run->Segundo_LostFocus(); });
+    for (const char* name : {"Option5", "Option6"}) {
+        QObject::connect(&control<QRadioButton>(window, QString::fromUtf8(name)),
+                         &QRadioButton::toggled, &window, [run] { run->planInputChanged(); });
+    }
+    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Text1")),
+                      [run] { run->planInputChanged(); });
 }
 
 }  // namespace windows

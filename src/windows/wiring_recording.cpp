@@ -19,7 +19,7 @@ void wireRecording(MainWindow& window, Subsystems& s) {
     cdaudio::CdDevice* cd = &context.cd;
 
     QObject::connect(cd, &cdaudio::CdDevice::PlayClick, &window,
-                     [sequencer] { sequencer->Cd_PlayClick(); });
+                     [sequencer](bool& Cancel) { sequencer->Cd_PlayClick(Cancel); });
     QObject::connect(cd, &cdaudio::CdDevice::PauseClick, &window,
                      [sequencer] { sequencer->Cd_PauseClick(); });
     QObject::connect(cd, &cdaudio::CdDevice::StopClick, &window,

@@ -147,9 +147,16 @@ TEST_P(ImportRefusal, RefusesTheWholeDiscAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, ImportRefusal,
-    ::testing::Values(Refusal{"songs", 995, 3, {60, 60, 60, 60, 60}, "caben 4"},
-                      Refusal{"discs", 99, 99, {60}, "99 Cds"},
-                      Refusal{"seconds", 10, 2, {3000, 1000}, "tiempo maximo"}),
+    ::testing::Values(
+        Refusal{"songs",
+                995,
+                3,
+                {60, 60, 60, 60, 60},
+                "tiene 5 canciones y en la lista solo caben 4 mas"},
+        Refusal{"oneSong", 999, 3, {60}, "tiene 1 cancion y la lista ya esta llena"},
+        Refusal{"roomForOne", 998, 3, {60, 60}, "tiene 2 canciones y en la lista solo cabe 1 mas"},
+        Refusal{"discs", 99, 99, {60}, "99 Cds"},
+        Refusal{"seconds", 10, 2, {3000, 1000}, "tiempo maximo"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Import, TheLastSongThatFitsIsAccepted) {
@@ -400,6 +407,86 @@ TEST(Delete, TheDeleteKeyWorksOnlyWhileBorrarIsEnabled) {
     QTest::keyClick(&lista, Qt::Key_Delete);
     EXPECT_EQ(h.state().NumCanciones, 1);
     EXPECT_EQ(h.state().Canciones(1).Segundos, 200);
+}
+
+// "." is 46 as a character, the Delete key's code: neither it nor the keypad's "."
+// may delete.
+TEST(Delete, OnlyTheDeleteKeyDeletes) {
+    MainWindowHarness h;
+    h.show();
+    h.importDisc(FakeDisc::fromSeconds({100, 200}));
+    auto& lista = h.widget<QListWidget>("Lista");
+    lista.setFocus();
+    lista.setCurrentRow(0);
+    QTest::keyClick(&lista, Qt::Key_Period);
+    QTest::keyClick(&lista, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(&lista, '.');
+    EXPECT_EQ(h.state().NumCanciones, 2);
+    QTest::keyClick(&lista, Qt::Key_Delete);
+    EXPECT_EQ(h.state().NumCanciones, 1);
+}
+
+// A current line with nothing selected deletes nothing; neither does it pick the tape
+// again, disable Play or hide a plan.
+TEST(Delete, NothingSelectedChangesNothing) {
+    MainWindowHarness h;
+    h.show();
+    h.importDisc(FakeDisc::fromSeconds({100, 200}));
+    h.widget<QRadioButton>("Option3").click();
+    h.widget<QPushButton>("Go").click();
+    ASSERT_TRUE(h.cd.playEnabled());
+    ASSERT_TRUE(h.window->grid().isVisible());
+    auto& lista = h.widget<QListWidget>("Lista");
+    lista.setCurrentRow(1);
+    lista.clearSelection();
+    ASSERT_EQ(h.form().Lista->listIndex(), 1);
+    h.widget<QPushButton>("Borrar").click();
+    lista.setFocus();
+    QTest::keyClick(&lista, Qt::Key_Delete);
+    EXPECT_EQ(h.state().NumCanciones, 2);
+    EXPECT_STREQ(selectedTape(h), "Option3");
+    EXPECT_TRUE(h.cd.playEnabled());
+    EXPECT_TRUE(h.window->grid().isVisible());
+}
+
+// Songs longer than the longest tape: said once, with how much is too much, and the
+// focus is never held in Minutos, so the buttons work at the first click.
+TEST(TapeChoice, SongsLongerThanAnyTapeAreToldOnceAndTheFocusStaysFree) {
+    MainWindowHarness h;
+    h.show();
+    h.importDisc(FakeDisc::fromSeconds({3000, 3000, 3000, 3000, 3000}));  // 250 minutes
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].text,
+              QStringLiteral("Las canciones no caben en ninguna cinta: duran 250 : 00 y la "
+                             "cinta mas larga, de 240 minutos, tiene 240 : 00. Sobran 10 : 00; "
+                             "borra o recorta canciones."));
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
+    MainWindowHarness::settle();
+    EXPECT_NE(QApplication::focusWidget(), &h.widget<QLineEdit>("Minutos"));
+
+    // Another tape, then "&Otros" with the longest length: no second telling, no focus
+    // taken back.
+    h.widget<QRadioButton>("Option1").click();
+    MainWindowHarness::settle();
+    EXPECT_EQ(h.boxes.shown.size(), 1U);
+    h.widget<QRadioButton>("Option4").click();
+    auto& minutos = h.widget<QLineEdit>("Minutos");
+    minutos.setFocus();
+    QTest::keyClicks(&minutos, QStringLiteral("240"));
+    auto& lista = h.widget<QListWidget>("Lista");
+    lista.setFocus();
+    MainWindowHarness::settle();
+    EXPECT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(QApplication::focusWidget(), &lista);
+
+    // Deleting a song works at the first click.
+    lista.setCurrentRow(0);
+    QTest::mouseClick(&h.widget<QPushButton>("Borrar"), Qt::LeftButton);
+    MainWindowHarness::settle();
+    EXPECT_EQ(h.state().NumCanciones, 4);
+    EXPECT_EQ(h.boxes.shown.size(), 1U);  // 200 minutes fit the 240 of "&Otros"
+    QTest::mouseClick(&h.widget<QPushButton>("B_todas"), Qt::LeftButton);
+    EXPECT_EQ(h.state().NumCanciones, 0);
 }
 
 TEST(Catalogue, ScreenshotWithTwoDiscs) {

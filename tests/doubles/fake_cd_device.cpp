@@ -1,6 +1,8 @@
 #include "doubles/fake_cd_device.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace cdaudio {
 void PrintTo(Command command, std::ostream* os) {
@@ -37,10 +39,12 @@ FakeDisc FakeDisc::fromSeconds(const std::vector<int>& seconds) {
     return fromMsf(lengths);
 }
 
+// Stops at the largest value, as the program's sum does for absurd disc images.
 std::int32_t FakeDisc::fingerprint() const {
-    std::int32_t sum = 0;
-    for (const FakeTrack& t : tracks) sum += t.lengthMs;
-    return sum;
+    std::int64_t sum = 0;
+    for (const FakeTrack& t : tracks)
+        sum = std::min<std::int64_t>(sum + t.lengthMs, std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(sum);
 }
 
 int FakeCdDevice::tracks() const {

@@ -449,4 +449,19 @@ TEST_F(CalculationRunTest, ACloseBeforeAnyPlanShowsNoMessage) {
     EXPECT_EQ(std::vector(h.cd.commands.end() - 4, h.cd.commands.end()), closeCommands);
 }
 
+// A close during the run's first yield comes before the settings are checked: wrong
+// settings then show no error box to a window that is closing.
+TEST_F(CalculationRunTest, ACloseDuringTheFirstYieldShowsNoSettingsError) {
+    putSongs(h, disc(1, Splittable), 1800);
+    chooseSilence(h, QStringLiteral("0"));
+    h.show();
+    h.yielder.action = [this](int n) {
+        if (n == 1) h.window->close();
+    };
+    pressGo(h);
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_FALSE(h.window->isVisible());
+    EXPECT_FALSE(s.Parar);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The disc check and the positioning on the first planned song.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "recording/plan_position.h"
 #include "recording/recording_support.h"
 
@@ -70,6 +72,34 @@ TEST(PlanPositionFirstSong, PositionsExactlyTheFirstPlannedRangeTrimsIncluded) {
     EXPECT_EQ(h.state().CancionActual, 1);
     EXPECT_EQ(h.cd.from(), from + 5000);
     EXPECT_EQ(h.cd.to(), to);
+}
+
+// Track lengths no CD has, as a broken image may report them: the sums stop at the
+// largest millisecond count instead of overflowing, the disc is still recognised, and
+// the play range ends there.
+TEST(AbsurdDisc, SumsAndRangesSaturate) {
+    constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
+    FakeDisc absurd;
+    absurd.tracks = {{2000, 2'000'000'000, 0, 1, 0}, {2'000'002'000, 2'000'000'000, 0, 1, 0}};
+    {
+        support::MainWindowHarness imported;
+        imported.importDisc(absurd);
+        ASSERT_EQ(imported.state().NumCanciones, 2);
+        EXPECT_EQ(imported.state().DuracionCd(1), Largest);
+    }
+    RecordingHarness h;
+    h.setUpPlan({absurd}, {{1, 1}, {1, 2}}, 1);
+    h.insertDisc(1);
+    bool correcto = false;
+    h.position().CompruebaCd(correcto);
+    EXPECT_TRUE(correcto);
+    h.cd.insert(FakeDisc::fromSeconds({100}));
+    h.position().CompruebaCd(correcto);
+    EXPECT_FALSE(correcto);
+    h.state().CancionActual = 2;
+    h.position().positionCurrent();
+    EXPECT_EQ(h.cd.from(), 2'000'002'000);
+    EXPECT_EQ(h.cd.to(), Largest);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The recording clock, the song display and the turning disc.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSet>
+#include <QWidget>
+
 #include "base/scrambled_texts.h"
 #include "recording/recording_clock.h"
 #include "recording/recording_support.h"
@@ -105,16 +109,36 @@ TEST_F(RecordingClockTest, PonDigitoTakesOnlyASingleDigit) {
     }
 }
 
-TEST_F(RecordingClockTest, SongDisplayShowsCdAndTrackAndLeavesACdOfTwoDigits) {
+// From CD 10 on the CD number fills the one box with two narrow digits drawn from the
+// digit holders; it never keeps the digit of an earlier disc.
+TEST_F(RecordingClockTest, SongDisplayShowsTheWholeCdNumberAndTheTrack) {
     catalogue::Cancion song;
-    song.NumCd = 3;
-    song.Pista = 4;
+    struct Shown {
+        int cd, track;
+        const char* reading;
+    };
+    for (const Shown& s : {Shown{3, 4, "3-04"}, Shown{10, 17, "10-17"}, Shown{99, 1, "99-01"},
+                           Shown{7, 12, "7-12"}}) {
+        song.NumCd = static_cast<std::int16_t>(s.cd);
+        song.Pista = static_cast<std::int16_t>(s.track);
+        h.clock().showSong(song);
+        EXPECT_EQ(h.songReading(), QString::fromLatin1(s.reading)) << s.cd;
+    }
+    song.NumCd = 12;
     h.clock().showSong(song);
-    EXPECT_EQ(h.songReading(), QStringLiteral("3-04"));
-    song.NumCd = 10;
-    song.Pista = 17;
-    h.clock().showSong(song);
-    EXPECT_EQ(h.songReading(), QStringLiteral("3-17"));
+    h.clock().showSeparators();
+    h.show();
+    // Both halves of the box are drawn on the screen, each with a digit in it.
+    const QImage box = h.window->findChild<QWidget*>(QStringLiteral("Picture22"))->grab().toImage();
+    auto colours = [&box](int left, int right) {
+        QSet<QRgb> seen;
+        for (int x = left; x < right; ++x)
+            for (int y = 0; y < box.height(); ++y) seen.insert(box.pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GT(colours(0, box.width() / 2), 2);
+    EXPECT_GT(colours(box.width() / 2, box.width()), 2);
+    h.screenshot(QStringLiteral("song-display-cd-12"));
     h.clock().resetSongDisplay();
     EXPECT_EQ(h.songReading(), QStringLiteral("0-00"));
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "catalogue/plan_inputs.h"
 #include "catalogue/song_list.h"
 #include "recording/plan_position.h"
 #include "recording/recording_clock.h"
@@ -64,17 +65,25 @@ void RecordingHarness::setUpPlan(const std::vector<doubles::FakeDisc>& discsToIm
     s.EnMarcha = true;
     position().PreparaPrimera();
     cd.setPlayEnabled(true);
+    catalogue::notePlanInputs(window->context());
 }
 
 void RecordingHarness::chooseSilence(const QString& seconds) {
+    // The plan set up counts as calculated with this silence: a change of the silence
+    // after a calculation drops the plan, so it is taken again afterwards.
+    const bool planned = state().planInputs.has_value();
     if (seconds.isEmpty()) {
         form().Option5->setValue(true);
         form().Segundo->setEnabled(false);
-        return;
+    } else {
+        form().Option6->setValue(true);
+        form().Segundo->setEnabled(true);
+        form().Segundo->setText(seconds);
     }
-    form().Option6->setValue(true);
-    form().Segundo->setEnabled(true);
-    form().Segundo->setText(seconds);
+    if (planned) {
+        catalogue::notePlanInputs(window->context());
+        cd.setPlayEnabled(true);
+    }
 }
 
 recording::PlanPosition& RecordingHarness::position() {
@@ -116,6 +125,16 @@ QChar digitOf(const forms::PictureBox& box) {
     if (name.startsWith(QLatin1String("digit")) && name.size() == 6) return name.back();
     return u'_';
 }
+// One digit, or the two of a pair of narrow digits ("digit1+digit2" reads "12").
+QString digitsOf(const forms::PictureBox& box) {
+    const QStringList parts = box.pictureName().split(u'+');
+    if (parts.size() != 2) return QString(digitOf(box));
+    QString both;
+    for (const QString& part : parts) {
+        both += part.startsWith(QLatin1String("digit")) && part.size() == 6 ? part.back() : u'_';
+    }
+    return both;
+}
 }  // namespace
 
 QString RecordingHarness::clockReading() {
@@ -129,7 +148,7 @@ QString RecordingHarness::clockReading() {
 
 QString RecordingHarness::songReading() {
     const forms::MainForm& f = form();
-    QString reading(digitOf(f.Picture(22)));
+    QString reading = digitsOf(f.Picture(22));
     reading += u'-';
     for (int n : {20, 21}) reading += digitOf(f.Picture(n));
     return reading;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "catalogue/plan_inputs.h"
 #include "catalogue/tape_totals.h"
 #include "trimming/song_trimming.h"
 #include "trimming/trimming_support.h"
@@ -352,6 +353,7 @@ TEST_F(Trimming, CancelBringsBackAPlanCalculatedBefore) {
     EXPECT_TRUE(h.widget<QListWidget>("Lista").isEnabled());
 
     h.state().NumCaraA = 1;
+    catalogue::notePlanInputs(h.window->context());
     h.form().Enseña->setVisible(true);
     open(0, "5");
     click("Cancerlar");
