@@ -18,10 +18,10 @@
 #include <numbers>
 #include <thread>
 
-#include "cdaudio/audio_sink_player.h"
-#include "cdaudio/cdio_source.h"
-#include "cdaudio/frame_ring.h"
-#include "cdaudio/paranoia_reader.h"
+#include "backends/audio_sink_player.h"
+#include "backends/cdio_source.h"
+#include "backends/frame_ring.h"
+#include "backends/paranoia_reader.h"
 
 namespace {
 

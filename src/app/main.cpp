@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "cdaudio/command_line.h"
-#include "cdaudio/device_factory.h"
+#include "app/command_line.h"
+#include "backends/device_factory.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     // and a wrong option answer also where no display can be opened.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const cdaudio::CommandLine commandLine = cdaudio::parseCommandLine(arguments);
+    const app::CommandLine commandLine = app::parseCommandLine(arguments);
     if (commandLine.exits()) {
-        print(commandLine.outcome == cdaudio::CommandLine::Outcome::Error ? stderr : stdout,
+        print(commandLine.outcome == app::CommandLine::Outcome::Error ? stderr : stdout,
               commandLine.text);
         return commandLine.exitCode;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine);
+    cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine.deviceRequest());
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
     if (!setup.device) {
         print(stderr, setup.error + QLatin1Char('\n'));

@@ -25,9 +25,9 @@
 #include <map>
 #include <memory>
 
+#include "app/command_line.h"
+#include "backends/device_factory.h"
 #include "cdaudio/cd_audio_device.h"
-#include "cdaudio/command_line.h"
-#include "cdaudio/device_factory.h"
 #include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
 #include "prompt_answerer_support.h"
@@ -103,11 +103,11 @@ class TapeRig : public ::testing::Test {
 
     // As main() does, with the command line a user would type.
     void startProgram() {
-        const cdaudio::CommandLine commandLine =
-            cdaudio::parseCommandLine({QStringLiteral("grabeta"), QStringLiteral("--drive"),
-                                       paths_[0], QStringLiteral("--drive"), paths_[1]});
+        const app::CommandLine commandLine =
+            app::parseCommandLine({QStringLiteral("grabeta"), QStringLiteral("--drive"), paths_[0],
+                                   QStringLiteral("--drive"), paths_[1]});
         ASSERT_FALSE(commandLine.exits()) << commandLine.text.toStdString();
-        setup_ = cdaudio::createDevice(commandLine);
+        setup_ = cdaudio::createDevice(commandLine.deviceRequest());
         ASSERT_NE(setup_.device, nullptr) << setup_.error.toStdString();
         // A notice here would mean a player that only keeps time.
         ASSERT_TRUE(setup_.notices.isEmpty())

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 #include "doubles/fake_cd_device.h"
 
 namespace {

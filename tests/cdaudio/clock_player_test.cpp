@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 #include "doubles/manual_playback_clock.h"
 
 namespace {

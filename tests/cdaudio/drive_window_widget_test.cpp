@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 #include "windows/drive_window.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/demo_discs.h"
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 
 namespace {
 

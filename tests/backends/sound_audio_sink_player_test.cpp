@@ -16,10 +16,10 @@
 #include <functional>
 #include <optional>
 
-#include "cdaudio/audio_sink_player.h"
-#include "cdaudio/cdio_source.h"
+#include "backends/audio_sink_player.h"
+#include "backends/cdio_source.h"
 #include "cdaudio/synthetic_disc.h"
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
 
 namespace cdaudio {

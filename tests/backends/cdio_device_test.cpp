@@ -5,9 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include "backends/cdio_source.h"
 #include "cdaudio/cd_audio_device.h"
-#include "cdaudio/cdio_source.h"
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
 
 namespace cdaudio {

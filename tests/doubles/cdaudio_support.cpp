@@ -1,4 +1,4 @@
-#include "cdaudio_support.h"
+#include "doubles/cdaudio_support.h"
 
 #include <QCoreApplication>
 

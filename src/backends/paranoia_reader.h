@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/frame_ring.h"
 #include "cdaudio/disc_source.h"
-#include "cdaudio/frame_ring.h"
 
 namespace cdaudio {
 

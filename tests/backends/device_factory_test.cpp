@@ -1,22 +1,22 @@
-// The device the command line asks for, built with discs and sound output of the test.
-#include "cdaudio/device_factory.h"
+// The device a request asks for, built with discs and sound output of the test.
+#include "backends/device_factory.h"
 
 #include <gtest/gtest.h>
 
 #include "cdaudio/clock_player.h"
-#include "cdaudio_support.h"
 #include "doubles/capture_player.h"
+#include "doubles/cdaudio_support.h"
 #include "doubles/manual_playback_clock.h"
 
 namespace {
 
 using namespace cdaudio;
 
-CommandLine runWith(bool demo, QStringList drives = {}) {
-    CommandLine line;
-    line.demo = demo;
-    line.drives = std::move(drives);
-    return line;
+DeviceRequest runWith(bool demo, QStringList drives = {}) {
+    DeviceRequest request;
+    request.demo = demo;
+    request.drives = std::move(drives);
+    return request;
 }
 
 class Factory : public ::testing::Test {
@@ -35,6 +35,7 @@ class Factory : public ::testing::Test {
             return std::unique_ptr<DiscSource>();
         };
         hooks.createSoundPlayer = [this]() -> std::unique_ptr<PcmPlayer> {
+            ++soundPlayersAskedFor;
             if (!hasSound) return nullptr;
             return std::make_unique<doubles::CapturePlayer>();
         };
@@ -49,6 +50,7 @@ class Factory : public ::testing::Test {
     QStringList opened;
     bool hasDefaultDrive = false;
     bool hasSound = false;
+    int soundPlayersAskedFor = 0;
     doubles::ManualPlaybackClock* clock = nullptr;
 };
 
@@ -87,6 +89,18 @@ TEST_F(Factory, SoundOutputIsUsedWhereThereIsOne) {
     ASSERT_NE(setup.device, nullptr);
     EXPECT_TRUE(setup.notices.isEmpty());
     EXPECT_NE(qobject_cast<doubles::CapturePlayer*>(&setup.device->player()), nullptr);
+}
+
+TEST_F(Factory, ATimeOnlyPlayerIsMadeWithoutAskingForSoundAndWithoutANotice) {
+    hasSound = true;
+    DeviceRequest request = runWith(false, {"uno.cue"});
+    request.timeOnlyPlayer = true;
+    DeviceSetup setup = createDevice(request, hooks);
+    ASSERT_NE(setup.device, nullptr);
+    EXPECT_EQ(soundPlayersAskedFor, 0);
+    EXPECT_TRUE(setup.notices.isEmpty());
+    EXPECT_NE(qobject_cast<ClockPlayer*>(&setup.device->player()), nullptr);
+    EXPECT_NE(clock, nullptr);
 }
 
 TEST_F(Factory, DrivePathsMakeAChangerInTheirOrder) {

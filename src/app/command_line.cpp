@@ -1,8 +1,8 @@
-#include "cdaudio/command_line.h"
+#include "app/command_line.h"
 
 #include <QCommandLineParser>
 
-namespace cdaudio {
+namespace app {
 
 namespace {
 
@@ -82,4 +82,4 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-}  // namespace cdaudio
+}  // namespace app

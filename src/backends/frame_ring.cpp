@@ -1,4 +1,4 @@
-#include "cdaudio/frame_ring.h"
+#include "backends/frame_ring.h"
 
 #include <algorithm>
 

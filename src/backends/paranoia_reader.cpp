@@ -1,4 +1,4 @@
-#include "cdaudio/paranoia_reader.h"
+#include "backends/paranoia_reader.h"
 
 #include <algorithm>
 

@@ -1,9 +1,11 @@
-#include "cdaudio/cdio_source.h"
+#include "backends/cdio_source.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+
+#include "backends/cdio_log.h"
 
 // Without this the paranoia headers define short macro names (cdrom_paranoia, ...) that
 // clash with ordinary code.
@@ -147,6 +149,7 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
         if (error != nullptr) *error = text;
         return std::unique_ptr<CdioSource>();
     };
+    installCdioLog();
     const QString target = path.isEmpty() ? defaultDrive() : path;
     if (target.isEmpty()) {
         return failWith(QStringLiteral("No se ha encontrado ninguna unidad de CD en este equipo."));

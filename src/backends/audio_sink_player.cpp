@@ -1,4 +1,4 @@
-#include "cdaudio/audio_sink_player.h"
+#include "backends/audio_sink_player.h"
 
 #include <QAudioSink>
 #include <QMediaDevices>

@@ -1,11 +1,11 @@
-#include "cdaudio/device_factory.h"
+#include "backends/device_factory.h"
 
 #include <QFileInfo>
 
+#include "backends/disc_paths.h"
+#include "backends/sound_output.h"
 #include "cdaudio/clock_player.h"
 #include "cdaudio/demo_discs.h"
-#include "cdaudio/disc_paths.h"
-#include "cdaudio/sound_output.h"
 
 namespace cdaudio {
 
@@ -15,8 +15,10 @@ QString withProgramName(const QString& line) {
     return QStringLiteral("grabeta: ") + line;
 }
 
-std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, bool hasDiscs,
-                                      QStringList* notices) {
+std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequest& request,
+                                      bool hasDiscs, QStringList* notices) {
+    // Silence that was asked for needs no notice.
+    if (request.timeOnlyPlayer) return std::make_unique<ClockPlayer>(hooks.createClock());
     if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
     if (hasDiscs)
@@ -74,17 +76,18 @@ DeviceHooks DeviceHooks::system() {
     return hooks;
 }
 
-DeviceSetup createDevice(const CommandLine& commandLine, const DeviceHooks& hooks) {
+DeviceSetup createDevice(const DeviceRequest& request, const DeviceHooks& hooks) {
     DeviceSetup setup;
     auto changer = std::make_unique<DiscChanger>();
-    if (commandLine.demo) {
+    if (request.demo) {
         fillWithDemoDiscs(*changer);
-    } else if (!commandLine.drives.isEmpty()) {
-        if (!fillWithPaths(*changer, commandLine.drives, hooks, &setup.error)) return setup;
+    } else if (!request.drives.isEmpty()) {
+        if (!fillWithPaths(*changer, request.drives, hooks, &setup.error)) return setup;
     } else {
         fillWithDefaultDrive(*changer, hooks, &setup.notices);
     }
-    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, changer->count() > 0, &setup.notices);
+    std::unique_ptr<PcmPlayer> player =
+        makePlayer(hooks, request, changer->count() > 0, &setup.notices);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
     return setup;
 }

@@ -1,11 +1,11 @@
 // What the command line asks for, without anything exiting inside the parser.
-#include "cdaudio/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using cdaudio::CommandLine;
+using app::CommandLine;
 using Outcome = CommandLine::Outcome;
 
 struct Case {
@@ -35,7 +35,7 @@ TEST(CommandLine, ParsesEveryForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandLine result = cdaudio::parseCommandLine(QStringList{"grabeta"} + c.arguments);
+        const CommandLine result = app::parseCommandLine(QStringList{"grabeta"} + c.arguments);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.exits(), c.outcome != Outcome::Run);
         EXPECT_EQ(result.exitCode, c.exitCode);
@@ -43,6 +43,10 @@ TEST(CommandLine, ParsesEveryForm) {
             EXPECT_EQ(result.demo, c.demo);
             EXPECT_EQ(result.drives, c.drives);
             EXPECT_TRUE(result.text.isEmpty());
+            const cdaudio::DeviceRequest request = result.deviceRequest();
+            EXPECT_EQ(request.demo, c.demo);
+            EXPECT_EQ(request.drives, c.drives);
+            EXPECT_FALSE(request.timeOnlyPlayer);
         } else {
             EXPECT_TRUE(result.text.contains(c.textContains)) << result.text.toStdString();
             EXPECT_TRUE(result.text.endsWith('\n'));

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "cdaudio/cdio_source.h"
-#include "cdaudio/frame_ring.h"
-#include "cdaudio/paranoia_reader.h"
+#include "backends/cdio_source.h"
+#include "backends/frame_ring.h"
+#include "backends/paranoia_reader.h"
 #include "doubles/disc_image.h"
 
 namespace cdaudio {

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace cdaudio {
+#include "backends/device_factory.h"
+
+namespace app {
 
 struct CommandLine {
     enum class Outcome { Run, ShowHelp, ShowVersion, Error };
@@ -19,9 +21,16 @@ struct CommandLine {
     int exitCode = 0;
 
     bool exits() const { return outcome != Outcome::Run; }
+    // The device a run asks for.
+    cdaudio::DeviceRequest deviceRequest() const {
+        cdaudio::DeviceRequest request;
+        request.demo = demo;
+        request.drives = drives;
+        return request;
+    }
 };
 
 // arguments[0] is the program itself, as in QCoreApplication::arguments().
 CommandLine parseCommandLine(const QStringList& arguments);
 
-}  // namespace cdaudio
+}  // namespace app

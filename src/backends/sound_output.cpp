@@ -1,8 +1,8 @@
-#include "cdaudio/sound_output.h"
+#include "backends/sound_output.h"
 
 #include <QMediaDevices>
 
-#include "cdaudio/audio_sink_player.h"
+#include "backends/audio_sink_player.h"
 
 namespace cdaudio {
 

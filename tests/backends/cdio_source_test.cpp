@@ -1,4 +1,4 @@
-#include "cdaudio/cdio_source.h"
+#include "backends/cdio_source.h"
 
 #include <gtest/gtest.h>
 

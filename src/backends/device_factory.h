@@ -1,6 +1,6 @@
 #pragma once
-// Builds the CD device that the command line asks for: the demo changer, the drives and
-// images given with --drive, or the machine's default drive.
+// Builds the CD device that a request asks for: the demo changer, the given drives and
+// images, or the machine's default drive.
 
 #include <QString>
 #include <QStringList>
@@ -8,10 +8,18 @@
 #include <memory>
 
 #include "cdaudio/cd_audio_device.h"
-#include "cdaudio/command_line.h"
 #include "cdaudio/playback_clock.h"
 
 namespace cdaudio {
+
+// What to build. Filled from the command line; plain, so that this layer knows nothing
+// of how the user asked.
+struct DeviceRequest {
+    bool demo = false;
+    QStringList drives;  // drive paths and disc images, in changer order
+    // A player that only keeps time, whether or not there is a sound output.
+    bool timeOnlyPlayer = false;
+};
 
 // Where the factory gets its discs, its sound output and, when there is no sound
 // output, the clock of the player that only keeps time. system() takes the real ones.
@@ -24,14 +32,14 @@ struct DeviceHooks {
 };
 
 struct DeviceSetup {
-    // nullptr when a --drive path could not be opened; error then says why.
+    // nullptr when a drive path could not be opened; error then says why.
     std::unique_ptr<CdAudioDevice> device;
     // Lines for standard error: what the program does instead of what was asked.
     QStringList notices;
     QString error;
 };
 
-DeviceSetup createDevice(const CommandLine& commandLine,
+DeviceSetup createDevice(const DeviceRequest& request,
                          const DeviceHooks& hooks = DeviceHooks::system());
 
 }  // namespace cdaudio

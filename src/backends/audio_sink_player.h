@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "cdaudio/frame_ring.h"
-#include "cdaudio/paranoia_reader.h"
+#include "backends/frame_ring.h"
+#include "backends/paranoia_reader.h"
 #include "cdaudio/pcm_player.h"
 
 class QAudioSink;

@@ -1,6 +1,6 @@
-#include "cdaudio/disc_paths.h"
+#include "backends/disc_paths.h"
 
-#include "cdaudio/cdio_source.h"
+#include "backends/cdio_source.h"
 
 namespace cdaudio {
 
