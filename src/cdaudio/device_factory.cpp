@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "backends/file_disc.h"
 #include "cdaudio/clock_player.h"
 #include "cdaudio/demo_discs.h"
 #include "cdaudio/disc_paths.h"
@@ -68,7 +69,12 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, QStrin
 
 DeviceHooks DeviceHooks::system() {
     DeviceHooks hooks;
-    hooks.openDisc = cdaudio::openDiscPath;
+    hooks.openDisc = [](const QString& path, QString* error) {
+        if (std::unique_ptr<DiscSource> files = openFileDisc(path, error);
+            files || (error != nullptr && !error->isEmpty()))
+            return files;
+        return cdaudio::openDiscPath(path, error);
+    };
     hooks.createSoundPlayer = cdaudio::createSoundPlayer;
     hooks.createClock = [] { return std::make_unique<SteadyPlaybackClock>(); };
     return hooks;
