@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "backends/disc_paths.h"
+#include "backends/file_disc.h"
 #include "backends/sound_output.h"
 #include "cdaudio/clock_player.h"
 #include "cdaudio/demo_discs.h"
@@ -70,7 +71,12 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, QStrin
 
 DeviceHooks DeviceHooks::system() {
     DeviceHooks hooks;
-    hooks.openDisc = cdaudio::openDiscPath;
+    hooks.openDisc = [](const QString& path, QString* error) {
+        if (std::unique_ptr<DiscSource> files = openFileDisc(path, error);
+            files || (error != nullptr && !error->isEmpty()))
+            return files;
+        return cdaudio::openDiscPath(path, error);
+    };
     hooks.createSoundPlayer = cdaudio::createSoundPlayer;
     hooks.createClock = [] { return std::make_unique<SteadyPlaybackClock>(); };
     return hooks;

@@ -21,6 +21,17 @@ struct TrackInfo {
     bool audio = true;
 };
 
+// What a disc says about itself beyond its audio: the album, and per track (in table
+// order) its title and performer. Any of them may be empty.
+struct TrackText {
+    QString title;
+    QString performer;
+};
+struct DiscTexts {
+    QString album;
+    std::vector<TrackText> tracks;
+};
+
 class DiscSource {
   public:
     virtual ~DiscSource() = default;
@@ -37,6 +48,9 @@ class DiscSource {
                              QString* error) = 0;
     // Takes the disc out where the source itself can (a real drive's tray).
     virtual void eject() {}
+    // Titles and performers where the medium carries them (tags, a cue sheet); none for
+    // a plain CD.
+    virtual DiscTexts texts() const { return {}; }
 };
 
 }  // namespace cdaudio
