@@ -21,7 +21,7 @@ namespace {
 using C = MainControls;
 
 // clang-format off
-const ControlSpec ControlTable[] = {
+const ControlRow ControlTable[] = {
     // Frames first, so that the controls inside them have their parent.
     {&C::Duracion,  "Duracion",  "Duracion ",              nullptr,       {4320, 630, 2175, 1800}},
     {&C::Silencio,  "Silencio",  "T. entre Canciones ",    nullptr,       {6600, 630, 1815, 1095}},
@@ -100,7 +100,7 @@ const ControlSpec ControlTable[] = {
     {&C::Cancerlar, "Cancerlar", "&Cancelar",              &C::Frame5,    {3480, 240, 975, 400}},
 };
 
-const PictureSpec PictureTable[] = {
+const PictureRow PictureTable[] = {
     // The digit holders: 0 to 4 in the first row, 5 to 9 in the second.
     {1,  "Imagen del digito 0",    "digit0",   nullptr,    {240, 240, 435, 435},  Hidden},
     {2,  "Imagen del digito 1",    "digit1",   nullptr,    {720, 240, 435, 435},  Hidden},
@@ -162,7 +162,7 @@ QWidget& parentOf(QWidget& window, MainControls& controls, MemberOf<QGroupBox> f
 // One maker per kind of control: the widget with its caption and the properties of
 // its kind; what every control shares is set afterwards.
 template <typename Widget>
-Widget* make(const ControlSpec& row, QWidget& parent) {
+Widget* make(const ControlRow& row, QWidget& parent) {
     if constexpr (std::is_same_v<Widget, QLabel>) {
         auto* label = new QLabel(text(row.caption), &parent);
         label->setTextFormat(Qt::PlainText);
@@ -188,23 +188,23 @@ Widget* make(const ControlSpec& row, QWidget& parent) {
 }
 
 // The name a screen reader says: the caption as the user reads it, or the row's role.
-QString accessibleNameOf(const ControlSpec& row) {
+QString accessibleNameOf(const ControlRow& row) {
     if (row.role) return text(row.role);
     return text(row.caption).remove(QLatin1Char('&')).trimmed();
 }
 
 }  // namespace
 
-std::span<const ControlSpec> mainControlTable() {
+std::span<const ControlRow> mainControlTable() {
     return ControlTable;
 }
 
-std::span<const PictureSpec> mainPictureTable() {
+std::span<const PictureRow> mainPictureTable() {
     return PictureTable;
 }
 
-void buildControls(QWidget& window, std::span<const ControlSpec> table, MainControls& controls) {
-    for (const ControlSpec& row : table) {
+void buildControls(QWidget& window, std::span<const ControlRow> table, MainControls& controls) {
+    for (const ControlRow& row : table) {
         QWidget& parent = parentOf(window, controls, row.frame, row.name);
         std::visit(
             [&](auto member) {
@@ -226,8 +226,8 @@ void buildControls(QWidget& window, std::span<const ControlSpec> table, MainCont
     }
 }
 
-void buildPictures(QWidget& window, std::span<const PictureSpec> table, MainControls& controls) {
-    for (const PictureSpec& row : table) {
+void buildPictures(QWidget& window, std::span<const PictureRow> table, MainControls& controls) {
+    for (const PictureRow& row : table) {
         const QString name = QStringLiteral("Picture%1").arg(row.number);
         PictureWidget*& slot = controls.Picture.at(static_cast<std::size_t>(row.number));
         if (slot != nullptr) qFatal("Control %s is made twice", qPrintable(name));

@@ -88,7 +88,7 @@ using MemberOf = Widget* MainControls::*;
 // How a control differs from enabled, visible and not selected when the window is made.
 enum StartState : unsigned { Plain = 0, Disabled = 1, Hidden = 2, Selected = 4 };
 
-struct ControlSpec {
+struct ControlRow {
     // The member decides the kind of control that is made.
     using Slot = std::variant<MemberOf<QGroupBox>, MemberOf<QPushButton>, MemberOf<QListWidget>,
                               MemberOf<QRadioButton>, MemberOf<QLineEdit>, MemberOf<QCheckBox>,
@@ -103,7 +103,7 @@ struct ControlSpec {
     const char* role = nullptr;  // the accessible name, where the caption is none
 };
 
-struct PictureSpec {
+struct PictureRow {
     int number;
     const char* role;
     const char* image;  // nullptr: the box starts empty
@@ -114,13 +114,13 @@ struct PictureSpec {
 
 // The main window's controls in the order they are made: a later one lies over an
 // earlier one where they overlap, and a frame comes before what it holds.
-std::span<const ControlSpec> mainControlTable();
-std::span<const PictureSpec> mainPictureTable();
+std::span<const ControlRow> mainControlTable();
+std::span<const PictureRow> mainPictureTable();
 
 // Makes every row's control on `window` and keeps it in its member. A row in a frame
 // that no earlier row has made, or a member made twice, stops the program with the
 // row's name.
-void buildControls(QWidget& window, std::span<const ControlSpec> table, MainControls& controls);
-void buildPictures(QWidget& window, std::span<const PictureSpec> table, MainControls& controls);
+void buildControls(QWidget& window, std::span<const ControlRow> table, MainControls& controls);
+void buildPictures(QWidget& window, std::span<const PictureRow> table, MainControls& controls);
 
 }  // namespace windows

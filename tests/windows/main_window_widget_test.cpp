@@ -216,13 +216,13 @@ TEST(MainWindow, ClosingSendsTheDeviceItsLastCommandsInOrder) {
 TEST(MainControlsDeathTest, ARowThatCannotBeBuiltStopsWithItsName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     using C = windows::MainControls;
-    const windows::ControlSpec frameNotMade[] = {
+    const windows::ControlRow frameNotMade[] = {
         {&C::Go, "Go", "&Calcular", &C::Frame2, {120, 360, 735, 255}},
         {&C::Frame2, "Frame2", " Estado ", nullptr, {120, 4680, 2775, 1095}}};
-    const windows::ControlSpec madeTwice[] = {
+    const windows::ControlRow madeTwice[] = {
         {&C::Label7, "Label7", "", nullptr, {960, 360, 1695, 255}},
         {&C::Label7, "Label8", "", nullptr, {1150, 720, 1215, 255}}};
-    const auto build = [](std::span<const windows::ControlSpec> table) {
+    const auto build = [](std::span<const windows::ControlRow> table) {
         QWidget window;
         C controls;
         windows::buildControls(window, table, controls);
