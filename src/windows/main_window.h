@@ -3,8 +3,6 @@
 // rules, and the wiring of the controls' events to the handlers of each subsystem.
 
 #include <QFont>
-#include <QGroupBox>
-#include <QLabel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -18,19 +16,10 @@
 #include "catalogue/context.h"
 #include "catalogue/program_state.h"
 #include "cdaudio/cd_device.h"
-
-class QAbstractButton;
-class QCheckBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
+#include "windows/main_controls.h"
 
 namespace windows {
 
-class MediaControl;
-class PlanGrid;
-class PictureWidget;
 struct Subsystems;
 
 struct MainWindowServices {
@@ -51,8 +40,10 @@ class MainWindow : public QWidget, public forms::Window {
     catalogue::ProgramState& state() { return state_; }
     forms::MainForm& form() { return form_; }
     Subsystems& subsystems() { return *subsystems_; }
-    MediaControl& mediaControl() { return *mediaControl_; }
-    PlanGrid& grid() { return *grid_; }
+    // Every control by its kind and name, for the wiring and the tests.
+    const MainControls& controls() const { return controls_; }
+    MediaControl& mediaControl() { return *controls_.Cd; }
+    PlanGrid& grid() { return *controls_.Enseña; }
     QTimer& timer1() { return timer1_; }
     QTimer& timer2() { return timer2_; }
 
@@ -86,41 +77,26 @@ class MainWindow : public QWidget, public forms::Window {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void createControls();
-    void createPictures();
+    void createTimers();
     void fillForm();
     void setTabOrder();
     void wireHandlers();
     void Form_Load();
     void Form_Unload();
-
-    QPushButton* button(const char* name, const QString& caption, QWidget* parent,
-                        const QRect& twips);
-    QRadioButton* option(const char* name, const QString& caption, QWidget* parent,
-                         const QRect& twips);
-    QLineEdit* textBox(const char* name, const QString& role, int maxLength, QWidget* parent,
-                       const QRect& twips);
-    QLabel* label(const char* name, const QString& caption, QWidget* parent, const QRect& twips);
-    QGroupBox* frame(const char* name, const QString& caption, const QRect& twips);
-    PictureWidget* picture(int number, const QString& role, const QString& image, QWidget* parent,
-                           const QRect& twips);
+    // The form's adapter over a widget, kept as long as the window.
+    template <typename Adapter, typename... Parts>
+    Adapter* adapt(Parts&... parts);
 
     MainWindowServices services_;
     catalogue::ProgramState state_;
+    MainControls controls_;
     forms::MainForm form_;
-    void keep(const QString& name, std::unique_ptr<forms::Control> adapter);
-    template <typename T>
-    T* adapter(const char* name) const;
-
     std::vector<std::unique_ptr<forms::Control>> adapters_;
-    std::vector<std::pair<QString, forms::Control*>> adaptersByName_;
     std::vector<std::unique_ptr<forms::Timer>> timerAdapters_;
     std::unique_ptr<Subsystems> subsystems_;
 
     QTimer timer1_;
     QTimer timer2_;
-    MediaControl* mediaControl_ = nullptr;
-    PlanGrid* grid_ = nullptr;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusIn_;
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOut_;
     std::vector<std::pair<QWidget*, std::function<void(int, int)>>> keyDown_;
@@ -129,13 +105,5 @@ class MainWindow : public QWidget, public forms::Window {
 };
 
 QFont formFont();
-
-// Looks a control up by its name on the form.
-template <typename T>
-T& control(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    Q_ASSERT(found);
-    return *found;
-}
 
 }  // namespace windows

@@ -90,10 +90,7 @@ QIcon iconOf(Button which) {
 
 }  // namespace
 
-MediaControl::MediaControl(cdaudio::CdDevice& device, QWidget* parent)
-    : QWidget(parent), device_(device) {
-    setObjectName(QStringLiteral("Cd"));
-    setAccessibleName(QStringLiteral("Control del CD"));
+MediaControl::MediaControl(QWidget* parent) : QWidget(parent) {
     for (Button which : kButtons) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(objectNameOf(which)));
@@ -102,23 +99,23 @@ MediaControl::MediaControl(cdaudio::CdDevice& device, QWidget* parent)
         button->setAccessibleName(captionOf(which));
         button->setFocusPolicy(Qt::TabFocus);
         button->setAutoRaise(false);
-        connect(button, &QToolButton::clicked, this, [this, which] { device_.press(which); });
+        connect(button, &QToolButton::clicked, this, [this, which] { emit pressed(which); });
         buttons_[static_cast<std::size_t>(indexOf(which))] = button;
     }
     setFocusProxy(buttons_[0]);
-    connect(&device_, &cdaudio::CdDevice::statesChanged, this, &MediaControl::showStates);
-    showStates();
 }
 
 QToolButton& MediaControl::button(Button which) {
     return *buttons_[static_cast<std::size_t>(indexOf(which))];
 }
 
+void MediaControl::setButtonEnabled(Button which, bool on) {
+    enabled_[static_cast<std::size_t>(indexOf(which))] = on;
+    button(which).setEnabled(on);
+}
+
 void MediaControl::showStates() {
-    button(Button::Play).setEnabled(device_.canPress(Button::Play));
-    button(Button::Pause).setEnabled(device_.canPress(Button::Pause));
-    button(Button::Stop).setEnabled(device_.canPress(Button::Stop));
-    button(Button::Eject).setEnabled(device_.canPress(Button::Eject));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setEnabled(enabled_[i]);
 }
 
 void MediaControl::resizeEvent(QResizeEvent* event) {

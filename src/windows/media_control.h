@@ -1,7 +1,8 @@
 #pragma once
-// The media control `Cd`: Play, Pause, Stop and Eject stacked in one column. The buttons
-// show the device's button states; a press goes to the device, which raises the click
-// event and then carries out the command.
+// The media control `Cd`: Play, Pause, Stop and Eject stacked in one column. Like Qt's
+// player controls it knows no device: a press is reported as the button pressed, and
+// the buttons show the states they are given. The wiring of the recording room joins it
+// to the CD device.
 
 #include <QToolButton>
 #include <QWidget>
@@ -15,8 +16,14 @@ namespace windows {
 class MediaControl : public QWidget {
     Q_OBJECT
   public:
-    explicit MediaControl(cdaudio::CdDevice& device, QWidget* parent = nullptr);
+    explicit MediaControl(QWidget* parent = nullptr);
     QToolButton& button(cdaudio::Button which);
+
+    // Whether a button can be pressed: a disabled one shows it and reports no press.
+    void setButtonEnabled(cdaudio::Button which, bool on);
+
+  signals:
+    void pressed(cdaudio::Button which);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -26,8 +33,8 @@ class MediaControl : public QWidget {
     void showStates();
     void layoutButtons();
 
-    cdaudio::CdDevice& device_;
     std::array<QToolButton*, 4> buttons_{};
+    std::array<bool, 4> enabled_{true, true, true, true};
 };
 
 // The whole control's Enabled, as the control switch reads and writes it: the device's

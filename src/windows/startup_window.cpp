@@ -89,10 +89,10 @@ void StartupWindow::createControls() {
     place(*frame1, 100, 3720, 5430, 1095);
     place(*picture(frame1, "Picture2", QStringLiteral("Grabeta"), QStringLiteral("banner")), 2735,
           240, 2670, 465);
-    place(*label(frame1, "Label3"), 75, 240, 2775, 255);
-    place(*label(frame1, "Label5"), 75, 480, 3015, 255);
-    place(*label(frame1, "Label4"), 75, 720, 3735, 255);
-    QLabel* notice = label(frame1, "Label2");
+    place(*(labels_[3] = label(frame1, "Label3")), 75, 240, 2775, 255);
+    place(*(labels_[5] = label(frame1, "Label5")), 75, 480, 3015, 255);
+    place(*(labels_[4] = label(frame1, "Label4")), 75, 720, 3735, 255);
+    QLabel* notice = labels_[2] = label(frame1, "Label2");
     place(*notice, 3720, 720, 1635, 240);
     notice->setAlignment(Qt::AlignCenter);
     QFont noticeFont(QStringLiteral("Liberation Sans"));
@@ -104,7 +104,7 @@ void StartupWindow::createControls() {
 
     QGroupBox* frame2 = frame(this, "Frame2", QStringLiteral("Atención "));
     place(*frame2, 100, 4800, 5430, 975);
-    QLabel* warning = label(frame2, "Label1");
+    QLabel* warning = labels_[1] = label(frame2, "Label1");
     place(*warning, 120, 240, 5175, 615);
     warning->setWordWrap(true);
     warning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -113,7 +113,7 @@ void StartupWindow::createControls() {
 void StartupWindow::Form_Load() {
     centreOnScreen(*this);
     for (const int number : LabelsInLoadOrder) {
-        auto* text = findChild<QLabel*>(QStringLiteral("Label%1").arg(number));
+        QLabel* text = labels_.at(static_cast<std::size_t>(number));
         const QString plain = forms::startupText(number);
         text->setText(plain);
         text->setAccessibleName(plain);

@@ -5,7 +5,10 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+
+class QLabel;
 
 namespace windows {
 
@@ -37,6 +40,8 @@ class StartupWindow : public QWidget {
 
     std::int16_t Contador = 0;
     QTimer timer1_;
+    // Label1 .. Label5, by the number in their name.
+    std::array<QLabel*, 6> labels_{};
 };
 
 }  // namespace windows

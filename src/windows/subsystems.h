@@ -24,9 +24,14 @@ namespace trimming {
 class SongTrimming;
 }
 
+namespace cdaudio {
+class CdDevice;
+}
+
 namespace windows {
 
 class MainWindow;
+class MediaControl;
 
 struct Subsystems {
     Subsystems();
@@ -48,5 +53,7 @@ void wireCatalogue(MainWindow& window, Subsystems& subsystems);
 void wireRecording(MainWindow& window, Subsystems& subsystems);
 void wirePlan(MainWindow& window, Subsystems& subsystems);
 void wireTrimming(MainWindow& window, Subsystems& subsystems);
+// Joins the media control to the device: presses to the device, its states to the buttons.
+void wireMediaControl(MediaControl& control, cdaudio::CdDevice& device);
 
 }  // namespace windows

@@ -1,4 +1,5 @@
 // Makes the song catalogue's handlers and connects the controls' events to them.
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,11 +17,10 @@ namespace {
 
 // An option's click: it has just been selected, by the user or from code.
 template <typename Handler>
-void onSelected(MainWindow& window, const char* name, Handler handler) {
-    QObject::connect(&control<QRadioButton>(window, QString::fromUtf8(name)),
-                     &QRadioButton::toggled, &window, [handler](bool checked) {
-                         if (checked) handler();
-                     });
+void onSelected(MainWindow& window, QRadioButton* option, Handler handler) {
+    QObject::connect(option, &QRadioButton::toggled, &window, [handler](bool checked) {
+        if (checked) handler();
+    });
 }
 
 }  // namespace
@@ -35,23 +35,22 @@ void wireCatalogue(MainWindow& window, Subsystems& s) {
     catalogue::TapeTotals* totals = s.totals.get();
     catalogue::SongDeletion* deletion = s.deletion.get();
     catalogue::TrackImport* import = s.import.get();
+    const MainControls& c = window.controls();
 
-    onSelected(window, "Option1", [totals] { totals->Option1_Click(); });
-    onSelected(window, "Option2", [totals] { totals->Option2_Click(); });
-    onSelected(window, "Option3", [totals] { totals->Option3_Click(); });
-    onSelected(window, "Option4", [totals] { totals->Option4_Click(); });
-    window.onFocusIn(&control<QRadioButton>(window, QStringLiteral("Option1")),
-                     [totals] { totals->Option1_GotFocus(); });
-    window.onFocusOut(&control<QWidget>(window, QStringLiteral("Minutos")),
-                      [totals] { totals->Minutos_LostFocus(); });
+    onSelected(window, c.Option1, [totals] { totals->Option1_Click(); });
+    onSelected(window, c.Option2, [totals] { totals->Option2_Click(); });
+    onSelected(window, c.Option3, [totals] { totals->Option3_Click(); });
+    onSelected(window, c.Option4, [totals] { totals->Option4_Click(); });
+    window.onFocusIn(c.Option1, [totals] { totals->Option1_GotFocus(); });
+    window.onFocusOut(c.Minutos, [totals] { totals->Minutos_LostFocus(); });
 
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Añadir")), &QPushButton::clicked,
-                     &window, [import] { import->Añadir_Click(); });
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Borrar")), &QPushButton::clicked,
-                     &window, [deletion] { deletion->Borrar_Click(); });
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("B_todas")),
-                     &QPushButton::clicked, &window, [deletion] { deletion->B_todas_Click(); });
-    window.onKeyDown(&control<QListWidget>(window, QStringLiteral("Lista")),
+    QObject::connect(c.Añadir, &QPushButton::clicked, &window,
+                     [import] { import->Añadir_Click(); });
+    QObject::connect(c.Borrar, &QPushButton::clicked, &window,
+                     [deletion] { deletion->Borrar_Click(); });
+    QObject::connect(c.B_todas, &QPushButton::clicked, &window,
+                     [deletion] { deletion->B_todas_Click(); });
+    window.onKeyDown(c.Lista,
                      [deletion](int key, int shift) { deletion->Lista_KeyDown(key, shift); });
 }
 

@@ -17,33 +17,27 @@ void wirePlan(MainWindow& window, Subsystems& s) {
     s.presentation = std::make_unique<plan::PlanPresentation>(context, *s.position);
     s.run = std::make_unique<plan::CalculationRun>(context, *s.presentation);
     plan::CalculationRun* run = s.run.get();
+    const MainControls& c = window.controls();
 
     // A close asked for while the search yields waits until the run has unwound, so the
     // search never runs on in a window that is gone.
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Go")), &QPushButton::clicked,
-                     &window, [run, &window] {
-                         run->Go_Click();
-                         if (run->takePendingClose()) window.close();
-                     });
+    QObject::connect(c.Go, &QPushButton::clicked, &window, [run, &window] {
+        run->Go_Click();
+        if (run->takePendingClose()) window.close();
+    });
     window.setCloseGuard([run] { return run->deferClose(); });
 
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Terminar")),
-                     &QPushButton::clicked, &window, [run] { run->Terminar_Click(); });
+    QObject::connect(c.Terminar, &QPushButton::clicked, &window, [run] { run->Terminar_Click(); });
     // The box has toggled its tick by the time it reports the click.
-    QObject::connect(&control<QCheckBox>(window, QStringLiteral("Check1")), &QCheckBox::clicked,
-                     &window, [run] { run->Check1_Click(); });
-    window.onFocusIn(&control<QRadioButton>(window, QStringLiteral("Option5")),
-                     [run] { run->Option5_GotFocus(); });
-    window.onFocusIn(&control<QRadioButton>(window, QStringLiteral("Option6")),
-                     [run] { run->Option6_GotFocus(); });
-    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Segundo")),
-                      [run] { run->Segundo_LostFocus(); });
-    for (const char* name : {"Option5", "Option6"}) {
-        QObject::connect(&control<QRadioButton>(window, QString::fromUtf8(name)),
-                         &QRadioButton::toggled, &window, [run] { run->planInputChanged(); });
+    QObject::connect(c.Check1, &QCheckBox::clicked, &window, [run] { run->Check1_Click(); });
+    window.onFocusIn(c.Option5, [run] { run->Option5_GotFocus(); });
+    window.onFocusIn(c.Option6, [run] { run->Option6_GotFocus(); });
+    window.onFocusOut(c.Segundo, [run] { run->Segundo_LostFocus(); });
+    for (QRadioButton* option : {c.Option5, c.Option6}) {
+        QObject::connect(option, &QRadioButton::toggled, &window,
+                         [run] { run->planInputChanged(); });
     }
-    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Text1")),
-                      [run] { run->planInputChanged(); });
+    window.onFocusOut(c.Text1, [run] { run->planInputChanged(); });
 }
 
 }  // namespace windows

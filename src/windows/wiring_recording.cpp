@@ -4,9 +4,24 @@
 #include "recording/recording_clock.h"
 #include "recording/recording_sequencer.h"
 #include "windows/main_window.h"
+#include "windows/media_control.h"
 #include "windows/subsystems.h"
 
 namespace windows {
+
+// A press goes to the device, which raises the click event and then carries out the
+// command; the buttons follow the states the program writes into the device.
+void wireMediaControl(MediaControl& control, cdaudio::CdDevice& device) {
+    auto showStates = [&control, &device] {
+        for (cdaudio::Button which : {cdaudio::Button::Play, cdaudio::Button::Pause,
+                                      cdaudio::Button::Stop, cdaudio::Button::Eject})
+            control.setButtonEnabled(which, device.canPress(which));
+    };
+    QObject::connect(&control, &MediaControl::pressed, &device,
+                     [&device](cdaudio::Button which) { device.press(which); });
+    QObject::connect(&device, &cdaudio::CdDevice::statesChanged, &control, showStates);
+    showStates();
+}
 
 void wireRecording(MainWindow& window, Subsystems& s) {
     const catalogue::Context context = window.context();
@@ -17,6 +32,7 @@ void wireRecording(MainWindow& window, Subsystems& s) {
     recording::RecordingClock* clock = s.clock.get();
     recording::Sequencer* sequencer = s.sequencer.get();
     cdaudio::CdDevice* cd = &context.cd;
+    wireMediaControl(*window.controls().Cd, *cd);
 
     QObject::connect(cd, &cdaudio::CdDevice::PlayClick, &window,
                      [sequencer](bool& Cancel) { sequencer->Cd_PlayClick(Cancel); });

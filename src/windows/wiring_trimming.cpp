@@ -11,15 +11,15 @@ namespace windows {
 void wireTrimming(MainWindow& window, Subsystems& s) {
     s.trimming = std::make_unique<trimming::SongTrimming>(window.context(), *s.songList, *s.totals);
     trimming::SongTrimming* trimming = s.trimming.get();
+    const MainControls& c = window.controls();
 
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Recortar")),
-                     &QPushButton::clicked, &window, [trimming] { trimming->Recortar_Click(); });
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Aceptar")),
-                     &QPushButton::clicked, &window, [trimming] { trimming->Aceptar_Click(); });
-    QObject::connect(&control<QPushButton>(window, QStringLiteral("Cancerlar")),
-                     &QPushButton::clicked, &window, [trimming] { trimming->Cancerlar_Click(); });
-    window.onFocusOut(&control<QLineEdit>(window, QStringLiteral("Text2")),
-                      [trimming] { trimming->Text2_LostFocus(); });
+    QObject::connect(c.Recortar, &QPushButton::clicked, &window,
+                     [trimming] { trimming->Recortar_Click(); });
+    QObject::connect(c.Aceptar, &QPushButton::clicked, &window,
+                     [trimming] { trimming->Aceptar_Click(); });
+    QObject::connect(c.Cancerlar, &QPushButton::clicked, &window,
+                     [trimming] { trimming->Cancerlar_Click(); });
+    window.onFocusOut(c.Text2, [trimming] { trimming->Text2_LostFocus(); });
 }
 
 }  // namespace windows

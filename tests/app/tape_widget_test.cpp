@@ -31,6 +31,7 @@
 #include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
 #include "prompt_answerer_support.h"
+#include "support/find_widget.h"
 #include "support/qt_printers.h"
 #include "tape_analysis_support.h"
 #include "windows/drive_window.h"
@@ -167,7 +168,7 @@ class TapeRig : public ::testing::Test {
 
     template <typename T>
     T& widget(const char* name) {
-        return windows::control<T>(*main_, QString::fromUtf8(name));
+        return support::child<T>(*main_, name);
     }
 
     // A click on a window makes it the active one, as the window manager does; the
@@ -208,12 +209,12 @@ class TapeRig : public ::testing::Test {
 
     // Chooses a disc in the drive window and puts it in, as the user does.
     void insertDisc(int index) {
-        auto& discs = windows::control<QTreeWidget>(*drive_, QStringLiteral("Discos"));
+        auto& discs = support::child<QTreeWidget>(*drive_, "Discos");
         QTreeWidgetItem* item = discs.topLevelItem(index);
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(discs.viewport(), Qt::LeftButton, {},
                           discs.visualItemRect(item).center());
-        auto& introducir = windows::control<QPushButton>(*drive_, QStringLiteral("Introducir"));
+        auto& introducir = support::child<QPushButton>(*drive_, "Introducir");
         if (introducir.isEnabled()) QTest::mouseClick(&introducir, Qt::LeftButton);
         ASSERT_EQ(device_->changer().inDrive(), index);
     }

@@ -12,6 +12,7 @@
 #include "doubles/fake_cd_device.h"
 #include "doubles/scripted_message_boxes.h"
 #include "doubles/virtual_time.h"
+#include "support/find_widget.h"
 #include "support/qt_printers.h"
 #include "windows/main_window.h"
 #include "windows/subsystems.h"
@@ -30,10 +31,13 @@ struct MainWindowHarness {
             windows::MainWindowServices{cd, boxes, clock, yielder});
     }
 
+    // A widget found as the user finds it, by its name on the form; the typed
+    // controls() say the same without a name.
     template <typename T>
     T& widget(const char* name) {
-        return windows::control<T>(*window, QString::fromUtf8(name));
+        return support::child<T>(*window, name);
     }
+    const windows::MainControls& controls() const { return window->controls(); }
 
     forms::MainForm& form() { return window->form(); }
     catalogue::ProgramState& state() { return window->state(); }

@@ -15,6 +15,7 @@
 #include "base/control_switch.h"
 #include "support/main_window_harness.h"
 #include "windows/centring.h"
+#include "windows/main_controls.h"
 #include "windows/media_control.h"
 #include "windows/plan_grid.h"
 
@@ -216,9 +217,53 @@ TEST(MainWindow, ClosingSendsTheDeviceItsLastCommandsInOrder) {
     EXPECT_EQ(h.cd.commands, expected);
 }
 
+// A table that cannot be built stops the program, in every build type, naming the row.
+TEST(MainControlsDeathTest, ARowThatCannotBeBuiltStopsWithItsName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using C = windows::MainControls;
+    const windows::ControlRow frameNotMade[] = {
+        {&C::Go, "Go", "&Calcular", &C::Frame2, {120, 360, 735, 255}},
+        {&C::Frame2, "Frame2", " Estado ", nullptr, {120, 4680, 2775, 1095}}};
+    const windows::ControlRow madeTwice[] = {
+        {&C::Label7, "Label7", "", nullptr, {960, 360, 1695, 255}},
+        {&C::Label7, "Label8", "", nullptr, {1150, 720, 1215, 255}}};
+    const auto build = [](std::span<const windows::ControlRow> table) {
+        QWidget window;
+        C controls;
+        windows::buildControls(window, table, controls);
+    };
+    EXPECT_DEATH(build(frameNotMade), "Control Go lies in a frame that no earlier row has made");
+    EXPECT_DEATH(build(madeTwice), "Control Label8 is made twice");
+}
+
+TEST(MediaControl, ReportsWhichButtonWasPressedAndShowsTheStatesItIsGiven) {
+    windows::MediaControl control;
+    control.resize(41, 165);
+    control.show();
+    std::vector<cdaudio::Button> presses;
+    QObject::connect(&control, &windows::MediaControl::pressed,
+                     [&](cdaudio::Button which) { presses.push_back(which); });
+    using cdaudio::Button;
+    for (Button which : {Button::Eject, Button::Play, Button::Stop, Button::Pause})
+        QTest::mouseClick(&control.button(which), Qt::LeftButton);
+    EXPECT_EQ(presses, (std::vector{Button::Eject, Button::Play, Button::Stop, Button::Pause}));
+    presses.clear();
+    control.setButtonEnabled(Button::Play, false);
+    EXPECT_FALSE(control.button(Button::Play).isEnabled());
+    EXPECT_TRUE(control.button(Button::Pause).isEnabled());
+    QTest::mouseClick(&control.button(Button::Play), Qt::LeftButton);
+    EXPECT_TRUE(presses.empty());
+    // A state survives the whole control being disabled and enabled again.
+    control.setEnabled(false);
+    control.setEnabled(true);
+    EXPECT_FALSE(control.button(Button::Play).isEnabled());
+    EXPECT_TRUE(control.button(Button::Stop).isEnabled());
+}
+
 TEST(MediaControl, RaisesTheClickBeforeTheCommandAndDoneAfterIt) {
     doubles::FakeCdDevice cd;
-    windows::MediaControl control(cd);
+    windows::MediaControl control;
+    windows::wireMediaControl(control, cd);
     control.resize(41, 165);
     control.show();
     QStringList events;
