@@ -6,7 +6,7 @@
 namespace plan {
 namespace {
 
-constexpr std::int32_t refreshEvery = 5000;
+constexpr std::int32_t RefreshEvery = 5000;
 
 bool sameValue(double first, double second) {
     return std::memcmp(&first, &second, sizeof first) == 0;
@@ -17,66 +17,39 @@ bool sameValue(double first, double second) {
 SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks& hooks,
                                      SearchMemory& memory)
     : SearchRun(state, hooks), memory_(memory), silence_(hooks.silenceSeconds()), rule_(silence_) {
-    const std::span<const int> lengths = lengthList();
-    window_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
-    if (window_->usable()) {
-        sums_.emplace(lengths, window_->scale(), window_->offset(), window_->classes(),
-                      window_->cap());
-        pruning_ = true;
-        if (!window_->exact()) {
-            dead_.emplace();
-        }
-    }
+    band_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengthList());
+    pruning_ = band_->usable();
 }
 
 SearchResult SearchWithSilence::run() {
-    step(1, 1, 0, 0);
+    step(1, 1);
     return SearchResult{mejor()};
 }
 
 // Levels still on the stack when Parar is set finish their loops, placing and evaluating
 // (a deeper step returns at once), exactly like the search over every ordering; the only
 // levels cut short are those where no candidate left could be accepted.
-void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight, int placedParity) {
+void SearchWithSilence::step(int nivel, int first) {
     if (stopRequested()) {
         return;
     }
-    const bool remembered = dead_ && pruning_;
-    if (remembered && dead_->contains(first, placedSeconds(), nivel - 1)) {
-        return;
-    }
-    loop(nivel, first, placedWeight, placedParity);
-    // Every candidate of the branch has now been accepted or turned down against a best
-    // that only improves, so none will be accepted on a second visit. A branch cut short
-    // by Parar is no exception: once Parar is set no branch is entered again.
-    if (remembered) {
-        dead_->insert(first, placedSeconds(), nivel - 1);
-    }
-}
-
-void SearchWithSilence::loop(int nivel, int first, std::int64_t placedWeight, int placedParity) {
     for (int song = first; song <= songCount(); ++song) {
-        if (!mayAccept(song, placedWeight, placedParity)) {
+        if (!mayAccept(song, placedSeconds(), nivel - 1)) {
             return;
         }
         const int seconds = length(song);
-        if (restante() < seconds) {
-            continue;
-        }
-        const std::int64_t weight = placedWeight + window_->weight(seconds);
-        const int parity = placedParity ^ (seconds & 1);
-        if (!mayAccept(song + 1, weight, parity)) {
+        if (restante() < seconds || !mayAccept(song + 1, placedSeconds() + seconds, nivel)) {
             continue;
         }
         place(nivel, song);
         evaluate(nivel);
-        step(nivel + 1, song + 1, weight, parity);
+        step(nivel + 1, song + 1);
         remove(song);
     }
 }
 
-bool SearchWithSilence::mayAccept(int first, std::int64_t placedWeight, int placedParity) const {
-    return !pruning_ || window_->mayReach(*sums_, first, placedWeight, placedParity);
+bool SearchWithSilence::mayAccept(int first, int placedSeconds, int placedSongs) const {
+    return !pruning_ || band_->mayReach(first, placedSeconds, placedSongs);
 }
 
 // The silence is read anew at each evaluation; should it ever differ from the value the
@@ -97,7 +70,7 @@ int SearchWithSilence::bestFreeA() const {
 // Accepted on the free time after silences alone: room left on side A, less of it than
 // the best so far, and room on side B for every other song with its silences.
 void SearchWithSilence::evaluate(int nivel) {
-    if (++memory_.PasosConSilencio % refreshEvery == 0) {
+    if (++memory_.PasosConSilencio % RefreshEvery == 0) {
         memory_.PasosConSilencio = 0;
         hooks_.progressRefresh();
     }
@@ -116,7 +89,7 @@ void SearchWithSilence::evaluate(int nivel) {
         accept(nivel, libreA, memory_.LibreBConSilencio);
         memory_.MejorLibreA = static_cast<std::int16_t>(libreA);
         if (pruning_) {
-            window_->setBest(bestFreeA());
+            band_->setBest(bestFreeA());
         }
     }
 }
