@@ -195,6 +195,9 @@ const SongList evenOnOdd600{cycling(600, {10, 12, 16, 18}), 4801};
 const SongList primes{cycling(700, {7, 11, 13, 17, 19, 23}), 5401};
 const SongList oneSecondShort{cycling(998, {14}), 6985};
 const SongList oneSecondShort500{cycling(500, {14}), 3997};
+// Both sides nearly full: side B's bound matters as much as side A's.
+const SongList shortSongsTight = randomSongs(999, 1, 20, 1, 5260, 999u);
+const SongList longSongs = randomSongs(60, 100, 300, 1, 7200, 60u);
 
 #define GRABETA_SHAPE(name, list, silence)                                             \
     BENCHMARK_CAPTURE(fastSearch, name, list, silence)->Unit(benchmark::kMillisecond); \
@@ -217,6 +220,10 @@ GRABETA_SHAPE(Primes700_SilenceSeventh, primes, 1.0 / 7.0);
 GRABETA_SHAPE(Primes700_Silence0_37, primes, 0.37);
 GRABETA_SHAPE(OneSecondShort998_NoSilence, oneSecondShort, 0.0);
 GRABETA_SHAPE(OneSecondShort500_Silence2, oneSecondShort500, 2.0);
+GRABETA_SHAPE(Short999Tight_Silence0_01, shortSongsTight, 0.01);
+GRABETA_SHAPE(Short999Tight_NoSilence, shortSongsTight, 0.0);
+GRABETA_SHAPE(Long60_Silence0_37, longSongs, 0.37);
+GRABETA_SHAPE(Long60_Silence59_37, longSongs, 59.37);
 
 // The same inputs for both searches, all the way through (no exact fill exists).
 #define GRABETA_SEARCH_PAIR(count)                                                              \
