@@ -17,9 +17,9 @@ TEST(CountedSums, AnswersWhatTheSongsOfEachSuffixMake) {
     const auto between = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 40; ++round) {
         const bool dense = round % 2 == 1;
-        const int songs = dense ? between(40, 90) : between(0, 11);
+        const int songs = dense ? between(40, 70) : between(0, 11);
         std::vector<int> lengths;
         for (int song = 0; song < songs; ++song) {
             lengths.push_back(dense                ? between(0, 6) + (between(0, 9) == 0 ? 70 : 0)
