@@ -14,42 +14,66 @@ bool sameValue(double first, double second) {
 
 }  // namespace
 
+// A silence that is a small fraction (every one the window lets the user type) gets the
+// cheaper bound on one weight; any other gets the table by count of songs. Both cut only
+// branches without an accepted candidate.
 SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks& hooks,
                                      SearchMemory& memory)
     : SearchRun(state, hooks), memory_(memory), silence_(hooks.silenceSeconds()), rule_(silence_) {
-    band_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengthList());
+    const std::span<const int> lengths = lengthList();
+    window_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
+    if (window_->usable()) {
+        sums_.emplace(lengths, window_->scale(), window_->offset(), window_->classes(),
+                      window_->cap());
+        pruning_ = true;
+        return;
+    }
+    window_.reset();
+    band_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
     pruning_ = band_->usable();
 }
 
 SearchResult SearchWithSilence::run() {
-    step(1, 1);
+    step(1, 1, 0, 0);
     return SearchResult{mejor()};
 }
 
 // Levels still on the stack when Parar is set finish their loops, placing and evaluating
 // (a deeper step returns at once), exactly like the search over every ordering; the only
 // levels cut short are those where no candidate left could be accepted.
-void SearchWithSilence::step(int nivel, int first) {
+void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight, int placedParity) {
     if (stopRequested()) {
         return;
     }
     for (int song = first; song <= songCount(); ++song) {
-        if (!mayAccept(song, placedSeconds(), nivel - 1)) {
+        if (!mayAccept(song, {nivel - 1, placedSeconds(), placedWeight, placedParity})) {
             return;
         }
         const int seconds = length(song);
-        if (restante() < seconds || !mayAccept(song + 1, placedSeconds() + seconds, nivel)) {
+        if (restante() < seconds) {
+            continue;
+        }
+        const Placed withSong{nivel, placedSeconds() + seconds,
+                              placedWeight + (window_ ? window_->weight(seconds) : 0),
+                              placedParity ^ (seconds & 1)};
+        if (!mayAccept(song + 1, withSong)) {
             continue;
         }
         place(nivel, song);
         evaluate(nivel);
-        step(nivel + 1, song + 1);
+        step(nivel + 1, song + 1, withSong.weight, withSong.parity);
         remove(song);
     }
 }
 
-bool SearchWithSilence::mayAccept(int first, int placedSeconds, int placedSongs) const {
-    return !pruning_ || band_->mayReach(first, placedSeconds, placedSongs);
+bool SearchWithSilence::mayAccept(int first, const Placed& placed) const {
+    if (!pruning_) {
+        return true;
+    }
+    if (window_) {
+        return window_->mayReach(*sums_, first, placed.weight, placed.parity);
+    }
+    return band_->mayReach(first, placed.seconds, placed.songs);
 }
 
 // The silence is read anew at each evaluation; should it ever differ from the value the
@@ -88,7 +112,9 @@ void SearchWithSilence::evaluate(int nivel) {
     if (memory_.LibreBConSilencio >= 0) {
         accept(nivel, libreA, memory_.LibreBConSilencio);
         memory_.MejorLibreA = static_cast<std::int16_t>(libreA);
-        if (pruning_) {
+        if (pruning_ && window_) {
+            window_->setBest(bestFreeA());
+        } else if (pruning_) {
             band_->setBest(bestFreeA());
         }
     }

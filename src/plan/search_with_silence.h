@@ -10,6 +10,8 @@
 #include "plan/search_run.h"
 #include "plan/search_silence_band.h"
 #include "plan/search_silence_rule.h"
+#include "plan/search_silence_window.h"
+#include "plan/search_subset_sums.h"
 
 namespace plan {
 
@@ -19,9 +21,18 @@ class SearchWithSilence : private SearchRun {
     SearchResult run();
 
   private:
+    // The songs placed: how many, their total length, their weight in the window's terms
+    // and the parity of their total length.
+    struct Placed {
+        int songs;
+        int seconds;
+        std::int64_t weight;
+        int parity;
+    };
+
     // Songs first..n are still to be tried at this level.
-    void step(int nivel, int first);
-    bool mayAccept(int first, int placedSeconds, int placedSongs) const;
+    void step(int nivel, int first, std::int64_t placedWeight, int placedParity);
+    bool mayAccept(int first, const Placed& placed) const;
     void evaluate(int nivel);
     void readSilence();
     int bestFreeA() const;
@@ -29,6 +40,8 @@ class SearchWithSilence : private SearchRun {
     SearchMemory& memory_;
     double silence_;
     SilenceRule rule_;
+    std::optional<SilenceWindow> window_;
+    std::optional<SubsetSums> sums_;
     std::optional<SilenceBand> band_;
     bool pruning_ = false;
 };
