@@ -1,6 +1,9 @@
 // How long the plan search takes on tapes and song lists of the sizes people use, up to
 // a full song table, and how it compares with the search as first written on the sizes
-// that one can finish. Hooks do nothing, so only the search itself is measured.
+// that one can finish. Hooks do nothing, so only the search itself is measured. On
+// shapes chosen to be hard for the bounds (equal lengths, lengths sharing a factor on an
+// odd side, primes, a side one second too short, silences with long denominators) each
+// search runs beside a plain bitset computation of the best split, which it must match.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,6 +14,7 @@
 #include "catalogue/program_state.h"
 #include "first_written_search.h"
 #include "plan/plan_search.h"
+#include "plan/search_optimum_support.h"
 
 namespace {
 
@@ -67,9 +71,11 @@ class QuietHooks : public plan::SearchHooks {
     double silenceSeconds() override { return silence_; }
     bool untilLimit() override { return false; }
     double limitSeconds() override { return 0.0; }
-    void showCandidate(std::int16_t, std::int16_t) override {}
+    void showCandidate(std::int16_t freeA, std::int16_t) override { lastFreeA = freeA; }
     void progressRefresh() override {}
     void yieldEvents() override {}
+
+    int lastFreeA = plan::NoSplit;
 
   private:
     double silence_;
@@ -83,6 +89,7 @@ double peakMegabytes() {
 
 void report(benchmark::State& run, const catalogue::ProgramState& state, std::int16_t mejor) {
     run.counters["songs"] = state.NumCanciones;
+    run.counters["side"] = state.TiempoCaraA;
     run.counters["Mejor"] = mejor;
     run.counters["NumCaraA"] = state.NumCaraA;
     run.counters["peak_MB"] = peakMegabytes();
@@ -95,11 +102,37 @@ void fastSearch(benchmark::State& run, const SongList& list, double silence) {
     std::int16_t mejor = 0;
     for (auto _ : run) {
         state.Parar = false;
+        hooks.lastFreeA = plan::NoSplit;
         mejor = silence > 0.0 ? plan::BuscaConSilencio(state, hooks, memory).Mejor
                               : plan::BuscaSinSilencio(state, hooks, memory).Mejor;
         benchmark::DoNotOptimize(mejor);
     }
     report(run, state, mejor);
+    run.counters["freeA"] = hooks.lastFreeA;
+}
+
+// The best free time on side A by bitsets over sums (with silence: one per count of
+// songs) and no search: what the search's last accepted candidate must show.
+void bitsetOptimum(benchmark::State& run, const SongList& list, double silence) {
+    const catalogue::ProgramState state = stateFor(list);
+    const plan::SplitSides sides{list.lengths, list.sideCapacity, list.sideCapacity,
+                                 state.TiempoTotal};
+    int best = 0;
+    for (auto _ : run) {
+        best = silence > 0.0 ? plan::bestFreeAWithSilence(sides, silence)
+                             : plan::bestFreeAWithoutSilence(sides);
+        benchmark::DoNotOptimize(best);
+    }
+    report(run, state, 0);
+    run.counters["freeA"] = best;
+}
+
+std::vector<int> cycling(int count, const std::vector<int>& values) {
+    std::vector<int> lengths;
+    for (int song = 0; song < count; ++song) {
+        lengths.push_back(values[static_cast<std::size_t>(song) % values.size()]);
+    }
+    return lengths;
 }
 
 void firstWrittenSearch(benchmark::State& run, const SongList& list, double silence) {
@@ -148,6 +181,49 @@ BENCHMARK_CAPTURE(fastSearch, NoSplit_30songs_NoSilence, noSplit, 0.0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fastSearch, NoSplit_30songs_Silence4, noSplit, 4.0)
     ->Unit(benchmark::kMicrosecond);
+
+// Shapes that are hard for the bounds. The two searches that once had none: 999 songs of
+// 1-20 s with 33 s or 60 s between them (too long for any split) and 999 songs of 14 s
+// with 0.37 s.
+const SongList shortSongs = randomSongs(999, 1, 20, 1, 7200, 999u);
+const SongList shortSongs594 = randomSongs(594, 1, 20, 1, 7200, 594u);
+const SongList shortSongs200 = randomSongs(200, 1, 20, 1, 7200, 200u);
+const SongList fourteens{cycling(999, {14}), 7200};
+const SongList fourteensNoSilence{cycling(999, {14}), 7007};
+const SongList evenOnOdd{cycling(999, {10, 12, 16, 18}), 6999};
+const SongList evenOnOdd600{cycling(600, {10, 12, 16, 18}), 4801};
+const SongList primes{cycling(700, {7, 11, 13, 17, 19, 23}), 5401};
+const SongList oneSecondShort{cycling(998, {14}), 6985};
+const SongList oneSecondShort500{cycling(500, {14}), 3997};
+// Both sides nearly full: side B's bound matters as much as side A's.
+const SongList shortSongsTight = randomSongs(999, 1, 20, 1, 5260, 999u);
+const SongList longSongs = randomSongs(60, 100, 300, 1, 7200, 60u);
+
+#define GRABETA_SHAPE(name, list, silence)                                             \
+    BENCHMARK_CAPTURE(fastSearch, name, list, silence)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(bitsetOptimum, name, list, silence)->Unit(benchmark::kMillisecond)
+
+GRABETA_SHAPE(Short999_Silence33, shortSongs, 33.0);
+GRABETA_SHAPE(Short999_Silence60, shortSongs, 60.0);
+GRABETA_SHAPE(Short594_Silence60, shortSongs594, 60.0);
+GRABETA_SHAPE(Short200_Silence60, shortSongs200, 60.0);
+GRABETA_SHAPE(Short999_Silence0_37, shortSongs, 0.37);
+GRABETA_SHAPE(Short999_SilenceSeventh, shortSongs, 1.0 / 7.0);
+GRABETA_SHAPE(Short999_Silence0_123456789, shortSongs, 0.123456789);
+GRABETA_SHAPE(Equal999x14_Silence0_37, fourteens, 0.37);
+GRABETA_SHAPE(Equal999x14_Silence2, fourteens, 2.0);
+GRABETA_SHAPE(Equal999x14_NoSilence, fourteensNoSilence, 0.0);
+GRABETA_SHAPE(EvenOnOddSide999_NoSilence, evenOnOdd, 0.0);
+GRABETA_SHAPE(EvenOnOddSide600_Silence2, evenOnOdd600, 2.0);
+GRABETA_SHAPE(Primes700_NoSilence, primes, 0.0);
+GRABETA_SHAPE(Primes700_SilenceSeventh, primes, 1.0 / 7.0);
+GRABETA_SHAPE(Primes700_Silence0_37, primes, 0.37);
+GRABETA_SHAPE(OneSecondShort998_NoSilence, oneSecondShort, 0.0);
+GRABETA_SHAPE(OneSecondShort500_Silence2, oneSecondShort500, 2.0);
+GRABETA_SHAPE(Short999Tight_Silence0_01, shortSongsTight, 0.01);
+GRABETA_SHAPE(Short999Tight_NoSilence, shortSongsTight, 0.0);
+GRABETA_SHAPE(Long60_Silence0_37, longSongs, 0.37);
+GRABETA_SHAPE(Long60_Silence59_37, longSongs, 59.37);
 
 // The same inputs for both searches, all the way through (no exact fill exists).
 #define GRABETA_SEARCH_PAIR(count)                                                              \

@@ -1,5 +1,8 @@
 // The fast plan search against the plain reference search on any small case: the same
-// accepted candidates in the same order, the same plan, the same stop.
+// accepted candidates in the same order, the same plan, the same stop. Besides short song
+// lists it makes crowded ones: hundreds of songs of which at most two fit on side A, with
+// silences long enough for the silences of all songs to pass 32 000 s or with long
+// denominators, and TiempoTotal and TiempoCaraB set freely.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -28,11 +31,15 @@ struct Case {
     bool hasta = false;
     double limit = 0;
     int stopAtYield = 0;
+    int totalShift = 0;
+    int sideBShift = 0;
 };
 
 template <typename Search>
 Outcome run(const Case& c, Search search) {
     catalogue::ProgramState state = plan::searchState(c.lengths, c.capacity);
+    state.TiempoTotal = static_cast<std::int16_t>(state.TiempoTotal + c.totalShift);
+    state.TiempoCaraB = static_cast<std::int16_t>(state.TiempoCaraB + c.sideBShift);
     plan::RecordingSearchHooks hooks(state);
     hooks.silence = c.silence;
     hooks.hasta = c.hasta;
@@ -50,20 +57,51 @@ Outcome run(const Case& c, Search search) {
     return out;
 }
 
+// Silences the bounds once treated apart: fractions that are no small fraction, and
+// silences so long that all of them together pass 32 000 s.
+constexpr double OddSilences[] = {0.37, 1.0 / 7.0, 0.123456789, 59.37, 47.5, 60.0, 33.0, 2.5};
+
+// Up to 620 songs of at least a third of side A each, so that the plain search stays quick.
+bool makeCrowded(const std::uint8_t* data, std::size_t size, Case& c) {
+    if (size < 12) return false;
+    c.capacity = 60 + (data[1] | (data[2] << 8)) % 341;
+    const int n = 30 + (data[3] | (data[4] << 8)) % 591;
+    const int shortest = c.capacity / 3 + 1;
+    const std::size_t pattern = size - 11;
+    for (int i = 0; i < n; ++i)
+        c.lengths.push_back(shortest + data[11 + static_cast<std::size_t>(i) % pattern] % 40);
+    c.silence = OddSilences[data[5] % 8];
+    c.hasta = (data[6] & 1) != 0;
+    c.limit = data[6] % 80;
+    c.stopAtYield = data[7] % 4;
+    int total = 0;
+    for (const int length : c.lengths) total += length;
+    c.totalShift = ((data[8] | (data[9] << 8)) % 60001 - 30000) - static_cast<std::int16_t>(total);
+    c.sideBShift = (data[10] << 7) % (32768 - c.capacity);
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
     Case c;
-    const int n = 1 + data[0] % 11;
-    if (size < static_cast<std::size_t>(6 + n)) return 0;
-    for (int i = 0; i < n; ++i) c.lengths.push_back((data[6 + i] % 40) * 15);  // many equal
-    c.capacity = 15 * (data[1] % 160);
-    const int silenceKind = data[2] % 4;
-    c.silence = silenceKind == 0 ? 0.0 : silenceKind == 3 ? 0.5 + data[2] % 3 : 1 + data[2] % 60;
-    c.hasta = (data[3] & 1) != 0;
-    c.limit = data[4] % 200;
-    c.stopAtYield = data[5] % 4;
+    if (data[0] >= 224) {
+        if (!makeCrowded(data, size, c)) return 0;
+    } else {
+        const int n = 1 + data[0] % 11;
+        if (size < static_cast<std::size_t>(6 + n)) return 0;
+        for (int i = 0; i < n; ++i) c.lengths.push_back((data[6 + i] % 40) * 15);  // many equal
+        c.capacity = 15 * (data[1] % 160);
+        const int silenceKind = data[2] % 5;
+        c.silence = silenceKind == 0   ? 0.0
+                    : silenceKind == 3 ? 0.5 + data[2] % 3
+                    : silenceKind == 4 ? OddSilences[data[2] / 5 % 8]
+                                       : 1 + data[2] % 60;
+        c.hasta = (data[3] & 1) != 0;
+        c.limit = data[4] % 200;
+        c.stopAtYield = data[5] % 4;
+    }
 
     const bool withSilence = c.silence > 0;
     const Outcome fast = run(c, [&](auto& state, auto& hooks, auto& memory) {

@@ -7,14 +7,9 @@
 namespace plan {
 namespace {
 
-// The tables for 999 songs on the longest tape with tenths of a second take about 18 MB;
-// a larger need gets the cheaper, wider range of whole seconds instead.
-constexpr std::size_t tableBudgetBytes = std::size_t{48} << 20;
-// Beyond this the silence on side A would saturate its 16-bit field and the ranges below
-// would no longer describe it.
-constexpr double largestTotalSilence = 32000.0;
-// The largest denominator of the fraction that stands in for a silence.
-constexpr std::int64_t largestDenominator = 20;
+// The tables for 999 songs on the longest tape with twentieths of a second take about
+// 36 MB; a silence that would need more goes to the table by count of songs instead.
+constexpr std::size_t TableBudgetBytes = std::size_t{48} << 20;
 
 std::int64_t floorDiv(std::int64_t numerator, std::int64_t denominator) {
     std::int64_t quotient = numerator / denominator;
@@ -26,6 +21,9 @@ std::int64_t floorDiv(std::int64_t numerator, std::int64_t denominator) {
 
 }  // namespace
 
+// The silences of all songs may pass the 16-bit range: side A's silence then saturates,
+// but only for sets that leave side A no room either way, and side B's free time keeps
+// its sign when it saturates, so the range below still tells accepted from rejected.
 SilenceWindow::SilenceWindow(const SilenceRule& rule, int capacityA, int capacityB, int total,
                              std::span<const int> lengths)
     : capacityA_(capacityA),
@@ -35,45 +33,15 @@ SilenceWindow::SilenceWindow(const SilenceRule& rule, int capacityA, int capacit
     const double silence = rule.seconds();
     const bool lengthsUsable =
         std::all_of(lengths.begin(), lengths.end(), [](int length) { return length >= 0; });
-    if (!lengthsUsable || !std::isfinite(silence) || silence < 0.0 ||
-        (songs_ - 1) * silence > largestTotalSilence) {
+    if (!lengthsUsable || !std::isfinite(silence) || silence < 0.0 || !rule.isExact()) {
         return;
     }
-    if (rule.isExact()) {
-        useFraction(rule.numerator(), rule.denominator(), 0);
-    } else {
-        std::int64_t bestDenominator = 1;
-        double bestError = std::numeric_limits<double>::max();
-        for (std::int64_t denominator = 1; denominator <= largestDenominator; ++denominator) {
-            const double scaled = silence * static_cast<double>(denominator);
-            const double error =
-                std::fabs(scaled - std::nearbyint(scaled)) / static_cast<double>(denominator);
-            if (error < bestError) {
-                bestError = error;
-                bestDenominator = denominator;
-            }
-        }
-        const auto numerator = static_cast<std::int64_t>(
-            std::nearbyint(silence * static_cast<double>(bestDenominator)));
-        useFraction(numerator, bestDenominator, slackFor(silence, numerator, bestDenominator));
-    }
-    if (SubsetSums::bytesNeeded(songs_, classes_, cap()) > tableBudgetBytes && scale_ > 1) {
-        const auto whole = static_cast<std::int64_t>(std::nearbyint(silence));
-        useFraction(whole, 1, slackFor(silence, whole, 1));
-    }
-    usable_ = SubsetSums::bytesNeeded(songs_, classes_, cap()) <= tableBudgetBytes;
+    useFraction(rule.numerator(), rule.denominator());
+    usable_ = SubsetSums::bytesNeeded(songs_, classes_, cap()) <= TableBudgetBytes;
     if (usable_) {
         keepWholeSideA(lengths);
         setBest(std::numeric_limits<std::int16_t>::max());
     }
-}
-
-// Two roundings of values that differ by at most e differ by at most floor(e) + 1.
-std::int64_t SilenceWindow::slackFor(double silence, std::int64_t numerator,
-                                     std::int64_t denominator) const {
-    const double error =
-        std::fabs(silence - static_cast<double>(numerator) / static_cast<double>(denominator));
-    return static_cast<std::int64_t>(std::floor(std::max(songs_ - 1, 0) * error + 1.0e-6)) + 1;
 }
 
 std::int64_t SilenceWindow::cap() const {
@@ -83,23 +51,20 @@ std::int64_t SilenceWindow::cap() const {
 // Songs weigh denominator x length + numerator. Side B's free time is its capacity minus
 // its songs and silences; in weights that is (2 x TiempoCaraB - TiempoTotal - TiempoCaraA)
 // + (weight - (n - 1) x numerator) / denominator, rounded.
-void SilenceWindow::useFraction(std::int64_t numerator, std::int64_t denominator,
-                                std::int64_t slack) {
+void SilenceWindow::useFraction(std::int64_t numerator, std::int64_t denominator) {
     scale_ = denominator;
     offset_ = numerator;
-    slack_ = slack;
-    exact_ = slack == 0;
     classes_ = scale_ % 2 == 0 ? 2 : 1;
     for (int parity = 0; parity < 2; ++parity) {
-        std::int64_t weight = scale_ * (std::int64_t{capacityA_} + slack_ + 1) + offset_;
-        while (freeOnSideA(weight, parity) < -slack_) {
+        std::int64_t weight = scale_ * (std::int64_t{capacityA_} + 1) + offset_;
+        while (freeOnSideA(weight, parity) < 0) {
             --weight;
         }
         highest_[parity] = weight;
     }
     const std::int64_t sideBBase =
         2 * std::int64_t{capacityB_} - std::int64_t{total_} - std::int64_t{capacityA_};
-    sideBLowest_ = (songs_ - 1) * offset_ - scale_ * sideBBase - scale_ * (2 * slack_ + 1) / 2;
+    sideBLowest_ = (songs_ - 1) * offset_ - scale_ * sideBBase - scale_ / 2;
 }
 
 // With every song on side A, side B's free time is its whole capacity, not what the
@@ -128,7 +93,7 @@ std::int64_t SilenceWindow::freeOnSideA(std::int64_t weight, int parity) const {
 }
 
 void SilenceWindow::setBest(int bestFreeA) {
-    const std::int64_t mostFreeA = std::int64_t{bestFreeA} - 1 + slack_;
+    const std::int64_t mostFreeA = std::int64_t{bestFreeA} - 1;
     for (int parity = 0; parity < 2; ++parity) {
         std::int64_t weight = scale_ * (std::int64_t{capacityA_} - mostFreeA - 2) + offset_;
         while (freeOnSideA(weight, parity) > mostFreeA) {

@@ -5,8 +5,8 @@
 // plus G and side A holds a set exactly when the weights fit into the capacity plus G;
 // side B's condition is a lower bound on the same weight. A silence that is a small
 // fraction p/s is scaled by s, and the parity of the set's total length settles how a
-// half second rounds, so the range stays exact. Any other silence is replaced by the
-// nearest small fraction and the range widened by what that can change.
+// half second rounds, so the range stays exact. Any other silence is left to the table
+// by count of songs (search_silence_band.h), which costs more to build.
 
 #include <cstdint>
 #include <span>
@@ -22,10 +22,8 @@ class SilenceWindow {
     SilenceWindow(const SilenceRule& rule, int capacityA, int capacityB, int total,
                   std::span<const int> lengths);
 
-    // False when no safe range exists for these values; the search then prunes nothing.
+    // False when the silence is no small fraction or the tables would be too large.
     bool usable() const { return usable_; }
-    // True when a weight in the range means that a candidate would be accepted.
-    bool exact() const { return exact_; }
     int classes() const { return classes_; }
     // A song weighs scale x length + offset.
     std::int64_t scale() const { return scale_; }
@@ -43,8 +41,7 @@ class SilenceWindow {
                   int placedParity) const;
 
   private:
-    void useFraction(std::int64_t numerator, std::int64_t denominator, std::int64_t slack);
-    std::int64_t slackFor(double silence, std::int64_t numerator, std::int64_t denominator) const;
+    void useFraction(std::int64_t numerator, std::int64_t denominator);
     void keepWholeSideA(std::span<const int> lengths);
     std::int64_t freeOnSideA(std::int64_t weight, int parity) const;
 
@@ -53,12 +50,9 @@ class SilenceWindow {
     int total_;
     int songs_;
     bool usable_ = false;
-    bool exact_ = false;
     int classes_ = 1;
     std::int64_t scale_ = 1;
     std::int64_t offset_ = 0;
-    // How many seconds the free times may differ from those the fraction gives.
-    std::int64_t slack_ = 0;
     std::int64_t sideBLowest_ = 0;
     std::int64_t highest_[2] = {0, 0};
     std::int64_t lowest_[2] = {0, 0};

@@ -6,7 +6,7 @@
 namespace plan {
 namespace {
 
-constexpr std::int32_t refreshEvery = 5000;
+constexpr std::int32_t RefreshEvery = 5000;
 
 bool sameValue(double first, double second) {
     return std::memcmp(&first, &second, sizeof first) == 0;
@@ -14,6 +14,9 @@ bool sameValue(double first, double second) {
 
 }  // namespace
 
+// A silence that is a small fraction (every one the window lets the user type) gets the
+// cheaper bound on one weight; any other gets the table by count of songs. Both cut only
+// branches without an accepted candidate.
 SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks& hooks,
                                      SearchMemory& memory)
     : SearchRun(state, hooks), memory_(memory), silence_(hooks.silenceSeconds()), rule_(silence_) {
@@ -23,10 +26,11 @@ SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks
         sums_.emplace(lengths, window_->scale(), window_->offset(), window_->classes(),
                       window_->cap());
         pruning_ = true;
-        if (!window_->exact()) {
-            dead_.emplace();
-        }
+        return;
     }
+    window_.reset();
+    band_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
+    pruning_ = band_->usable();
 }
 
 SearchResult SearchWithSilence::run() {
@@ -41,42 +45,35 @@ void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight, in
     if (stopRequested()) {
         return;
     }
-    const bool remembered = dead_ && pruning_;
-    if (remembered && dead_->contains(first, placedSeconds(), nivel - 1)) {
-        return;
-    }
-    loop(nivel, first, placedWeight, placedParity);
-    // Every candidate of the branch has now been accepted or turned down against a best
-    // that only improves, so none will be accepted on a second visit. A branch cut short
-    // by Parar is no exception: once Parar is set no branch is entered again.
-    if (remembered) {
-        dead_->insert(first, placedSeconds(), nivel - 1);
-    }
-}
-
-void SearchWithSilence::loop(int nivel, int first, std::int64_t placedWeight, int placedParity) {
     for (int song = first; song <= songCount(); ++song) {
-        if (!mayAccept(song, placedWeight, placedParity)) {
+        if (!mayAccept(song, {nivel - 1, placedSeconds(), placedWeight, placedParity})) {
             return;
         }
         const int seconds = length(song);
         if (restante() < seconds) {
             continue;
         }
-        const std::int64_t weight = placedWeight + window_->weight(seconds);
-        const int parity = placedParity ^ (seconds & 1);
-        if (!mayAccept(song + 1, weight, parity)) {
+        const Placed withSong{nivel, placedSeconds() + seconds,
+                              placedWeight + (window_ ? window_->weight(seconds) : 0),
+                              placedParity ^ (seconds & 1)};
+        if (!mayAccept(song + 1, withSong)) {
             continue;
         }
         place(nivel, song);
         evaluate(nivel);
-        step(nivel + 1, song + 1, weight, parity);
+        step(nivel + 1, song + 1, withSong.weight, withSong.parity);
         remove(song);
     }
 }
 
-bool SearchWithSilence::mayAccept(int first, std::int64_t placedWeight, int placedParity) const {
-    return !pruning_ || window_->mayReach(*sums_, first, placedWeight, placedParity);
+bool SearchWithSilence::mayAccept(int first, const Placed& placed) const {
+    if (!pruning_) {
+        return true;
+    }
+    if (window_) {
+        return window_->mayReach(*sums_, first, placed.weight, placed.parity);
+    }
+    return band_->mayReach(first, placed.seconds, placed.songs);
 }
 
 // The silence is read anew at each evaluation; should it ever differ from the value the
@@ -97,7 +94,7 @@ int SearchWithSilence::bestFreeA() const {
 // Accepted on the free time after silences alone: room left on side A, less of it than
 // the best so far, and room on side B for every other song with its silences.
 void SearchWithSilence::evaluate(int nivel) {
-    if (++memory_.PasosConSilencio % refreshEvery == 0) {
+    if (++memory_.PasosConSilencio % RefreshEvery == 0) {
         memory_.PasosConSilencio = 0;
         hooks_.progressRefresh();
     }
@@ -115,8 +112,10 @@ void SearchWithSilence::evaluate(int nivel) {
     if (memory_.LibreBConSilencio >= 0) {
         accept(nivel, libreA, memory_.LibreBConSilencio);
         memory_.MejorLibreA = static_cast<std::int16_t>(libreA);
-        if (pruning_) {
+        if (pruning_ && window_) {
             window_->setBest(bestFreeA());
+        } else if (pruning_) {
+            band_->setBest(bestFreeA());
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "plan/search_dead_branches.h"
 #include "plan/search_run.h"
+#include "plan/search_silence_band.h"
 #include "plan/search_silence_rule.h"
 #include "plan/search_silence_window.h"
 #include "plan/search_subset_sums.h"
@@ -21,11 +21,18 @@ class SearchWithSilence : private SearchRun {
     SearchResult run();
 
   private:
-    // Songs first..n are still to be tried at this level; the songs placed weigh
-    // placedWeight and their total length has parity placedParity.
+    // The songs placed: how many, their total length, their weight in the window's terms
+    // and the parity of their total length.
+    struct Placed {
+        int songs;
+        int seconds;
+        std::int64_t weight;
+        int parity;
+    };
+
+    // Songs first..n are still to be tried at this level.
     void step(int nivel, int first, std::int64_t placedWeight, int placedParity);
-    void loop(int nivel, int first, std::int64_t placedWeight, int placedParity);
-    bool mayAccept(int first, std::int64_t placedWeight, int placedParity) const;
+    bool mayAccept(int first, const Placed& placed) const;
     void evaluate(int nivel);
     void readSilence();
     int bestFreeA() const;
@@ -35,9 +42,7 @@ class SearchWithSilence : private SearchRun {
     SilenceRule rule_;
     std::optional<SilenceWindow> window_;
     std::optional<SubsetSums> sums_;
-    // Only where the bounds are not exact; with exact bounds no branch without an
-    // acceptance is ever entered.
-    std::optional<DeadBranches> dead_;
+    std::optional<SilenceBand> band_;
     bool pruning_ = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "plan/plan_search.h"
 #include "plan/reference_search_support.h"
+#include "plan/search_optimum_support.h"
 #include "plan/search_recorder_support.h"
 #include "plan/search_state_support.h"
 
@@ -196,6 +197,122 @@ INSTANTIATE_TEST_SUITE_P(
                       Variant{"WithoutSilence", false, &BuscaSinSilencio,
                               &referenceBuscaSinSilencio}),
     [](const ::testing::TestParamInfo<Variant>& info) { return info.param.name; });
+
+// Shapes the bounds once gave up on, at sizes the plain search still answers: hundreds of
+// songs of which at most two fit on side A, with silences so long that the silences of
+// all songs would pass 32 000 s (and saturate side B's 16-bit free time), and silences
+// that are no small fraction. TiempoTotal and TiempoCaraB are set freely so that side B
+// sometimes takes the rest.
+RandomCase crowdedCase(std::mt19937& random) {
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    static constexpr double silences[] = {60.0, 59.37, 1.0 / 7.0, 0.37, 47.5, 33.0, 0.123456789};
+    RandomCase c;
+    c.capacity = between(60, 400);
+    const int songs = between(30, 620);
+    const int palette = between(1, 4);
+    for (int song = 0; song < songs; ++song) {
+        const int shortest = c.capacity / 3 + 1;
+        c.lengths.push_back(song % palette == 0 ? between(shortest, c.capacity + 20)
+                                                : shortest + 7 * (song % palette));
+    }
+    c.silence = silences[between(0, 6)];
+    c.hasta = between(0, 3) == 0;
+    c.limit = between(0, 80);
+    c.stopAtYield = between(0, 3) == 0 ? between(1, 3) : 0;
+    // TiempoTotal ends up anywhere from far below the side to near its 16-bit limit.
+    int total = 0;
+    for (const int length : c.lengths) {
+        total += length;
+    }
+    c.totalShift = between(-30000, 30000) - static_cast<std::int16_t>(total);
+    c.sideBShift = between(0, 32767 - c.capacity);
+    return c;
+}
+
+TEST(SearchEquivalenceShapes, CrowdedTablesAndLongSilencesAcceptWhatThePlainSearchAccepts) {
+    std::mt19937 random(2024u);
+    int withPlan = 0;
+    constexpr int cases = 100;
+    for (int index = 0; index < cases; ++index) {
+        const RandomCase c = crowdedCase(random);
+        const Outcome fast = runSearch(c, &BuscaConSilencio);
+        const Outcome plain = runSearch(c, [](auto& state, auto& hooks, auto& memory) {
+            return referenceBuscaConSilencio(state, hooks, memory, ReferenceVisit::AscendingSets);
+        });
+        ASSERT_EQ(fast, plain) << "case " << index << ": " << describe(c);
+        withPlan += fast.accepted.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withPlan, cases / 4);
+    EXPECT_LT(withPlan, cases);
+}
+
+// Full song tables on the longest tape, where the plain search cannot follow: a run in
+// the "&Todas" state must end on the best free time on side A that any split allows.
+struct LargeShape {
+    const char* name;
+    std::vector<int> lengths;
+    int capacity;
+    double silence;  // 0: the search without silence
+};
+
+std::vector<int> lengthsCycling(int songs, std::vector<int> values) {
+    std::vector<int> lengths;
+    for (int song = 0; song < songs; ++song) {
+        lengths.push_back(values[static_cast<std::size_t>(song) % values.size()]);
+    }
+    return lengths;
+}
+
+std::vector<int> shortSongs(int songs) {
+    std::mt19937 random(999u);
+    std::vector<int> lengths;
+    for (int song = 0; song < songs; ++song) {
+        lengths.push_back(std::uniform_int_distribution<int>(1, 20)(random));
+    }
+    return lengths;
+}
+
+TEST(SearchEquivalenceShapes, FullTablesEndOnTheBestSplitThereIs) {
+    const std::vector<LargeShape> shapes = {
+        {"999 songs of 1-20 s, 33 s apart", shortSongs(999), 7200, 33.0},
+        {"999 songs of 1-20 s, 60 s apart", shortSongs(999), 7200, 60.0},
+        {"200 songs of 1-20 s, 33 s apart", shortSongs(200), 4400, 33.0},
+        {"200 songs of 1-20 s, 60 s apart", shortSongs(200), 7200, 60.0},
+        {"999 songs of 14 s, 0.37 s apart", lengthsCycling(999, {14}), 7200, 0.37},
+        {"999 songs of 14 s, no silence", lengthsCycling(999, {14}), 7007, 0.0},
+        {"even lengths on an odd side, 2 s apart", lengthsCycling(600, {10, 12, 16, 18}), 4801,
+         2.0},
+        {"even lengths on an odd side", lengthsCycling(999, {10, 12, 16, 18}), 6999, 0.0},
+        {"primes, a seventh of a second apart", lengthsCycling(700, {7, 11, 13, 17, 19, 23}), 5401,
+         1.0 / 7.0},
+        {"one second too short", lengthsCycling(998, {14}), 6985, 0.0},
+        {"one second too short, 2 s apart", lengthsCycling(500, {14}), 3997, 2.0},
+    };
+    for (const LargeShape& shape : shapes) {
+        catalogue::ProgramState state = searchState(shape.lengths, shape.capacity);
+        RecordingSearchHooks hooks(state);
+        hooks.silence = shape.silence;
+        SearchMemory memory;
+        const SplitSides sides{shape.lengths, shape.capacity, shape.capacity, state.TiempoTotal};
+        const bool withSilence = shape.silence > 0.0;
+        const int best = withSilence ? bestFreeAWithSilence(sides, shape.silence)
+                                     : bestFreeAWithoutSilence(sides);
+        const SearchResult result = withSilence ? BuscaConSilencio(state, hooks, memory)
+                                                : BuscaSinSilencio(state, hooks, memory);
+        const auto& accepted = hooks.candidates();
+        if (best == NoSplit) {
+            EXPECT_EQ(result.Mejor, 32767) << shape.name;
+            EXPECT_TRUE(accepted.empty()) << shape.name;
+        } else {
+            ASSERT_FALSE(accepted.empty()) << shape.name;
+            EXPECT_EQ(accepted.back().freeA, best) << shape.name;
+            EXPECT_EQ(state.Parar, best == 0) << shape.name;
+        }
+        EXPECT_EQ(state.TiempoCaraA, shape.capacity) << shape.name;
+    }
+}
 
 }  // namespace
 }  // namespace plan
