@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plan/plan_search.h"
+
 namespace plan {
 namespace {
 
@@ -57,7 +59,7 @@ SilenceBand::SilenceBand(const SilenceRule& rule, int capacityA, int capacityB, 
         return;
     }
     sums_.emplace(lengths, largestSum);
-    setBest(32767);
+    setBest(NoPlan);
 }
 
 void SilenceBand::setBest(int bestFreeA) {
