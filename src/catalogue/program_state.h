@@ -21,6 +21,9 @@ struct Cancion {
     std::int16_t Pista = 0;     // track number on its CD
     std::int32_t PosicionMs = 0;
     std::int32_t LongitudMs = 0;
+    // From the disc's CD-Text, cue sheet or tags; empty when the disc has none.
+    QString title;
+    QString performer;
 
     bool operator==(const Cancion&) const = default;
 };
@@ -43,13 +46,15 @@ struct PlanInputs {
 using TablaCanciones = forms::FixedTable<Cancion, MaxCanciones>;
 using TablaOrden = forms::FixedTable<std::int16_t, MaxCanciones>;
 using TablaCds = forms::FixedTable<std::int32_t, MaxCds>;
+using TablaTitulos = forms::FixedTable<QString, MaxCds>;
 
 struct ProgramState {
     // Song list.
     TablaCanciones Canciones;
     std::int16_t NumCanciones = 0;
     std::int16_t NumCds = 0;
-    TablaCds DuracionCd;  // per CD number: sum of its track lengths in milliseconds
+    TablaCds DuracionCd;      // per CD number: sum of its track lengths in milliseconds
+    TablaTitulos discAlbums;  // per CD number: the album title, empty when unknown
 
     // Tape capacities and total, in seconds.
     std::int16_t TiempoCaraA = 0;

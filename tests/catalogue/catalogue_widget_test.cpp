@@ -125,7 +125,8 @@ TEST_P(ImportRefusal, RefusesTheWholeDiscAndChangesNothing) {
     MainWindowHarness h;
     catalogue::ProgramState& s = h.state();
     for (int i = 1; i <= r.songsBefore; ++i) {
-        s.Canciones(i) = {static_cast<std::int16_t>(r.songsBefore > 900 ? 1 : 3000), 1, 1, 0, 0};
+        s.Canciones(i) = {
+            static_cast<std::int16_t>(r.songsBefore > 900 ? 1 : 3000), 1, 1, 0, 0, {}, {}};
         h.form().Lista->addLine(QStringLiteral("song %1").arg(i));
     }
     s.NumCanciones = static_cast<std::int16_t>(r.songsBefore);
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Import, TheLastSongThatFitsIsAccepted) {
     MainWindowHarness h;
     catalogue::ProgramState& s = h.state();
-    for (int i = 1; i <= 998; ++i) s.Canciones(i) = {1, 1, 1, 0, 0};
+    for (int i = 1; i <= 998; ++i) s.Canciones(i) = {1, 1, 1, 0, 0, {}, {}};
     s.NumCanciones = 998;
     s.NumCds = 98;
     h.importDisc(FakeDisc::fromSeconds({60}));
