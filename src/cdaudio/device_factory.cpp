@@ -15,15 +15,18 @@ QString withProgramName(const QString& line) {
     return QStringLiteral("grabeta: ") + line;
 }
 
-std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, bool hasDiscs,
+std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, bool timeOnly, bool hasDiscs,
                                       QStringList* notices) {
+    if (timeOnly) return std::make_unique<ClockPlayer>(hooks.createClock());
     if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
     if (hasDiscs)
-        notices->append(
-            withProgramName(QStringLiteral("no hay salida de sonido; los discos se reproducen en "
-                                           "silencio, solo pasa el tiempo.")));
-    return std::make_unique<ClockPlayer>(hooks.createClock());
+        notices->append(withProgramName(
+            QStringLiteral("no hay salida de sonido; no se podrá grabar ninguna canción. "
+                           "Con --no-sound los discos se reproducen en silencio.")));
+    return std::make_unique<NoSoundPlayer>(
+        QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
+                       "ninguna tarjeta de sonido."));
 }
 
 // An image file is a loose disc that the drive window puts in and takes out; anything
@@ -84,7 +87,7 @@ DeviceSetup createDevice(const CommandLine& commandLine, const DeviceHooks& hook
     } else {
         fillWithDefaultDrive(*changer, hooks, &setup.notices);
     }
-    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, changer->count() > 0, &setup.notices);
+    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, commandLine.timeOnly, changer->count() > 0, &setup.notices);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
     return setup;
 }

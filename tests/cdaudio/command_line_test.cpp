@@ -50,4 +50,14 @@ TEST(CommandLine, ParsesEveryForm) {
     }
 }
 
+// Silence only on request: without it a machine with no sound output fails each play.
+TEST(CommandLine, NoSoundAsksForTheTimeKeeper) {
+    EXPECT_FALSE(cdaudio::parseCommandLine({"grabeta", "--demo"}).timeOnly);
+    const CommandLine silent = cdaudio::parseCommandLine({"grabeta", "--demo", "--no-sound"});
+    EXPECT_EQ(silent.outcome, Outcome::Run);
+    EXPECT_TRUE(silent.timeOnly);
+    EXPECT_TRUE(silent.demo);
+    EXPECT_TRUE(cdaudio::parseCommandLine({"grabeta", "--help"}).text.contains("--no-sound"));
+}
+
 }  // namespace
