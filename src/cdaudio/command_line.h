@@ -13,7 +13,7 @@ struct CommandLine {
     Outcome outcome = Outcome::Run;
     bool demo = false;
     bool timeOnly = false;  // --no-sound: plays keep time in silence, on purpose
-    QStringList drives;  // --drive paths in the order given
+    QStringList drives;     // --drive paths in the order given
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;

@@ -87,7 +87,8 @@ DeviceSetup createDevice(const CommandLine& commandLine, const DeviceHooks& hook
     } else {
         fillWithDefaultDrive(*changer, hooks, &setup.notices);
     }
-    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, commandLine.timeOnly, changer->count() > 0, &setup.notices);
+    std::unique_ptr<PcmPlayer> player =
+        makePlayer(hooks, commandLine.timeOnly, changer->count() > 0, &setup.notices);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
     return setup;
 }
