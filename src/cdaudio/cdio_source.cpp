@@ -73,9 +73,6 @@ class ParanoiaSession {
     ParanoiaSession(const ParanoiaSession&) = delete;
     ParanoiaSession& operator=(const ParanoiaSession&) = delete;
 
-    // Whether the next read goes on from the last one.
-    bool follows(std::int32_t lba) const { return lba == next_; }
-
     bool read(std::int32_t lba, std::int16_t* out) {
         // Paranoia reads ahead and checks overlaps; seek only where the play jumps.
         if (lba != next_) cdio_paranoia_seek(paranoia_, lba, SEEK_SET);
@@ -251,13 +248,6 @@ bool CdioSource::imageIntact(QString* error) const {
 }
 
 bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
-    // cdio-paranoia's cache keeps what it read before a seek for as long as the session
-    // lives (megabytes a play): a jump starts a fresh session, which costs no more
-    // than the seek's first read anyway.
-    if (disc_->paranoia != nullptr && !disc_->paranoia->follows(lba)) {
-        disc_->paranoia.reset();
-        disc_->paranoiaTried = false;
-    }
     if (!disc_->paranoiaTried) {
         disc_->paranoia = ParanoiaSession::start(disc_->handle.get());
         disc_->paranoiaTried = true;
