@@ -75,6 +75,23 @@ ToneImage& image() {
     return tone;
 }
 
+// Resident memory and threads of the process, from /proc.
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / 1e6 : 0;
+}
+
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
+    }
+    return 0;
+}
+
 // cdio-paranoia through the worker thread and the ring, drained as it fills; the figure
 // is the CPU time of reading 10 s of audio from one spot on.
 void BM_ParanoiaReadImage(benchmark::State& state) {
@@ -86,6 +103,7 @@ void BM_ParanoiaReadImage(benchmark::State& state) {
     constexpr std::int64_t Seconds = 10;
     std::vector<std::int16_t> bite(2 * 4096);
     std::int64_t start = LeadIn;
+    const double before = residentMegabytes();
     for (auto _ : state) {
         FrameRing ring(std::size_t{SampleRate});
         const std::int64_t end = start + Seconds * SampleRate;
@@ -103,6 +121,7 @@ void BM_ParanoiaReadImage(benchmark::State& state) {
     }
     state.counters["x_realtime"] = benchmark::Counter(double(Seconds) * double(state.iterations()),
                                                       benchmark::Counter::kIsRate);
+    state.counters["rss_growth_MB"] = residentMegabytes() - before;
 }
 BENCHMARK(BM_ParanoiaReadImage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -160,5 +179,37 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Play/Stop of one second each, as a user trying songs out does: the memory and the
+// threads after the first play and after the last must stay close.
+void BM_PlayStopMemory(benchmark::State& state) {
+    if (!hasOutput() || image().source() == nullptr) {
+        state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
+        return;
+    }
+    AudioSinkPlayer player;
+    double afterFirst = 0;
+    double before = residentMegabytes();
+    int threadsAfterFirst = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            player.start(*image().source(), LeadIn, LeadIn + 5 * SampleRate);
+            QEventLoop loop;
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            loop.exec();
+            player.stop();
+            if (cycle == 0) {
+                afterFirst = residentMegabytes();
+                threadsAfterFirst = threadCount();
+            }
+        }
+    }
+    state.counters["rss_before_MB"] = before;
+    state.counters["rss_after_1_MB"] = afterFirst;
+    state.counters["rss_after_20_MB"] = residentMegabytes();
+    state.counters["threads_after_1"] = threadsAfterFirst;
+    state.counters["threads_after_20"] = threadCount();
+}
+BENCHMARK(BM_PlayStopMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -21,6 +21,8 @@ QString helpText() {
         "                 (una pista por archivo), una hoja .cue con sus archivos\n"
         "                 (FLAC, WAV, AIFF, Ogg, MP3) o una lista .m3u.\n"
         "  --demo         Usa tres discos de demostración en lugar de una unidad.\n"
+        "  --no-sound     No usa la salida de sonido: los discos se reproducen en\n"
+        "                 silencio y solo pasa el tiempo (para pruebas).\n"
         "  -h, --help     Muestra esta ayuda.\n"
         "  -v, --version  Muestra la versión.\n"
         "\n"
@@ -53,9 +55,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption drive(QStringLiteral("drive"), QString(), QStringLiteral("RUTA"));
     const QCommandLineOption demo(QStringLiteral("demo"));
+    const QCommandLineOption noSound(QStringLiteral("no-sound"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({drive, demo, help, version});
+    parser.addOptions({drive, demo, noSound, help, version});
 
     if (!parser.parse(arguments)) return parseFailure(parser);
 
@@ -75,6 +78,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             QStringLiteral("argumento inesperado «%1».").arg(parser.positionalArguments().first()));
     }
     result.demo = parser.isSet(demo);
+    result.timeOnly = parser.isSet(noSound);
     result.drives = parser.values(drive);
     if (result.demo && !result.drives.isEmpty()) {
         return usageError(QStringLiteral("--demo y --drive no se pueden usar juntos."));

@@ -14,7 +14,8 @@ struct CommandLine {
 
     Outcome outcome = Outcome::Run;
     bool demo = false;
-    QStringList drives;  // --drive paths in the order given
+    bool timeOnly = false;  // --no-sound: plays keep time in silence, on purpose
+    QStringList drives;     // --drive paths in the order given
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;
@@ -26,6 +27,7 @@ struct CommandLine {
         cdaudio::DeviceRequest request;
         request.demo = demo;
         request.drives = drives;
+        request.timeOnlyPlayer = timeOnly;
         return request;
     }
 };

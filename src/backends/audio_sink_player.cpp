@@ -22,6 +22,10 @@ constexpr int FeedIntervalMs = 10;
 constexpr int FirstFeedIntervalMs = 1;
 // How long the sink of a finished play goes on: well past the error of its count.
 constexpr int RunOutMs = 200;
+// How long a sink may hold sound without playing any before the play counts as failed:
+// longer than any hiccup of a sound server, short enough that a stuck recording is
+// noticed at once.
+constexpr qint64 StallMs = 3000;
 
 QString sinkFailure(QAudio::Error error) {
     switch (error) {
@@ -83,7 +87,8 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
     }
     const QAudioDevice device = output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
     if (device.isNull()) {
-        endPlay(false, QStringLiteral("No hay ninguna salida de sonido."));
+        endPlay(false, QStringLiteral(
+                           "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the sink opens.
@@ -97,6 +102,8 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
         endPlay(false, sinkFailure(sink_->error()));
         return;
     }
+    lastProcessedUs_ = 0;
+    sinkIdle_.start();
     timer_.start(FirstFeedIntervalMs);
     feed();
 }
@@ -113,6 +120,7 @@ void AudioSinkPlayer::resume() {
     paused_ = false;
     if (sink_ == nullptr) return;
     sink_->resume();
+    sinkIdle_.start();
     timer_.start(queued_ > 0 ? FeedIntervalMs : FirstFeedIntervalMs);
     feed();
 }
@@ -137,6 +145,12 @@ void AudioSinkPlayer::feed() {
         return;
     }
     pushFrames();
+    if (stalled()) {
+        endPlay(false, QStringLiteral("La salida de sonido no avanza: lleva %1 segundos sin "
+                                      "reproducir nada.")
+                           .arg(StallMs / 1000));
+        return;
+    }
     // At the start of a play the sink counts what it has taken in, not yet what it has
     // played out: only a count past twice its buffer is sure to be what was heard.
     if (queued_ == total_ &&
@@ -175,6 +189,18 @@ void AudioSinkPlayer::pushFrames() {
     }
 }
 
+bool AudioSinkPlayer::stalled() {
+    const qint64 processed = sink_->processedUSecs();
+    // Only a sink that is nearly full and yet plays nothing is stuck; one with room
+    // waits for the reader (a slow disc), which is no fault of the output.
+    if (processed != lastProcessedUs_ || sink_->bytesFree() * 4 > sink_->bufferSize()) {
+        lastProcessedUs_ = processed;
+        sinkIdle_.start();
+        return false;
+    }
+    return sinkIdle_.elapsed() >= StallMs;
+}
+
 std::size_t AudioSinkPlayer::writeToSink(const std::int16_t* samples, std::size_t frames) {
     const qint64 written =
         sinkInput_->write(reinterpret_cast<const char*>(samples), qint64(frames) * BytesPerFrame);
@@ -211,12 +237,20 @@ void AudioSinkPlayer::release() {
     pendingFrames_ = 0;
     pendingOffset_ = 0;
     // Taking down a sink runs pending events, which may call this player again: let
-    // them find the play already gone. The reader goes first: it writes into the ring.
-    std::unique_ptr<ParanoiaReader> reader = std::move(reader_);
-    std::unique_ptr<FrameRing> ring = std::move(ring_);
+    // them find the play already gone. A reader still in a read is left to end it on
+    // its own, with its ring; it writes nothing more.
+    std::erase_if(abandoned_, [](const Abandoned& a) { return a.reader->ended(); });
+    if (reader_ != nullptr) {
+        reader_->cancel();
+        if (reader_->ended()) {
+            reader_.reset();
+            ring_.reset();
+        } else {
+            abandoned_.push_back({std::move(ring_), std::move(reader_)});
+        }
+    }
+    ring_.reset();
     std::unique_ptr<QAudioSink> sink = std::move(sink_);
-    reader.reset();
-    ring.reset();
     sink.reset();
 }
 

@@ -4,10 +4,13 @@
 // on the GUI thread pushes what the sink has room for. The play counts as finished
 // once the sink reports the last frame processed, not when it falls idle, which it does
 // while its buffer still holds sound. Frames of data tracks and outside the disc play
-// as silence.
+// as silence. A sink that stops taking sound (a suspended or hung output) fails the
+// play after a few seconds; a reader stuck in a slow read is left behind, never waited
+// for, so that stopping is always prompt.
 
 #include <QAudioDevice>
 #include <QAudioFormat>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -50,8 +53,9 @@ class AudioSinkPlayer : public PcmPlayer {
     std::size_t writeToSink(const std::int16_t* samples, std::size_t frames);
     // Ends the play now and reports it through the event queue.
     void endPlay(bool ok, const QString& error);
-    void letSinkRunOut();
     void release();
+    // Fails the play once the sink has held sound for StallMs without playing any.
+    bool stalled();
 
     QAudioDevice output_;
     QTimer timer_;
@@ -61,6 +65,14 @@ class AudioSinkPlayer : public PcmPlayer {
     QTimer runOutTimer_;
     std::unique_ptr<FrameRing> ring_;
     std::unique_ptr<ParanoiaReader> reader_;  // declared after the ring it fills
+    // Readers of ended plays still in a read, each with the ring it writes to.
+    struct Abandoned {
+        std::unique_ptr<FrameRing> ring;
+        std::unique_ptr<ParanoiaReader> reader;  // goes first
+    };
+    std::vector<Abandoned> abandoned_;
+    QElapsedTimer sinkIdle_;  // since the sink last played something
+    qint64 lastProcessedUs_ = 0;
     std::vector<std::int16_t> buffer_;
     const std::vector<std::int16_t> silence_;
     std::size_t pendingFrames_ = 0;  // read from the ring, not yet taken by the sink

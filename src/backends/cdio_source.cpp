@@ -178,6 +178,12 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
 CdioSource::CdioSource(QString path, bool image, std::unique_ptr<Disc> disc)
     : path_(std::move(path)), image_(image), disc_(std::move(disc)) {
     toc_ = readToc(disc_->handle.get());
+    if (image_) {
+        // libcdio names the file that holds the sectors (the .bin of a cue sheet).
+        const char* source = cdio_get_arg(disc_->handle.get(), "source");
+        dataFile_ = source != nullptr ? QFile::decodeName(source) : path_;
+        dataSize_ = QFileInfo(dataFile_).size();
+    }
 }
 
 CdioSource::~CdioSource() = default;
@@ -189,7 +195,10 @@ QString CdioSource::name() const {
 std::vector<TrackInfo> CdioSource::tableOfContents() {
     // An image never changes, and needs no turn while a play reads it.
     if (image_) return toc_;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    // A read in progress (maybe seconds of retries on a scratch) means the disc is in,
+    // as it was: the window is not held up for it. Only holders of the mutex change toc_.
+    if (!lock.owns_lock()) return toc_;
     // A drive says whether its medium changed since it was last asked; where it cannot
     // tell, look again every time.
     if (disc_ == nullptr || cdio_get_media_changed(disc_->handle.get()) != 0) reopenDrive();
@@ -209,6 +218,12 @@ void CdioSource::reopenDrive() {
 bool CdioSource::readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                              QString* error) {
     std::lock_guard lock(mutex_);
+    struct EjectAfter {
+        CdioSource& source;
+        ~EjectAfter() {
+            if (source.ejectAsked_.exchange(false)) source.ejectNow();
+        }
+    } ejectAfter{*this};
     for (std::int32_t i = 0; i < sectorCount; ++i) {
         std::int16_t* sector = out + std::size_t(i) * SamplesPerSector;
         const std::int32_t lba = firstSector + i;
@@ -218,7 +233,21 @@ bool CdioSource::readSectors(std::int32_t firstSector, std::int32_t sectorCount,
             return false;
         }
     }
-    return true;
+    // libcdio and cdio-paranoia read a shrunken image as silence without a word.
+    return !image_ || imageIntact(error);
+}
+
+bool CdioSource::imageIntact(QString* error) const {
+    const QFileInfo file(dataFile_);
+    if (file.exists() && file.size() >= dataSize_) return true;
+    if (error != nullptr) {
+        *error = file.exists()
+                     ? QStringLiteral("La imagen de disco %1 se ha acortado durante la lectura.")
+                           .arg(quoted(dataFile_))
+                     : QStringLiteral("La imagen de disco %1 ha desaparecido durante la lectura.")
+                           .arg(quoted(dataFile_));
+    }
+    return false;
 }
 
 bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
@@ -244,7 +273,15 @@ bool CdioSource::isAudio(std::int32_t lba) const {
 
 void CdioSource::eject() {
     if (image_) return;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        ejectAsked_ = true;
+        return;
+    }
+    ejectNow();
+}
+
+void CdioSource::ejectNow() {
     // libcdio frees the handle it ejects through; eject by name with none of ours open.
     disc_.reset();
     toc_.clear();

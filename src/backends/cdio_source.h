@@ -6,6 +6,7 @@
 // Every call may come from any thread; they take turns on the libcdio handle.
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,7 @@ class CdioSource : public DiscSource {
     bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                      QString* error) override;
     // Opens the tray of a drive; an image stays where it is (the changer takes it out).
+    // Never waits for a read in progress: the tray opens when that read is over.
     void eject() override;
 
     bool isImage() const { return image_; }
@@ -43,11 +45,17 @@ class CdioSource : public DiscSource {
     void reopenDrive();
     bool readAudioSector(std::int32_t lba, std::int16_t* out, QString* error);
     bool isAudio(std::int32_t lba) const;
+    void ejectNow();
+    // Whether the image's data file still holds all it held when opened.
+    bool imageIntact(QString* error) const;
 
     const QString path_;
     const bool image_;
     std::unique_ptr<Disc> disc_;  // none for a drive whose tray was opened
     std::vector<TrackInfo> toc_;
+    QString dataFile_;     // of an image: the file its sectors are in
+    qint64 dataSize_ = 0;  // that file's size when the image was opened
+    std::atomic<bool> ejectAsked_{false};
     mutable std::mutex mutex_;
 };
 

@@ -23,10 +23,12 @@ std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequ
     if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
     if (hasDiscs)
-        notices->append(
-            withProgramName(QStringLiteral("no hay salida de sonido; los discos se reproducen en "
-                                           "silencio, solo pasa el tiempo.")));
-    return std::make_unique<ClockPlayer>(hooks.createClock());
+        notices->append(withProgramName(
+            QStringLiteral("no hay salida de sonido; no se podrá grabar ninguna canción. "
+                           "Con --no-sound los discos se reproducen en silencio.")));
+    return std::make_unique<NoSoundPlayer>(
+        QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
+                       "ninguna tarjeta de sonido."));
 }
 
 // An image file is a loose disc that the drive window puts in and takes out; anything

@@ -34,6 +34,11 @@ ParanoiaReader::~ParanoiaReader() {
 }
 
 void ParanoiaReader::run(std::int64_t firstFrame, std::int64_t endFrame) {
+    read(firstFrame, endFrame);
+    ended_ = true;
+}
+
+void ParanoiaReader::read(std::int64_t firstFrame, std::int64_t endFrame) {
     std::int64_t frame = firstFrame;
     while (frame < endFrame) {
         // Chunks sit on multiples of ChunkSectors, so that the sectors of a range are read

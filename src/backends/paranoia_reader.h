@@ -4,6 +4,7 @@
 // only this thread, never the window. Frames outside the audio tracks (the lead-in gap,
 // data tracks, past the lead-out) are queued as silence without touching the disc.
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -27,11 +28,18 @@ class ParanoiaReader {
                    std::int64_t firstFrame, std::int64_t endFrame);
     // Cancels the ring and waits for the thread to end.
     ~ParanoiaReader();
+    // Makes the thread stop at the end of the read it is in, without waiting for it:
+    // a read of a damaged disc can take seconds. The reader, its ring and its source
+    // must then live on until ended().
+    void cancel() { ring_.cancel(); }
+    // The thread has nothing more to do; destroying the reader is then instant.
+    bool ended() const { return ended_; }
     ParanoiaReader(const ParanoiaReader&) = delete;
     ParanoiaReader& operator=(const ParanoiaReader&) = delete;
 
   private:
     void run(std::int64_t firstFrame, std::int64_t endFrame);
+    void read(std::int64_t firstFrame, std::int64_t endFrame);
     // Queues the frames [first, end) of the chunk of sectors starting at lba.
     bool queueChunk(std::int32_t lba, std::int64_t first, std::int64_t end);
     bool isAudio(std::int32_t lba) const;
@@ -40,6 +48,7 @@ class ParanoiaReader {
     std::vector<TrackInfo> toc_;
     FrameRing& ring_;
     std::vector<std::int16_t> buffer_;
+    std::atomic<bool> ended_{false};
     std::thread thread_;
 };
 

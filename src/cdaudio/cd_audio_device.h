@@ -34,6 +34,7 @@ class CdAudioDevice : public CdDevice {
     std::int32_t trackPosition() const override;
 
     QString lastError() const override { return lastError_; }
+    bool soundAvailable() const override { return player_->soundAvailable(); }
 
     bool isOpen() const { return open_; }
     DiscChanger& changer() const { return *changer_; }

@@ -85,6 +85,8 @@ class CdDevice : public QObject {
 
     // Why the last play failed (Done code 8), in Spanish for the user; empty otherwise.
     virtual QString lastError() const { return {}; }
+    // Whether plays are heard (false: no sound output, or silence asked for).
+    virtual bool soundAvailable() const { return true; }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

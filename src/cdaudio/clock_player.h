@@ -21,6 +21,7 @@ class ClockPlayer : public PcmPlayer {
     void stop() override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
+    bool soundAvailable() const override { return false; }
 
     // Frames of the running play that have had their time, pauses left out.
     std::int64_t playedFrames() const;

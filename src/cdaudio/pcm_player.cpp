@@ -1,1 +1,27 @@
 #include "cdaudio/pcm_player.h"
+
+namespace cdaudio {
+
+NoSoundPlayer::NoSoundPlayer(QString cause, QObject* parent)
+    : PcmPlayer(parent), cause_(std::move(cause)) {}
+
+void NoSoundPlayer::start(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
+                          std::int64_t /*endFrame*/) {
+    const std::uint64_t play = ++play_;
+    playing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, play] {
+            if (play != play_ || !playing_) return;
+            playing_ = false;
+            emit finished(false, cause_);
+        },
+        Qt::QueuedConnection);
+}
+
+void NoSoundPlayer::stop() {
+    ++play_;
+    playing_ = false;
+}
+
+}  // namespace cdaudio

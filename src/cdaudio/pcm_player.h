@@ -24,10 +24,34 @@ class PcmPlayer : public QObject {
     virtual void stop() = 0;
     virtual bool playing() const = 0;
     virtual bool paused() const = 0;
+    // Whether a play is heard; false for a player that only keeps time or fails.
+    virtual bool soundAvailable() const { return true; }
 
   signals:
     // The last frame of the range has been played (ok) or the play failed (error text).
     void finished(bool ok, const QString& error);
+};
+
+// Stands in where no sound output exists and silence was not asked for: a silent play
+// would leave a blank tape while the recording seems to go well, so every play fails
+// (through the event queue) with the cause.
+class NoSoundPlayer : public PcmPlayer {
+    Q_OBJECT
+  public:
+    explicit NoSoundPlayer(QString cause, QObject* parent = nullptr);
+    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void pause() override {}
+    void resume() override {}
+    void stop() override;
+    bool playing() const override { return playing_; }
+    bool paused() const override { return false; }
+    bool soundAvailable() const override { return false; }
+    const QString& cause() const { return cause_; }
+
+  private:
+    QString cause_;
+    bool playing_ = false;
+    std::uint64_t play_ = 0;
 };
 
 }  // namespace cdaudio

@@ -54,4 +54,15 @@ TEST(CommandLine, ParsesEveryForm) {
     }
 }
 
+// Silence only on request: without it a machine with no sound output fails each play.
+TEST(CommandLine, NoSoundAsksForTheTimeKeeper) {
+    EXPECT_FALSE(app::parseCommandLine({"grabeta", "--demo"}).timeOnly);
+    const CommandLine silent = app::parseCommandLine({"grabeta", "--demo", "--no-sound"});
+    EXPECT_EQ(silent.outcome, Outcome::Run);
+    EXPECT_TRUE(silent.timeOnly);
+    EXPECT_TRUE(silent.demo);
+    EXPECT_TRUE(silent.deviceRequest().timeOnlyPlayer);
+    EXPECT_TRUE(app::parseCommandLine({"grabeta", "--help"}).text.contains("--no-sound"));
+}
+
 }  // namespace

@@ -93,6 +93,29 @@ TEST_F(CdioImageTest, SectorsReadBackAsWrittenAndSilenceOutsideTheAudio) {
     }
 }
 
+// An image that shrinks or vanishes while it is played must not read as silence: the
+// tape would be blank where the user believes a song went. A shrunken image is no longer
+// the disc that was added, so no read of it is trusted.
+TEST_F(CdioImageTest, AReadPastWhatTheImageStillHoldsFails) {
+    const DiscImage image({{300, true}, {300, true}});
+    auto source = openImage(image, QStringLiteral("shrinking"));
+    ASSERT_NE(source, nullptr);
+    std::vector<std::int16_t> samples(std::size_t(4) * SamplesPerSector);
+    QString error;
+    ASSERT_TRUE(source->readSectors(10, 4, samples.data(), &error)) << error.toStdString();
+    const QString bin = dir_.filePath(QStringLiteral("shrinking.bin"));
+    ASSERT_TRUE(QFile::resize(bin, qint64{350} * SamplesPerSector * 2));
+    for (const std::int32_t first : {348, 10}) {
+        error.clear();
+        EXPECT_FALSE(source->readSectors(first, 4, samples.data(), &error)) << first;
+        EXPECT_TRUE(error.contains("shrinking.bin")) << error.toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(bin));
+    error.clear();
+    EXPECT_FALSE(source->readSectors(20, 4, samples.data(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(CdioImageTest, UnopenablePathsNameThePath) {
     QFile garbage(dir_.filePath(QStringLiteral("garbage.cue")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));

@@ -12,11 +12,28 @@ namespace {
 
 using namespace cdaudio;
 
-DeviceRequest runWith(bool demo, QStringList drives = {}) {
+DeviceRequest runWith(bool demo, QStringList drives = {}, bool timeOnly = false) {
     DeviceRequest request;
     request.demo = demo;
     request.drives = std::move(drives);
+    request.timeOnlyPlayer = timeOnly;
     return request;
+}
+
+// Plays track 2 of the device's disc with Notify on and returns the Done codes delivered.
+std::vector<int> playTrackTwo(CdAudioDevice& device) {
+    std::vector<int> done;
+    QObject::connect(&device, &CdDevice::Done, [&done](int code) { done.push_back(code); });
+    device.setCommand("Open");
+    device.setTrack(2);
+    device.setFrom(device.trackPosition());
+    device.setTo(device.trackPosition() + device.trackLength());
+    device.setNotify(true);
+    device.setCommand("Play");
+    // The player's report, then the device's Done: each a queued call.
+    cdaudio_test::deliverQueued();
+    cdaudio_test::deliverQueued();
+    return done;
 }
 
 class Factory : public ::testing::Test {
@@ -54,15 +71,16 @@ class Factory : public ::testing::Test {
     doubles::ManualPlaybackClock* clock = nullptr;
 };
 
-TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWithoutSound) {
-    DeviceSetup setup = createDevice(runWith(true), hooks);
+TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWhenAskedFor) {
+    hasSound = true;  // silence is what was asked for, even with a sound output
+    DeviceSetup setup = createDevice(runWith(true, {}, true), hooks);
     ASSERT_NE(setup.device, nullptr);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(setup.device->changer().count(), 3);
     EXPECT_EQ(setup.device->changer().inDrive(), 0);
-    ASSERT_EQ(setup.notices.size(), 1);
-    EXPECT_TRUE(setup.notices.first().startsWith("grabeta: "));
+    EXPECT_TRUE(setup.notices.isEmpty());
     ASSERT_NE(qobject_cast<ClockPlayer*>(&setup.device->player()), nullptr);
+    EXPECT_FALSE(setup.device->soundAvailable());
 
     // The demo plays through the time keeper: a track ends once its time has passed.
     CdAudioDevice& device = *setup.device;
@@ -89,6 +107,23 @@ TEST_F(Factory, SoundOutputIsUsedWhereThereIsOne) {
     ASSERT_NE(setup.device, nullptr);
     EXPECT_TRUE(setup.notices.isEmpty());
     EXPECT_NE(qobject_cast<doubles::CapturePlayer*>(&setup.device->player()), nullptr);
+    EXPECT_TRUE(setup.device->soundAvailable());
+}
+
+// A silent play would leave a blank tape under a recording that seems to go well.
+TEST_F(Factory, WithoutASoundOutputEveryPlayFailsWithTheCause) {
+    for (const DeviceRequest& line : {runWith(true), runWith(false, {"uno.cue"})}) {
+        DeviceSetup setup = createDevice(line, hooks);
+        ASSERT_NE(setup.device, nullptr);
+        ASSERT_EQ(setup.notices.size(), 1);
+        EXPECT_TRUE(setup.notices.first().contains("--no-sound"));
+        EXPECT_EQ(clock, nullptr) << "no time keeper unless asked for";
+        EXPECT_FALSE(setup.device->soundAvailable());
+        EXPECT_EQ(playTrackTwo(*setup.device), std::vector<int>{notify::Failure});
+        EXPECT_TRUE(setup.device->lastError().startsWith("No hay salida de sonido: "))
+            << setup.device->lastError().toStdString();
+        EXPECT_FALSE(setup.device->player().playing());
+    }
 }
 
 TEST_F(Factory, ATimeOnlyPlayerIsMadeWithoutAskingForSoundAndWithoutANotice) {

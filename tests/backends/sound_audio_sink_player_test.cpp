@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
+#include "doubles/slow_disc.h"
 
 namespace cdaudio {
 namespace {
@@ -261,6 +263,74 @@ TEST_F(SoundAudioSinkPlayerTest, StopEndsThePlayWithoutFinishing) {
     EXPECT_GT(heard, 2u * 4410);
     EXPECT_LT(heard, 2u * 44100);
     EXPECT_EQ(firstSound(recorded, start - firstSound(expected) + heard), recorded.size());
+}
+
+// Stands for a sound server that stops taking sound, and makes sure it takes it again
+// whatever way the test leaves.
+class SuspendedSink {
+  public:
+    SuspendedSink() { suspended_ = suspend(true); }
+    ~SuspendedSink() { suspend(false); }
+    bool suspended() const { return suspended_; }
+
+  private:
+    static bool suspend(bool on) {
+        return QProcess::execute(QStringLiteral("pactl"),
+                                 {QStringLiteral("suspend-sink"), NullSink,
+                                  on ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
+    }
+    bool suspended_ = false;
+};
+
+TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStopsMovingFailsThePlayWithinSeconds) {
+    std::optional<SuspendedSink> suspended;
+    qint64 suspendedAt = -1;
+    play(first_, first_ + 20 * 44100, 12000, [&](qint64 ms) {
+        if (ms >= 300 && !suspended) {
+            suspended.emplace();
+            suspendedAt = clock_.elapsed();
+        }
+    });
+    ASSERT_TRUE(suspended && suspended->suspended())
+        << "pactl cannot suspend " << NullSink.toStdString();
+    suspended.reset();
+    ASSERT_EQ(ends_.size(), 1u) << "the play went on with its output standing still";
+    EXPECT_FALSE(ends_[0].ok);
+    EXPECT_TRUE(ends_[0].error.startsWith("La salida de sonido no avanza"))
+        << ends_[0].error.toStdString();
+    EXPECT_LT(elapsedAtEnd_ - suspendedAt, 5000);
+    EXPECT_FALSE(player_->playing());
+}
+
+// A scratched disc can hold a read for seconds; the window must not wait for it.
+TEST_F(SoundAudioSinkPlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds) {
+    doubles::SlowDisc slow(SyntheticDisc::audioTracks({3000}), 2000, 2000);
+    QElapsedTimer t;
+    for (const bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "paused, then stopped" : "stopped");
+        const int started = slow.readsStarted();
+        player_->start(slow, LeadIn, LeadIn + 10 * 44100);
+        QElapsedTimer wait;
+        wait.start();
+        while (slow.readsStarted() == started && wait.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        ASSERT_GT(slow.readsStarted(), started);
+        if (pauseFirst) {
+            t.start();
+            player_->pause();
+            EXPECT_LT(t.elapsed(), 100);
+        }
+        t.start();
+        player_->stop();
+        EXPECT_LT(t.elapsed(), 100);
+        EXPECT_LT(slow.readsEnded(), slow.readsStarted()) << "the read was waited for";
+    }
+    // A new play on the same disc while the old reads end: the ranges do not mix.
+    player_->start(*source_, first_, end_);
+    player_->stop();
+    t.start();
+    player_.reset();  // waits for the reads left behind: they use the disc
+    EXPECT_EQ(slow.readsEnded(), slow.readsStarted());
 }
 
 TEST(SoundAudioSinkPlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
