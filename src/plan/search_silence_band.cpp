@@ -77,7 +77,7 @@ bool SilenceBand::mayReach(int first, int placedSeconds, int placedSongs) const 
     const int largest = std::min(sums_->largestCount(), songs_ - first + 1);
     // The empty set alone is no candidate.
     for (int more = placedSongs == 0 ? 1 : 0; more <= largest; ++more) {
-        const auto songs = static_cast<std::size_t>(placedSongs + more);
+        const auto songs = static_cast<std::size_t>(placedSongs) + static_cast<std::size_t>(more);
         if (songs >= highest_.size()) {
             break;
         }

@@ -10,9 +10,9 @@ namespace {
 
 // Up to this denominator a typed silence is recognised as a fraction; the text box holds
 // two characters, so tenths are the finest a user can type.
-constexpr std::int64_t largestDenominator = 20;
-constexpr double largestExactSeconds = 1.0e6;
-constexpr double fractionTolerance = 1.0e-9;
+constexpr std::int64_t LargestDenominator = 20;
+constexpr double LargestExactSeconds = 1.0e6;
+constexpr double FractionTolerance = 1.0e-9;
 
 }  // namespace
 
@@ -41,13 +41,13 @@ std::int16_t saturate16(std::int64_t value) {
 }
 
 SilenceRule::SilenceRule(double seconds) : seconds_(seconds) {
-    if (!std::isfinite(seconds) || std::fabs(seconds) > largestExactSeconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > LargestExactSeconds) {
         return;
     }
-    for (std::int64_t denominator = 1; denominator <= largestDenominator; ++denominator) {
+    for (std::int64_t denominator = 1; denominator <= LargestDenominator; ++denominator) {
         const double scaled = seconds * static_cast<double>(denominator);
         const double whole = std::nearbyint(scaled);
-        if (std::fabs(scaled - whole) <= fractionTolerance) {
+        if (std::fabs(scaled - whole) <= FractionTolerance) {
             exact_ = true;
             numerator_ = static_cast<std::int64_t>(whole);
             denominator_ = denominator;

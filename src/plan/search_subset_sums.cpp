@@ -5,9 +5,9 @@
 namespace plan {
 namespace {
 
-constexpr std::uint64_t allBits = ~std::uint64_t{0};
+constexpr std::uint64_t AllBits = ~std::uint64_t{0};
 // Rows up to this many words are scanned directly.
-constexpr std::size_t shortRowWords = 48;
+constexpr std::size_t ShortRowWords = 48;
 
 std::size_t wordsFor(std::int64_t bitCount) {
     return static_cast<std::size_t>(bitCount / 64 + 1);
@@ -18,8 +18,8 @@ std::size_t wordsFor(std::int64_t bitCount) {
 bool anyBitScanned(const std::uint64_t* words, std::int64_t low, std::int64_t high) {
     const auto firstWord = static_cast<std::size_t>(low >> 6);
     const auto lastWord = static_cast<std::size_t>(high >> 6);
-    const std::uint64_t lowMask = allBits << (low & 63);
-    const std::uint64_t highMask = allBits >> (63 - (high & 63));
+    const std::uint64_t lowMask = AllBits << (low & 63);
+    const std::uint64_t highMask = AllBits >> (63 - (high & 63));
     if (firstWord == lastWord) {
         return (words[firstWord] & lowMask & highMask) != 0;
     }
@@ -43,7 +43,7 @@ SubsetSums::SubsetSums(std::span<const int> lengths, std::int64_t scale, std::in
       cap_(std::max<std::int64_t>(cap, 0)),
       words_(wordsFor(cap_)),
       summaryWords_(wordsFor(static_cast<std::int64_t>(words_))),
-      summarized_(words_ > shortRowWords) {
+      summarized_(words_ > ShortRowWords) {
     const auto rows = static_cast<std::size_t>(songs_ + 1) * static_cast<std::size_t>(classes_);
     bits_.assign(rows * words_, 0);
     if (summarized_) {
@@ -67,14 +67,14 @@ SubsetSums::SubsetSums(std::span<const int> lengths, std::int64_t scale, std::in
 std::size_t SubsetSums::bytesNeeded(int songs, int classes, std::int64_t cap) {
     const std::size_t words = wordsFor(std::max<std::int64_t>(cap, 0));
     const std::size_t summaryWords =
-        words > shortRowWords ? wordsFor(static_cast<std::int64_t>(words)) : 0;
+        words > ShortRowWords ? wordsFor(static_cast<std::int64_t>(words)) : 0;
     return static_cast<std::size_t>(songs + 1) * static_cast<std::size_t>(classes) *
            (words + summaryWords) * sizeof(std::uint64_t);
 }
 
 // The sets of songs first..n are those of first+1..n, with and without song first.
 void SubsetSums::addSong(int first, std::int64_t weight, int lengthParity, std::size_t wordsUsed) {
-    const std::uint64_t lastMask = allBits >> (63 - static_cast<unsigned>(cap_ & 63));
+    const std::uint64_t lastMask = AllBits >> (63 - static_cast<unsigned>(cap_ & 63));
     for (int parityClass = 0; parityClass < classes_; ++parityClass) {
         const std::uint64_t* without = row(first + 1, parityClass);
         const std::uint64_t* with = row(first + 1, parityClass ^ lengthParity);
@@ -123,8 +123,8 @@ bool SubsetSums::reaches(int first, int parityClass, std::int64_t low, std::int6
     const std::uint64_t* bits = row(first, parityClass);
     const auto firstWord = static_cast<std::int64_t>(low >> 6);
     const auto lastWord = static_cast<std::int64_t>(high >> 6);
-    const std::uint64_t lowMask = allBits << (low & 63);
-    const std::uint64_t highMask = allBits >> (63 - (high & 63));
+    const std::uint64_t lowMask = AllBits << (low & 63);
+    const std::uint64_t highMask = AllBits >> (63 - (high & 63));
     if (firstWord == lastWord) {
         return (bits[firstWord] & lowMask & highMask) != 0;
     }

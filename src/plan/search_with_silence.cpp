@@ -1,6 +1,7 @@
 #include "plan/search_with_silence.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <span>
 
 namespace plan {
@@ -9,7 +10,8 @@ namespace {
 constexpr std::int32_t RefreshEvery = 5000;
 
 bool sameValue(double first, double second) {
-    return std::memcmp(&first, &second, sizeof first) == 0;
+    // The same bits: unlike ==, tells -0.0 from 0.0 and finds a NaN equal to itself.
+    return std::bit_cast<std::uint64_t>(first) == std::bit_cast<std::uint64_t>(second);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace plan {
 namespace {
 
-constexpr std::int32_t refreshEvery = 10000;
+constexpr std::int32_t RefreshEvery = 10000;
 
 }  // namespace
 
@@ -15,7 +15,7 @@ SearchWithoutSilence::SearchWithoutSilence(catalogue::ProgramState& state, Searc
                                            SearchMemory& memory)
     : SearchRun(state, hooks),
       memory_(memory),
-      shortestFrom_(static_cast<std::size_t>(songCount()) + 2, noSong),
+      shortestFrom_(static_cast<std::size_t>(songCount()) + 2, NoSong),
       largestRestanteForB_(2 * std::int64_t{state.TiempoCaraB} - state.TiempoTotal) {
     for (int song = songCount(); song >= 1; --song) {
         shortestFrom_[static_cast<std::size_t>(song)] =
@@ -28,7 +28,7 @@ SearchWithoutSilence::SearchWithoutSilence(catalogue::ProgramState& state, Searc
 }
 
 SearchResult SearchWithoutSilence::run() {
-    step(1, 1, noSong);
+    step(1, 1, NoSong);
     return SearchResult{mejor()};
 }
 
@@ -66,19 +66,19 @@ bool SearchWithoutSilence::mayAccept(int first, int seconds, int shortestSkipped
     }
     std::int64_t lowest =
         std::max<std::int64_t>(std::int64_t{seconds} - mejor() + 1, seconds - largestRestanteForB_);
-    if (shortestSkipped != noSong) {
+    if (shortestSkipped != NoSong) {
         lowest = std::max<std::int64_t>(lowest, std::int64_t{seconds} - shortestSkipped);
     }
     return sums_->reaches(first, 0, lowest, seconds);
 }
 
-// shortestLeft: the shortest length among the songs not placed, noSong when all are.
+// shortestLeft: the shortest length among the songs not placed, NoSong when all are.
 void SearchWithoutSilence::evaluate(int nivel, int shortestLeft) {
     const int seconds = restante();
-    if (seconds > (shortestLeft == noSong ? 0 : shortestLeft)) {
+    if (seconds > (shortestLeft == NoSong ? 0 : shortestLeft)) {
         return;
     }
-    if (++memory_.PasosSinSilencio % refreshEvery == 0) {
+    if (++memory_.PasosSinSilencio % RefreshEvery == 0) {
         memory_.PasosSinSilencio = 0;
         hooks_.progressRefresh();
     }

@@ -19,15 +19,15 @@ class SearchWithoutSilence : private SearchRun {
 
   private:
     // Songs first..n are still to be tried at this level; shortestSkipped is the shortest
-    // length among the songs before first that are not placed (noSong if there is none).
+    // length among the songs before first that are not placed (NoSong if there is none).
     void step(int nivel, int first, int shortestSkipped);
     bool mayAccept(int first, int seconds, int shortestSkipped) const;
     void evaluate(int nivel, int shortestLeft);
 
-    static constexpr int noSong = 1 << 30;
+    static constexpr int NoSong = 1 << 30;
 
     SearchMemory& memory_;
-    // shortestFrom_[m]: the shortest length among songs m..n; noSong past the last song.
+    // shortestFrom_[m]: the shortest length among songs m..n; NoSong past the last song.
     std::vector<int> shortestFrom_;
     std::optional<SubsetSums> sums_;
     // Largest Restante that side B still allows: LibreB = 2 x TiempoCaraB - TiempoTotal -

@@ -10,7 +10,7 @@ namespace {
 
 using cdaudio::Button;
 
-constexpr std::array<Button, 4> kButtons{Button::Play, Button::Pause, Button::Stop, Button::Eject};
+constexpr std::array<Button, 4> Buttons{Button::Play, Button::Pause, Button::Stop, Button::Eject};
 
 int indexOf(Button which) {
     return static_cast<int>(which);
@@ -91,7 +91,7 @@ QIcon iconOf(Button which) {
 }  // namespace
 
 MediaControl::MediaControl(QWidget* parent) : QWidget(parent) {
-    for (Button which : kButtons) {
+    for (Button which : Buttons) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(objectNameOf(which)));
         button->setIcon(iconOf(which));
