@@ -35,16 +35,17 @@ QPoint placeBeside(const QRect& available, const QRect& mainFrame, const QSize& 
     const int above = m.top() - Gap - outer.height();
     const int screenRight = available.left() + available.width() - outer.width();
     const int screenBottom = available.top() + available.height() - outer.height();
-    // In order of preference; the screen's corners come last, for a window that fits
-    // nowhere beside the main window.
+    // In order of preference. The screen's corners come last, for a window that fits
+    // nowhere beside the main window: the top right first, where the main window has
+    // only pictures and frame captions, then the bottom right, over its last buttons.
     const std::array<QPoint, 8> wishes{{
         {right, m.top()},
         {left, m.top()},
         {m.left(), below},
         {m.left(), above},
+        {screenRight, available.top()},
         {screenRight, screenBottom},
         {available.left(), screenBottom},
-        {screenRight, available.top()},
         {available.left(), available.top()},
     }};
     QPoint best;

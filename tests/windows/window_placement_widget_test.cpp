@@ -72,6 +72,9 @@ TEST(DriveWindowPlacement, PrefersTheRightThenTheLeftThenBelow) {
     EXPECT_EQ(placeBeside({300, 0, 900, 1080}, main, drive), QPoint(400, 728));
     // Beside, but moved up to stay on a short screen.
     EXPECT_EQ(placeBeside({0, 0, 1920, 450}, main, drive), QPoint(985, 260));
+    // No room anywhere: over the pictures at the main window's top right rather than
+    // over its buttons at the bottom.
+    EXPECT_EQ(placeBeside({0, 0, 800, 600}, centredMain({800, 600}), drive), QPoint(500, 0));
 }
 
 class DriveWindowSize : public ::testing::Test {
