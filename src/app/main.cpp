@@ -1,6 +1,5 @@
 // Grabeta: copies songs from audio CDs onto a cassette tape.
 #include <QApplication>
-#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -67,6 +66,7 @@ int main(int argc, char** argv) {
     }
 
     windows::Startup startup({device, boxes, clock, yielder});
+    startup.setNotices(setup.windowNotices);
     QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
         boxes.setOwner(&main);
         if (driveWindow) {
@@ -75,16 +75,7 @@ int main(int argc, char** argv) {
         }
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
-        if (!driveWindow) return;
-        // Beside the main window where the screen has room, else on its other side, else below.
-        const QRect frame = main.frameGeometry();
-        const QRect screen = main.screen()->availableGeometry();
-        const QSize size = driveWindow->sizeHint().expandedTo(driveWindow->minimumSize());
-        QPoint place(frame.right() + 12, frame.top());
-        if (place.x() + size.width() > screen.right()) place.setX(frame.left() - 12 - size.width());
-        if (place.x() < screen.left()) place = QPoint(frame.left(), frame.bottom() + 12);
-        driveWindow->move(place);
-        driveWindow->show();
+        if (driveWindow) driveWindow->showBeside(main);
     });
     startup.begin();
     return QApplication::exec();

@@ -17,15 +17,21 @@ QString withProgramName(const QString& line) {
 }
 
 std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequest& request,
-                                      bool hasDiscs, QStringList* notices) {
+                                      bool hasDiscs, DeviceSetup* setup) {
     // Silence that was asked for needs no notice.
     if (request.timeOnlyPlayer) return std::make_unique<ClockPlayer>(hooks.createClock());
     if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
-    if (hasDiscs)
-        notices->append(withProgramName(
+    if (hasDiscs) {
+        setup->notices.append(withProgramName(
             QStringLiteral("no hay salida de sonido; no se podrá grabar ninguna canción. "
                            "Con --no-sound los discos se reproducen en silencio.")));
+        setup->windowNotices.append(QStringLiteral(
+            "No hay salida de sonido: no se encuentra ningún servidor de sonido ni ninguna "
+            "tarjeta de sonido, y no se podrá grabar ninguna canción.\n\n"
+            "Conecte unos altavoces o una tarjeta de sonido y vuelva a abrir el programa, "
+            "o ábralo con la opción --no-sound para reproducir los discos en silencio."));
+    }
     return std::make_unique<NoSoundPlayer>(
         QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
                        "ninguna tarjeta de sonido."));
@@ -58,15 +64,20 @@ bool fillWithPaths(DiscChanger& changer, const QStringList& paths, const DeviceH
     return true;
 }
 
-void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, QStringList* notices) {
+void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, DeviceSetup* setup) {
     QString why;
     if (std::unique_ptr<DiscSource> drive = hooks.openDisc(QString(), &why)) {
         changer.insert(changer.add(std::move(drive), DiscChanger::Kind::Drive));
         return;
     }
-    notices->append(withProgramName(
+    setup->notices.append(withProgramName(
         QStringLiteral("no hay ninguna unidad de CD; use --drive IMAGEN.cue para leer una "
                        "imagen de disco o --demo para probar con los discos de demostración.")));
+    setup->windowNotices.append(QStringLiteral(
+        "No se encuentra ninguna unidad de CD, así que no se pueden añadir canciones.\n\n"
+        "Conecte una unidad de CD, introduzca un disco y vuelva a abrir el programa, o ábralo "
+        "con la opción --drive IMAGEN.cue para leer una imagen de disco o con --demo para "
+        "probar con los discos de demostración."));
 }
 
 }  // namespace
@@ -92,10 +103,9 @@ DeviceSetup createDevice(const DeviceRequest& request, const DeviceHooks& hooks)
     } else if (!request.drives.isEmpty()) {
         if (!fillWithPaths(*changer, request.drives, hooks, &setup.error)) return setup;
     } else {
-        fillWithDefaultDrive(*changer, hooks, &setup.notices);
+        fillWithDefaultDrive(*changer, hooks, &setup);
     }
-    std::unique_ptr<PcmPlayer> player =
-        makePlayer(hooks, request, changer->count() > 0, &setup.notices);
+    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, request, changer->count() > 0, &setup);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
     return setup;
 }

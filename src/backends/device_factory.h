@@ -36,6 +36,9 @@ struct DeviceSetup {
     std::unique_ptr<CdAudioDevice> device;
     // Lines for standard error: what the program does instead of what was asked.
     QStringList notices;
+    // The same, one each, for a person who started the program from a menu and sees no
+    // standard error: what is missing and what to do about it.
+    QStringList windowNotices;
     QString error;
 };
 

@@ -4,10 +4,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cdaudio/disc_changer.h"
+#include "windows/window_placement.h"
 
 namespace windows {
 
@@ -52,7 +55,7 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     caption->setAccessibleName(caption->text());
     inDrive_ = new QLabel(this);
     inDrive_->setObjectName(QStringLiteral("EnLaUnidad"));
-    inDrive_->setAccessibleName(QStringLiteral("Disco en la unidad"));
+    inDrive_->setAccessibleDescription(QStringLiteral("Disco en la unidad"));
 
     discs_ = new QTreeWidget(this);
     discs_->setObjectName(QStringLiteral("Discos"));
@@ -88,7 +91,17 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     connect(&changer_, &cdaudio::DiscChanger::changed, this, &DriveWindow::fillList);
 
     fillList();
-    resize(420, 220);
+    resize(sizeHint());
+}
+
+void DriveWindow::showBeside(const QWidget& main) {
+    // Before it is first shown the window has no frame yet; the main window's frame is
+    // what the window manager will give it.
+    const QSize frame = main.frameGeometry().size() - main.geometry().size();
+    const QSize outer = size() + frame;
+    const QScreen* screen = main.screen();
+    if (screen) move(placeBeside(screen->availableGeometry(), main.frameGeometry(), outer));
+    show();
 }
 
 void DriveWindow::fillList() {
@@ -105,6 +118,7 @@ void DriveWindow::fillList() {
         font.setBold(i == changer_.inDrive());
         for (int column = 0; column < 3; ++column) item->setFont(column, font);
     }
+    fitListHeight();
     const int keep = selected >= 0 ? selected : changer_.inDrive();
     if (keep >= 0 && keep < discs_->topLevelItemCount()) {
         discs_->setCurrentItem(discs_->topLevelItem(keep));
@@ -112,9 +126,22 @@ void DriveWindow::fillList() {
     refresh();
 }
 
+// The list is as tall as its discs, up to a few, so the window takes no more of the
+// screen than it shows; more discs scroll.
+void DriveWindow::fitListHeight() {
+    constexpr int MostLinesShown = 6;
+    const int lines = std::clamp(discs_->topLevelItemCount(), 1, MostLinesShown);
+    const int line = discs_->topLevelItemCount() > 0 ? discs_->sizeHintForRow(0)
+                                                     : discs_->fontMetrics().height() + 4;
+    discs_->setMaximumHeight(discs_->header()->sizeHint().height() + lines * line +
+                             2 * discs_->frameWidth());
+}
+
 void DriveWindow::refresh() {
     const int current = changer_.inDrive();
+    // Heard as the disc's name; the description says what the name is.
     inDrive_->setText(current < 0 ? QStringLiteral("ninguno") : changer_.disc(current).name());
+    inDrive_->setAccessibleName(inDrive_->text());
     const int selected = selectedIndex();
     insert_->setEnabled(selected >= 0 && selected != current);
     takeOut_->setEnabled(current >= 0);

@@ -22,8 +22,12 @@ class DriveWindow : public QWidget {
     // its children too. The owner keeps it and destroys it before the changer.
     explicit DriveWindow(cdaudio::DiscChanger& changer);
 
+    // Shows the window beside the main window, wholly on the screen.
+    void showBeside(const QWidget& main);
+
   private:
     void fillList();
+    void fitListHeight();
     void refresh();
     void insertSelected();
     void takeOut();

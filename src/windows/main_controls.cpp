@@ -178,8 +178,11 @@ Widget* make(const ControlRow& row, QWidget& parent) {
     } else if constexpr (std::is_same_v<Widget, QListWidget>) {
         auto* list = new QListWidget(&parent);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // While the list is frozen its lines must stay readable: the style's disabled
+        // grey is barely lighter than the list's own grey.
         list->setStyleSheet(
-            QStringLiteral("QListWidget { background-color: rgb(192, 192, 192); }"));
+            QStringLiteral("QListWidget { background-color: rgb(192, 192, 192); }"
+                           "QListWidget:disabled { color: rgb(80, 80, 80); }"));
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return list;
     } else {
@@ -214,6 +217,10 @@ void buildControls(QWidget& window, std::span<const ControlRow> table, MainContr
                 Widget* widget = make<Widget>(row, parent);
                 widget->setObjectName(QString::fromUtf8(row.name));
                 widget->setAccessibleName(accessibleNameOf(row));
+                // A label with a role shows a value: once it shows one, that is its
+                // name (see LabelControl), and the role stays as its description.
+                if (std::is_same_v<Widget, QLabel> && row.role)
+                    widget->setAccessibleDescription(text(row.role));
                 place(*widget, row.twips);
                 if constexpr (std::is_base_of_v<QAbstractButton, Widget>) {
                     if (row.start & Selected) widget->setChecked(true);

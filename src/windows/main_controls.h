@@ -99,8 +99,10 @@ struct ControlRow {
     MemberOf<QGroupBox> frame;  // nullptr: on the window itself
     QRect twips;
     unsigned start = Plain;
-    int maxLength = 0;           // of text boxes
-    const char* role = nullptr;  // the accessible name, where the caption is none
+    int maxLength = 0;  // of text boxes
+    // The accessible name, where the caption is none; of a label, which shows a value
+    // and is named by it once it shows one, also the accessible description.
+    const char* role = nullptr;
 };
 
 struct PictureRow {

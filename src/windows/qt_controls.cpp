@@ -15,8 +15,11 @@ LabelControl::LabelControl(QLabel& label) : WidgetControl(label), label_(label) 
 QString LabelControl::caption() const {
     return label_.text();
 }
+// A label is heard as what it shows, so a value label is heard as its value; what the
+// value is stays in the description, and is the name while the label shows nothing.
 void LabelControl::setCaption(const QString& text) {
     label_.setText(text);
+    label_.setAccessibleName(text.isEmpty() ? label_.accessibleDescription() : text);
 }
 
 FrameControl::FrameControl(QGroupBox& frame) : WidgetControl(frame), frame_(frame) {}

@@ -1,5 +1,8 @@
 #include "windows/startup.h"
 
+#include <QTimer>
+#include <utility>
+
 #include "windows/startup_window.h"
 
 namespace windows {
@@ -32,6 +35,17 @@ void Startup::showMainWindow() {
     if (!main_) return;
     main_->show();
     emit mainWindowShown(*main_);
+    // From the event loop, once the window is on the screen and the start-up window's
+    // tick has returned: a box waits in an event loop of its own.
+    if (!notices_.isEmpty()) QTimer::singleShot(0, this, &Startup::tellNotices);
+}
+
+void Startup::tellNotices() {
+    const QStringList notices = std::exchange(notices_, {});
+    for (const QString& notice : notices) {
+        if (!main_) return;
+        services_.boxes.show(notice, forms::Style::Exclamation, QStringLiteral("Aviso"));
+    }
 }
 
 }  // namespace windows

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 
 #include "windows/main_window.h"
@@ -19,6 +20,9 @@ class Startup : public QObject {
     ~Startup() override;
     // Shows the start-up window; its ticks load the main window and then show it.
     void begin();
+    // Told once in the main window, each in its own box, right after it is first shown:
+    // what the program lacks, for a person who sees no standard error.
+    void setNotices(const QStringList& notices) { notices_ = notices; }
     MainWindow* mainWindow() const { return main_.get(); }
     // The start-up window while it exists (null before begin and once it has gone).
     StartupWindow* startupWindow() const;
@@ -30,10 +34,12 @@ class Startup : public QObject {
   private:
     void loadMainWindow();
     void showMainWindow();
+    void tellNotices();
 
     MainWindowServices services_;
     QPointer<StartupWindow> inicio_;
     std::unique_ptr<MainWindow> main_;
+    QStringList notices_;
 };
 
 }  // namespace windows

@@ -117,6 +117,9 @@ TEST_F(Factory, WithoutASoundOutputEveryPlayFailsWithTheCause) {
         ASSERT_NE(setup.device, nullptr);
         ASSERT_EQ(setup.notices.size(), 1);
         EXPECT_TRUE(setup.notices.first().contains("--no-sound"));
+        ASSERT_EQ(setup.windowNotices.size(), 1);
+        EXPECT_TRUE(setup.windowNotices.first().startsWith("No hay salida de sonido"));
+        EXPECT_TRUE(setup.windowNotices.first().contains("--no-sound"));
         EXPECT_EQ(clock, nullptr) << "no time keeper unless asked for";
         EXPECT_FALSE(setup.device->soundAvailable());
         EXPECT_EQ(playTrackTwo(*setup.device), std::vector<int>{notify::Failure});
@@ -169,11 +172,15 @@ TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
     ASSERT_EQ(none.notices.size(), 1);
     EXPECT_TRUE(none.notices.first().contains("--drive IMAGEN.cue"));
     EXPECT_TRUE(none.notices.first().contains("--demo"));
+    ASSERT_EQ(none.windowNotices.size(), 1);
+    for (const char* hint : {"unidad de CD", "--drive IMAGEN.cue", "--demo"})
+        EXPECT_TRUE(none.windowNotices.first().contains(hint)) << hint;
 
     hasDefaultDrive = true;
     DeviceSetup drive = createDevice(runWith(false), hooks);
     ASSERT_NE(drive.device, nullptr);
     EXPECT_TRUE(drive.notices.isEmpty());
+    EXPECT_TRUE(drive.windowNotices.isEmpty());
     ASSERT_EQ(drive.device->changer().count(), 1);
     EXPECT_EQ(drive.device->changer().kind(0), DiscChanger::Kind::Drive);
     EXPECT_EQ(drive.device->changer().inDrive(), 0);

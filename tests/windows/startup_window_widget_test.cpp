@@ -150,3 +150,37 @@ TEST(StartupWindow, ItsTimerDrivesTheTicks) {
 }
 
 }  // namespace
+
+// A person who started the program from a menu sees no standard error: what the program
+// lacks is told once in the main window, after it is on the screen.
+TEST(StartupWindow, TellsWhatIsMissingOnceTheMainWindowIsShown) {
+    StartupHarness h;
+    const QStringList notices{QStringLiteral("No se encuentra ninguna unidad de CD."),
+                              QStringLiteral("No hay salida de sonido.")};
+    h.startup.setNotices(notices);
+    std::vector<bool> mainShownAtBox;
+    h.boxes.everyBox([&](const doubles::ShownBox&) {
+        mainShownAtBox.push_back(h.startup.mainWindow()->isVisible());
+    });
+    for (int i = 0; i < 4; ++i) h.tick();
+    EXPECT_TRUE(h.boxes.shown.empty()) << "not inside the start-up window's tick";
+
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(h.boxes.shown[i],
+                  (doubles::ShownBox{notices[static_cast<qsizetype>(i)], forms::Style::Exclamation,
+                                     QStringLiteral("Aviso")}));
+    }
+    EXPECT_EQ(mainShownAtBox, (std::vector<bool>{true, true}));
+
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(h.boxes.shown.size(), 2U) << "told once";
+}
+
+TEST(StartupWindow, NothingMissingNoBox) {
+    StartupHarness h;
+    for (int i = 0; i < 4; ++i) h.tick();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(h.boxes.shown.empty());
+}
