@@ -18,7 +18,9 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 unset QT_QPA_PLATFORM
-"$binary" --demo >"$shots/smoke-stdout.txt" 2>"$shots/smoke-stderr.txt" &
+# --no-sound: without a sound server the window would first tell that no sound output
+# exists, and that box would stand in the way of the click on Salir.
+"$binary" --demo --no-sound >"$shots/smoke-stdout.txt" 2>"$shots/smoke-stderr.txt" &
 app=$!
 started=$(date +%s.%N)
 
