@@ -22,7 +22,7 @@ QString songLine(int numCd, int pista, int tracks, int minutes, int seconds) {
 
 QString songLine(const Cancion& song, int tracks, bool trimmed) {
     const MinutesSeconds time = splitSeconds(song.Segundos);
-    const QString line = songLine(song.NumCd, song.Pista, tracks, time.minutes, time.seconds);
+    QString line = songLine(song.NumCd, song.Pista, tracks, time.minutes, time.seconds);
     if (!trimmed) return line;
     return line.left(line.indexOf(TimeLead) + TimeLead.size()) + trimmedTail(song);
 }

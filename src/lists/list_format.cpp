@@ -127,7 +127,7 @@ bool readPlan(const QJsonValue& value, SavedPlan& plan) {
     if (!readInt(o, "sideA", plan.NumCaraA)) return false;
     const QJsonArray entries = order.toArray();
     if (entries.size() > catalogue::MaxCanciones) return false;
-    for (const QJsonValue& entry : entries) {
+    for (const QJsonValue entry : entries) {
         const double d = entry.toDouble(-1.0);
         if (!entry.isDouble() || d != std::trunc(d) || d < 0 || d > catalogue::MaxCanciones)
             return false;
@@ -169,7 +169,7 @@ QString listFault(const SavedList& list) {
     }
     std::int32_t total = 0;
     for (std::size_t i = 0; i < list.songs.size(); ++i) {
-        const QString fault = songFault(list.songs[i], static_cast<int>(i) + 1, list.discs);
+        QString fault = songFault(list.songs[i], static_cast<int>(i) + 1, list.discs);
         if (!fault.isEmpty()) return fault;
         total += list.songs[i].song.Segundos;
         if (total > MaxTotalSeconds)
@@ -265,12 +265,12 @@ ReadOutcome readList(const QByteArray& bytes) {
                            .arg(catalogue::MaxCds));
 
     SavedList list;
-    for (const QJsonValue& value : discs.toArray()) {
+    for (const QJsonValue value : discs.toArray()) {
         SavedDisc disc;
         if (!readDisc(value, disc)) return refused(Damaged);
         list.discs.push_back(disc);
     }
-    for (const QJsonValue& value : songs.toArray()) {
+    for (const QJsonValue value : songs.toArray()) {
         SavedSong song;
         if (!readSong(value, song)) return refused(Damaged);
         list.songs.push_back(song);

@@ -237,7 +237,8 @@ TEST_F(Lists, ANamedListIsSavedAndOpenedThroughTheMenu) {
         auto& lista = w.widget<QListWidget>("Lista");
         emit lista.customContextMenuRequested(QPoint(20, 20));
         EXPECT_TRUE(menu.isVisible());
-        w.screenshot(QStringLiteral("lists-menu"));
+        const QString picture = w.screenshot(QStringLiteral("lists-menu"));
+        menu.grab().save(picture);
         menu.hide();
 
         w.dialogs.answer(named);
