@@ -1,6 +1,6 @@
 #pragma once
-// The outside world as the handlers see it: message boxes, the time of day and
-// yielding to pending events. Real implementations live in windows/, doubles in tests/.
+// The outside world as the handlers see it: message boxes, file choosers, the time of
+// day and yielding to pending events. Real implementations live in windows/, doubles in tests/.
 
 #include <QString>
 
@@ -32,6 +32,17 @@ class MessageBoxes {
     virtual ~MessageBoxes() = default;
     // Shows a modal message box and returns the button pressed.
     virtual Answer show(const QString& text, Style style, const QString& title) = 0;
+};
+
+// File choosers. Each returns the path chosen, empty when the user cancels.
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+    virtual QString openFile(const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    // suggested: the folder and name offered first.
+    virtual QString saveFile(const QString& title, const QString& suggested,
+                             const QString& filter) = 0;
 };
 
 class TimeOfDay {

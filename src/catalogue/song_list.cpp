@@ -7,12 +7,35 @@ namespace catalogue {
 namespace {
 const QString TimeLead = QStringLiteral("  --  Tiempo:   ");
 const QChar TrimSign(0x00A4);
+const QString TracksLead = QStringLiteral("  de  ");
+
+QString trimmedTail(const Cancion& song) {
+    return timeText(song.Segundos) + QLatin1Char(' ') + TrimSign;
+}
 }  // namespace
 
 QString songLine(int numCd, int pista, int tracks, int minutes, int seconds) {
     return QStringLiteral("CD ") + plainNumber(numCd) + QStringLiteral("  Canción Nº ") +
            twoDigits(pista) + QStringLiteral("  de  ") + plainNumber(tracks) + TimeLead +
            twoDigits(minutes) + QStringLiteral(" : ") + twoDigits(seconds);
+}
+
+QString songLine(const Cancion& song, int tracks, bool trimmed) {
+    const MinutesSeconds time = splitSeconds(song.Segundos);
+    QString line = songLine(song.NumCd, song.Pista, tracks, time.minutes, time.seconds);
+    if (!trimmed) return line;
+    return line.left(line.indexOf(TimeLead) + TimeLead.size()) + trimmedTail(song);
+}
+
+std::optional<LineFacts> lineFacts(const QString& line) {
+    const qsizetype lead = line.indexOf(TracksLead);
+    const qsizetype end = line.indexOf(TimeLead);
+    if (lead < 0 || end < lead) return std::nullopt;
+    const qsizetype from = lead + TracksLead.size();
+    bool number = false;
+    const int tracks = line.mid(from, end - from).toInt(&number);
+    if (!number) return std::nullopt;
+    return LineFacts{tracks, line.endsWith(TrimSign)};
 }
 
 void SongList::ActualizaLinea() {
@@ -22,8 +45,7 @@ void SongList::ActualizaLinea() {
     const qsizetype lead = old.indexOf(TimeLead);
     if (lead < 0) return;
     const Cancion& song = c_.state.Canciones(line + 1);
-    c_.form.Lista->setLine(line, old.left(lead + TimeLead.size()) + timeText(song.Segundos) +
-                                     QLatin1Char(' ') + TrimSign);
+    c_.form.Lista->setLine(line, old.left(lead + TimeLead.size()) + trimmedTail(song));
 }
 
 }  // namespace catalogue

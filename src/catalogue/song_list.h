@@ -2,6 +2,7 @@
 // The song list's lines: how a song is shown in Lista, and the rewrite of a trimmed line.
 
 #include <QString>
+#include <optional>
 
 #include "catalogue/context.h"
 
@@ -9,6 +10,18 @@ namespace catalogue {
 
 // "CD 1  Canción Nº 03  de  12  --  Tiempo:   04 : 25"
 QString songLine(int numCd, int pista, int tracks, int minutes, int seconds);
+
+// The line of a song brought back from a saved list: as the import writes it, with the
+// trim sign when it had been trimmed.
+QString songLine(const Cancion& song, int tracks, bool trimmed);
+
+// What a line says that the song table does not keep: its disc's track count and whether
+// the song was trimmed. Empty for a line of another shape.
+struct LineFacts {
+    int tracks = 0;
+    bool trimmed = false;
+};
+std::optional<LineFacts> lineFacts(const QString& line);
 
 class SongList {
   public:

@@ -1,6 +1,7 @@
 #include "windows/qt_seams.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -34,6 +35,16 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
     box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
     return forms::Answer::Ok;
+}
+
+QString QtFileDialogs::openFile(const QString& title, const QString& folder,
+                                const QString& filter) {
+    return QFileDialog::getOpenFileName(owner_, title, folder, filter);
+}
+
+QString QtFileDialogs::saveFile(const QString& title, const QString& suggested,
+                                const QString& filter) {
+    return QFileDialog::getSaveFileName(owner_, title, suggested, filter);
 }
 
 double SystemTimeOfDay::now() const {

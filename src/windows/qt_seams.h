@@ -19,6 +19,18 @@ class QtMessageBoxes : public forms::MessageBoxes {
     QPointer<QWidget> owner_;
 };
 
+// The desktop's file choosers, over one window.
+class QtFileDialogs : public forms::FileDialogs {
+  public:
+    explicit QtFileDialogs(QWidget* owner) : owner_(owner) {}
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggested,
+                     const QString& filter) override;
+
+  private:
+    QPointer<QWidget> owner_;
+};
+
 class SystemTimeOfDay : public forms::TimeOfDay {
   public:
     double now() const override;

@@ -1,9 +1,12 @@
 #include "windows/subsystems.h"
 
+#include "base/seams.h"
 #include "catalogue/song_deletion.h"
 #include "catalogue/song_list.h"
 #include "catalogue/tape_totals.h"
 #include "catalogue/track_import.h"
+#include "lists/list_capture.h"
+#include "lists/list_keeper.h"
 #include "plan/calculation_run.h"
 #include "plan/plan_presentation.h"
 #include "recording/plan_position.h"

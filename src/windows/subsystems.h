@@ -24,6 +24,14 @@ namespace trimming {
 class SongTrimming;
 }
 
+namespace lists {
+class ListRestore;
+class ListKeeper;
+}  // namespace lists
+namespace forms {
+class FileDialogs;
+}
+
 namespace cdaudio {
 class CdDevice;
 }
@@ -47,12 +55,17 @@ struct Subsystems {
     std::unique_ptr<plan::PlanPresentation> presentation;
     std::unique_ptr<plan::CalculationRun> run;
     std::unique_ptr<trimming::SongTrimming> trimming;
+    std::unique_ptr<forms::FileDialogs> fileDialogs;
+    std::unique_ptr<lists::ListRestore> restore;
+    std::unique_ptr<lists::ListKeeper> lists;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);
 void wireRecording(MainWindow& window, Subsystems& subsystems);
 void wirePlan(MainWindow& window, Subsystems& subsystems);
 void wireTrimming(MainWindow& window, Subsystems& subsystems);
+// Wired last: the last list is written after the other rooms' handlers have run.
+void wireLists(MainWindow& window, Subsystems& subsystems);
 // Joins the media control to the device: presses to the device, its states to the buttons.
 void wireMediaControl(MediaControl& control, cdaudio::CdDevice& device);
 

@@ -1,0 +1,89 @@
+#pragma once
+// A saved song list: what it holds, and its JSON file (docs/list-format.md). The reader
+// checks everything before it hands a list out, so a restore never meets a value the
+// program could not have made; the writer writes only lists the reader accepts.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "catalogue/program_state.h"
+
+namespace lists {
+
+// The version this program writes and the newest it reads.
+inline constexpr int FormatVersion = 1;
+// What the file calls itself, so that another program's JSON is not taken for a list.
+inline constexpr const char* FormatName = "grabeta-lista";
+
+// The longest text kept for a title, a performer or an album.
+inline constexpr int MaxTitleLength = 1000;
+// The longest texts the boxes Minutos, Segundo and Text1 take.
+inline constexpr int MinutosLength = 3;
+inline constexpr int SegundoLength = 2;
+inline constexpr int Text1Length = 3;
+
+struct SavedDisc {
+    std::int32_t fingerprint = 0;  // DuracionCd: how the disc check knows the disc
+    int tracks = 0;                // the disc's track count, as its lines show it
+    QString album;
+
+    bool operator==(const SavedDisc&) const = default;
+};
+
+struct SavedSong {
+    catalogue::Cancion song;
+    bool trimmed = false;  // its line carries the trim sign
+
+    bool operator==(const SavedSong&) const = default;
+};
+
+// The tape, silence and limit controls as the user left them: the option chosen and the
+// text of each box as typed.
+struct SavedSettings {
+    int tape = 2;  // 1 to 4: "&46", "&60", "&90", "&Otros"
+    QString minutos;
+    bool silence = false;  // "&Parada"
+    QString segundo;
+    bool todas = true;  // Check1 ticked: "&Todas"
+    QString text1;
+
+    bool operator==(const SavedSettings&) const = default;
+};
+
+// A plan that was current when saved. Its inputs hold no songs: they are the list's.
+struct SavedPlan {
+    std::vector<std::int16_t> Orden;  // every song once, side A first
+    std::int16_t NumCaraA = 0;
+    catalogue::PlanInputs inputs;
+
+    bool operator==(const SavedPlan&) const = default;
+};
+
+struct SavedList {
+    std::vector<SavedSong> songs;
+    std::vector<SavedDisc> discs;  // CD numbers 1 to NumCds
+    SavedSettings settings;
+    std::optional<SavedPlan> plan;
+
+    bool operator==(const SavedList&) const = default;
+};
+
+// Why the program could not have made this list, in Spanish; empty when it could.
+QString listFault(const SavedList& list);
+
+// The file's bytes. Needs a list without fault.
+QByteArray writeList(const SavedList& list);
+
+struct ReadOutcome {
+    std::optional<SavedList> list;
+    QString refusal;  // why the bytes are no list, when list is empty
+};
+
+// Reads a file's bytes; anything but a whole, faultless list of a known version is
+// refused with a message for the user.
+ReadOutcome readList(const QByteArray& bytes);
+
+}  // namespace lists

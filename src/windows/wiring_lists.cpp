@@ -1,0 +1,97 @@
+// Makes the list keeper, the right-click menu of Lista with its shortcuts, and the
+// writing of the last list after every handler that may change it.
+//
+// The last list is written from here, after the other rooms' handlers of the same events
+// have run, rather than from inside each handler: the handlers stay as they are, and
+// one place lists every event that can change the songs, the settings or the plan. The
+// keeper compares the bytes with the last ones written, so an event that changed
+// nothing writes nothing.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+#include "lists/list_capture.h"
+#include "lists/list_keeper.h"
+#include "windows/main_window.h"
+#include "windows/qt_seams.h"
+#include "windows/subsystems.h"
+
+namespace windows {
+
+namespace {
+
+// An action of the list's menu, its shortcut working anywhere in the window and shown
+// in its tooltip.
+QAction* listAction(MainWindow& window, QMenu& menu, const QString& text, const QKeySequence& keys,
+                    const char* name) {
+    auto* action = new QAction(text, &window);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    action->setToolTip(plain + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       QLatin1Char(')'));
+    window.addAction(action);
+    menu.addAction(action);
+    return action;
+}
+
+}  // namespace
+
+void wireLists(MainWindow& window, Subsystems& s) {
+    const catalogue::Context context = window.context();
+    s.fileDialogs = std::make_unique<QtFileDialogs>(&window);
+    s.restore = std::make_unique<lists::ListRestore>(context, *s.deletion, *s.totals, *s.run,
+                                                     *s.presentation);
+    s.lists = std::make_unique<lists::ListKeeper>(
+        context, *s.restore, *s.fileDialogs,
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    lists::ListKeeper* keeper = s.lists.get();
+    const MainControls& c = window.controls();
+
+    auto* menu = new QMenu(c.Lista);
+    menu->setObjectName(QStringLiteral("listMenu"));
+    menu->setToolTipsVisible(true);
+    QAction* recover = listAction(window, *menu, QStringLiteral("&Recuperar la última lista"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_R), "recoverList");
+    QAction* saveAs = listAction(window, *menu, QStringLiteral("&Guardar lista como…"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "saveListAs");
+    QAction* openList = listAction(window, *menu, QStringLiteral("&Abrir lista…"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_O), "openList");
+    QObject::connect(recover, &QAction::triggered, &window,
+                     [keeper] { keeper->Recuperar_Click(); });
+    QObject::connect(saveAs, &QAction::triggered, &window,
+                     [keeper] { keeper->GuardarComo_Click(); });
+    QObject::connect(openList, &QAction::triggered, &window, [keeper] { keeper->Abrir_Click(); });
+    c.Lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(c.Lista, &QWidget::customContextMenuRequested, menu,
+                     [menu, list = c.Lista](const QPoint& at) {
+                         menu->popup(list->viewport()->mapToGlobal(at));
+                     });
+
+    // Every event another room handles that can change what the list file holds.
+    auto changed = [keeper] { keeper->listChanged(); };
+    for (QPushButton* button :
+         {c.Añadir, c.Borrar, c.B_todas, c.Go, c.Recortar, c.Aceptar, c.Cancerlar})
+        QObject::connect(button, &QPushButton::clicked, &window, changed);
+    for (QRadioButton* option : {c.Option1, c.Option2, c.Option3, c.Option4, c.Option5, c.Option6})
+        QObject::connect(option, &QRadioButton::toggled, &window, changed);
+    QObject::connect(c.Check1, &QCheckBox::clicked, &window, changed);
+    for (QLineEdit* box : {c.Minutos, c.Segundo, c.Text1}) {
+        QObject::connect(box, &QLineEdit::textEdited, &window, changed);
+        window.onFocusOut(box, changed);
+    }
+    for (QRadioButton* option : {c.Option1, c.Option5, c.Option6})
+        window.onFocusIn(option, changed);
+    window.onKeyDown(c.Lista, [keeper](int, int) { keeper->listChanged(); });
+    // The window's last state, also when it closes without a click (the desktop's close).
+    QObject::connect(&window, &MainWindow::unloaded, &window, changed);
+}
+
+}  // namespace windows

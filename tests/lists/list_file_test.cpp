@@ -1,0 +1,241 @@
+// The list file: every field through a write and a read, the files the reader refuses,
+// and a save killed half-way.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "lists/list_format.h"
+#include "lists/list_keeper.h"
+
+namespace {
+
+using lists::SavedList;
+
+// Two discs; songs alternate between them; every field away from its default, titles
+// in three scripts, the last song trimmed, a plan with both sides.
+SavedList sampleList(int songs, int titleLength = 12) {
+    SavedList list;
+    list.discs = {{123456789, 40, QStringLiteral("Canciones de la Peña")},
+                  {-5, 35, QStringLiteral("東京 — Été")}};
+    for (int i = 1; i <= songs; ++i) {
+        catalogue::Cancion c;
+        c.NumCd = static_cast<std::int16_t>(i % 2 + 1);
+        c.Pista = static_cast<std::int16_t>((i - 1) / 2 % 35 + 1);
+        c.Segundos = static_cast<std::int16_t>(20 + i % 7);
+        c.PosicionMs = 2000 + i * 31000;
+        c.LongitudMs = 30500 + i;
+        c.title = QStringLiteral("Año %1 ").arg(i) + QString(titleLength, QChar(0x00F1));
+        c.performer = QStringLiteral("Intérprete %1").arg(i);
+        list.songs.push_back({c, i == songs});
+    }
+    list.settings = {4,     QStringLiteral("75"), true, QStringLiteral("4"),
+                     false, QStringLiteral("30")};
+    lists::SavedPlan plan;
+    for (int i = songs; i >= 1; --i) plan.Orden.push_back(static_cast<std::int16_t>(i));
+    plan.NumCaraA = static_cast<std::int16_t>((songs + 1) / 2);
+    plan.inputs = {{}, 2250, 4, 75.0, true, 4.5, true, 30.0};
+    for (const lists::SavedSong& s : list.songs) plan.inputs.songs.push_back(s.song);
+    list.plan = plan;
+    return list;
+}
+
+TEST(ListFile, EveryFieldComesBackAsItWasWritten) {
+    for (const SavedList& list : {sampleList(7), sampleList(999), SavedList{}}) {
+        ASSERT_EQ(lists::listFault(list), QString());
+        const lists::ReadOutcome back = lists::readList(lists::writeList(list));
+        ASSERT_TRUE(back.list.has_value()) << back.refusal.toStdString();
+        EXPECT_TRUE(*back.list == list) << lists::writeList(list).left(400).toStdString();
+    }
+    SavedList withoutPlan = sampleList(3);
+    withoutPlan.plan.reset();
+    EXPECT_TRUE(*lists::readList(lists::writeList(withoutPlan)).list == withoutPlan);
+}
+
+// A file is the sample written, then changed by `edit`.
+QByteArray edited(const std::function<void(QJsonObject&)>& edit) {
+    QJsonObject root = QJsonDocument::fromJson(lists::writeList(sampleList(4))).object();
+    edit(root);
+    return QJsonDocument(root).toJson();
+}
+
+// Changes one field of song `index`.
+std::function<void(QJsonObject&)> songField(int index, const char* key, const QJsonValue& value) {
+    return [=](QJsonObject& root) {
+        QJsonArray songs = root[QStringLiteral("songs")].toArray();
+        QJsonObject song = songs[index].toObject();
+        song[QLatin1String(key)] = value;
+        songs[index] = song;
+        root[QStringLiteral("songs")] = songs;
+    };
+}
+
+std::function<void(QJsonObject&)> planField(const char* key, const QJsonValue& value) {
+    return [=](QJsonObject& root) {
+        QJsonObject plan = root[QStringLiteral("plan")].toObject();
+        plan[QLatin1String(key)] = value;
+        root[QStringLiteral("plan")] = plan;
+    };
+}
+
+std::function<void(QJsonObject&)> settingsField(const char* key, const QJsonValue& value) {
+    return [=](QJsonObject& root) {
+        QJsonObject settings = root[QStringLiteral("settings")].toObject();
+        settings[QLatin1String(key)] = value;
+        root[QStringLiteral("settings")] = settings;
+    };
+}
+
+QJsonArray manySongs(int count) {
+    QJsonArray songs;
+    const QJsonObject one = QJsonDocument::fromJson(lists::writeList(sampleList(1)))
+                                .object()[QStringLiteral("songs")]
+                                .toArray()[0]
+                                .toObject();
+    for (int i = 0; i < count; ++i) songs.append(one);
+    return songs;
+}
+
+struct BadFile {
+    const char* name;
+    QByteArray bytes;
+    const char* says;  // a part of the message
+};
+
+TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
+    const QByteArray good = lists::writeList(sampleList(4));
+    const std::vector<BadFile> bad = {
+        {"empty", QByteArray(), "dañado o incompleto"},
+        {"truncated", good.left(good.size() / 2), "dañado o incompleto"},
+        {"last brace missing", good.left(good.lastIndexOf('}')), "dañado o incompleto"},
+        {"not JSON", QByteArray("CD 1  Canción Nº 01"), "dañado o incompleto"},
+        {"an array", QByteArray("[1, 2]"), "dañado o incompleto"},
+        {"another format", edited([](QJsonObject& r) { r[QStringLiteral("format")] = "otra"; }),
+         "no es una lista de Grabeta"},
+        {"newer version", edited([](QJsonObject& r) { r[QStringLiteral("version")] = 2; }),
+         "es de la versión 2 del formato de listas y este programa lee hasta la 1"},
+        {"no version", edited([](QJsonObject& r) { r.remove(QStringLiteral("version")); }),
+         "no dice de qué versión"},
+        {"version as text", edited([](QJsonObject& r) { r[QStringLiteral("version")] = "1"; }),
+         "no dice de qué versión"},
+        {"1000 songs", edited([](QJsonObject& r) {
+             r[QStringLiteral("songs")] = manySongs(1000);
+             r.remove(QStringLiteral("plan"));
+         }),
+         "tiene 1000 canciones y una lista tiene como mucho 999"},
+        {"100 discs", edited([](QJsonObject& r) {
+             QJsonArray discs;
+             for (int i = 0; i < 100; ++i) discs.append(r[QStringLiteral("discs")].toArray()[0]);
+             r[QStringLiteral("discs")] = discs;
+         }),
+         "de 100 Cds"},
+        {"song of a missing disc", edited(songField(1, "cd", 3)), "la canción 2 es del Cd 3"},
+        {"track 0", edited(songField(0, "track", 0)), "la canción 1 es la pista 0"},
+        {"track past the disc", edited(songField(0, "track", 36)), "pista 36 de un Cd de 35"},
+        {"negative length", edited(songField(2, "lengthMs", -1)), "negativa"},
+        {"fractional seconds", edited(songField(2, "seconds", 12.5)), "dañado"},
+        {"seconds past 16 bits", edited(songField(2, "seconds", 40000)), "dañado"},
+        {"length as text", edited(songField(2, "lengthMs", "100")), "dañado"},
+        {"title missing", edited([](QJsonObject& r) {
+             QJsonArray songs = r[QStringLiteral("songs")].toArray();
+             QJsonObject song = songs[0].toObject();
+             song.remove(QStringLiteral("title"));
+             songs[0] = song;
+             r[QStringLiteral("songs")] = songs;
+         }),
+         "dañado"},
+        {"too long in total", edited([](QJsonObject& r) {
+             QJsonArray songs = r[QStringLiteral("songs")].toArray();
+             for (int i = 0; i < songs.size(); ++i) {
+                 QJsonObject song = songs[i].toObject();
+                 song[QStringLiteral("seconds")] = 9000;
+                 songs[i] = song;
+             }
+             r[QStringLiteral("songs")] = songs;
+         }),
+         "duran más que el tiempo máximo"},
+        {"plan repeats a song", edited(planField("order", QJsonArray{1, 2, 2, 4})), "una vez"},
+        {"plan names song 5 of 4", edited(planField("order", QJsonArray{1, 2, 3, 5})), "una vez"},
+        {"plan short of a song", edited(planField("order", QJsonArray{1, 2, 3})), "reparte"},
+        {"empty side A", edited(planField("sideA", 0)), "reparte"},
+        {"side A longer than the list", edited(planField("sideA", 5)), "reparte"},
+        {"tape 5", edited(settingsField("tape", 5)), "la cinta, la parada o el límite"},
+        {"minutes longer than the box", edited(settingsField("minutos", "1000")),
+         "la cinta, la parada o el límite"},
+        {"settings missing", edited([](QJsonObject& r) { r.remove(QStringLiteral("settings")); }),
+         "dañado"},
+    };
+    for (const BadFile& file : bad) {
+        const lists::ReadOutcome outcome = lists::readList(file.bytes);
+        EXPECT_FALSE(outcome.list.has_value()) << file.name;
+        EXPECT_TRUE(outcome.refusal.startsWith(QStringLiteral("No se puede abrir esta lista: ")))
+            << file.name << ": " << outcome.refusal.toStdString();
+        EXPECT_TRUE(outcome.refusal.contains(QString::fromUtf8(file.says)))
+            << file.name << ": " << outcome.refusal.toStdString();
+    }
+}
+
+// A child writes two large lists in turn, without end, saying through a pipe as each save
+// starts; it is killed just after such a word, in the middle of that save, and the file
+// is then one of the two lists, whole, every time.
+TEST(ListFile, ASaveKilledHalfWayLeavesTheFileWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ultima-lista.json"));
+    SavedList other = sampleList(999, 400);
+    other.settings.tape = 3;
+    const QByteArray first = lists::writeList(sampleList(999, 400));
+    const QByteArray second = lists::writeList(other);
+    ASSERT_GT(first.size(), 1'000'000);
+    ASSERT_EQ(lists::writeWhole(path, first), QString());
+
+    bool sawSecond = false;
+    for (int round = 0; round < 12; ++round) {
+        int starts[2] = {-1, -1};
+        ASSERT_EQ(pipe(starts), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(starts[0]);
+            for (long i = 0;; ++i) {
+                const char word = 's';
+                if (write(starts[1], &word, 1) != 1) _exit(1);
+                (void)lists::writeWhole(path, (i % 2) != 0 ? first : second);
+            }
+        }
+        close(starts[1]);
+        // The save after round + 1 whole ones: some rounds kill it before its first byte
+        // is written, some after its last.
+        for (int started = 0; started < round + 2;) {
+            char word = 0;
+            ASSERT_EQ(read(starts[0], &word, 1), 1);
+            ++started;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 150));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(starts[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray found = file.readAll();
+        EXPECT_TRUE(found == first || found == second)
+            << "round " << round << ": " << found.size() << " bytes";
+        EXPECT_TRUE(lists::readList(found).list.has_value()) << "round " << round;
+        sawSecond = sawSecond || found == second;
+    }
+    EXPECT_TRUE(sawSecond) << "the child never finished a save";
+}
+
+}  // namespace
