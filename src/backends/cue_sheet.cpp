@@ -1,5 +1,6 @@
 #include "backends/cue_sheet.h"
 
+#include <dlfcn.h>
 #include <libcue.h>
 
 #include <QDir>
@@ -16,6 +17,33 @@ namespace cdaudio {
 namespace {
 
 constexpr std::int64_t FramesPerCueFrame = FramesPerSector;
+
+// libcdio exports a cdtext_get of its own, with another signature, and an executable
+// that links both binds the name to whichever library the linker met first: a call by
+// name could land in libcdio and crash. libcue's own is looked up in libcue itself,
+// found through a function only libcue has.
+using CueTextGetter = const char* (*)(enum Pti, const Cdtext*);
+
+CueTextGetter cueTextGetter() {
+    static const CueTextGetter getter = []() -> CueTextGetter {
+        Dl_info where{};
+        if (dladdr(reinterpret_cast<void*>(&cd_get_cdtext), &where) == 0 ||
+            where.dli_fname == nullptr)
+            return nullptr;
+        void* libcue = dlopen(where.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (libcue == nullptr) return nullptr;
+        // The library stays loaded for the program's life: it is linked in.
+        void* symbol = dlsym(libcue, "cdtext_get");
+        dlclose(libcue);
+        return reinterpret_cast<CueTextGetter>(symbol);
+    }();
+    return getter;
+}
+
+const char* cueText(enum Pti field, const Cdtext* cdtext) {
+    const CueTextGetter getter = cueTextGetter();
+    return getter != nullptr && cdtext != nullptr ? getter(field, cdtext) : nullptr;
+}
 
 bool fail(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
@@ -169,8 +197,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
         if (track_get_zero_post(track) > 0)
             cue.postgapSilence = track_get_zero_post(track) * FramesPerCueFrame;
         const Cdtext* cdtext = track_get_cdtext(track);
-        cue.text.title = text(cdtext_get(PTI_TITLE, cdtext));
-        cue.text.performer = text(cdtext_get(PTI_PERFORMER, cdtext));
+        cue.text.title = text(cueText(PTI_TITLE, cdtext));
+        cue.text.performer = text(cueText(PTI_PERFORMER, cdtext));
         if (cue.index1 < 0 || cue.index1 >= layout->files[std::size_t(cue.file)].frames) {
             return fail(error,
                         QStringLiteral("La hoja %1 pone la pista %2 más allá del final de %3.")
@@ -187,8 +215,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     }
 
     const Cdtext* discText = cd_get_cdtext(cd.get());
-    const QString discPerformer = text(cdtext_get(PTI_PERFORMER, discText));
-    layout->album = text(cdtext_get(PTI_TITLE, discText));
+    const QString discPerformer = text(cueText(PTI_PERFORMER, discText));
+    layout->album = text(cueText(PTI_TITLE, discText));
     // Where the track before stopped: the disc starts at the first track's INDEX 01, and
     // whatever lies before it in the file is not on the disc.
     std::int64_t cursor = tracks.front().index1;
