@@ -102,7 +102,7 @@ QHash<QString, QString> fileTypes(const QString& sheet) {
 QString resolve(const QDir& dir, const QString& name) {
     QString relative = name;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString direct = dir.filePath(relative);
+    QString direct = dir.filePath(relative);
     if (QFileInfo::exists(direct)) return direct;
     const QFileInfo wanted(direct);
     const QDir parent = wanted.dir();

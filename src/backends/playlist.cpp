@@ -20,7 +20,7 @@ bool fail(QString* error, const QString& text) {
 
 // The album, when every track says the same one.
 QString commonAlbum(const std::vector<AudioFileInfo>& files) {
-    const QString album = files.front().album;
+    QString album = files.front().album;
     for (const AudioFileInfo& file : files)
         if (file.album != album) return {};
     return album;
