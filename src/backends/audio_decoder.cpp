@@ -1,12 +1,15 @@
 #include "backends/audio_decoder.h"
 
 #include <fileref.h>
+#include <infotag.h>
 #include <sndfile.h>
 #include <soxr.h>
 #include <tag.h>
+#include <wavfile.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -293,14 +296,41 @@ QString tagText(const TagLib::String& text) {
     return QString::fromStdString(text.to8Bit(true)).trimmed();
 }
 
+// TagLib reads RIFF INFO text as Latin-1, whatever it holds; libsndfile and most
+// programs write UTF-8 there. The bytes back, then UTF-8 where they are valid UTF-8.
+QString infoText(const TagLib::RIFF::Info::Tag& info, const char* field) {
+    const TagLib::ByteVector bytes = info.fieldText(field).data(TagLib::String::Latin1);
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(raw);
+    return (utf8.hasError() ? QString::fromLatin1(raw) : text).trimmed();
+}
+
+// A WAV file's tags are an ID3v2 chunk or a LIST/INFO chunk, or both: FileRef shows only
+// the ID3v2 one, so what it lacks comes from the INFO chunk.
+void readInfoTag(const TagLib::FileRef& ref, AudioFileInfo* info) {
+    auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(ref.file());
+    if (wav == nullptr || !wav->hasInfoTag()) return;
+    const TagLib::RIFF::Info::Tag& tags = *wav->InfoTag();
+    if (info->title.isEmpty()) info->title = infoText(tags, "INAM");
+    if (info->performer.isEmpty()) info->performer = infoText(tags, "IART");
+    if (info->album.isEmpty()) info->album = infoText(tags, "IPRD");
+    // ITRK is what libsndfile and others write; IPRT is where TagLib puts the number.
+    for (const char* field : {"ITRK", "IPRT"}) {
+        if (info->trackNumber <= 0) info->trackNumber = infoText(tags, field).toInt();
+    }
+}
+
 void readTags(AudioFileInfo* info) {
     const TagLib::FileRef ref(QFile::encodeName(info->path).constData(), false);
-    if (ref.isNull() || ref.tag() == nullptr) return;
-    const TagLib::Tag* tag = ref.tag();
-    info->title = tagText(tag->title());
-    info->performer = tagText(tag->artist());
-    info->album = tagText(tag->album());
-    info->trackNumber = static_cast<int>(tag->track());
+    if (ref.isNull()) return;
+    if (const TagLib::Tag* tag = ref.tag()) {
+        info->title = tagText(tag->title());
+        info->performer = tagText(tag->artist());
+        info->album = tagText(tag->album());
+        info->trackNumber = static_cast<int>(tag->track());
+    }
+    readInfoTag(ref, info);
 }
 
 }  // namespace

@@ -18,27 +18,31 @@ namespace {
 
 constexpr std::int64_t FramesPerCueFrame = FramesPerSector;
 
-// libcue and libcdio both export a function named cdtext_get, with different arguments,
-// and a program that links both gets one of them for every call by that name. So the
-// cue sheet's texts are read through libcue's own, looked up in libcue itself.
+// libcdio exports a cdtext_get of its own, with another signature, and an executable
+// that links both binds the name to whichever library the linker met first: a call by
+// name could land in libcdio and crash. libcue's own is looked up in libcue itself,
+// found through a function only libcue has.
 using CueTextGetter = const char* (*)(enum Pti, const Cdtext*);
 
 CueTextGetter cueTextGetter() {
     static const CueTextGetter getter = []() -> CueTextGetter {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&cue_parse_string), &info) == 0 ||
-            info.dli_fname == nullptr)
+        Dl_info where{};
+        if (dladdr(reinterpret_cast<void*>(&cd_get_cdtext), &where) == 0 ||
+            where.dli_fname == nullptr)
             return nullptr;
-        void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-        if (library == nullptr) return nullptr;
-        return reinterpret_cast<CueTextGetter>(dlsym(library, "cdtext_get"));
+        void* libcue = dlopen(where.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (libcue == nullptr) return nullptr;
+        // The library stays loaded for the program's life: it is linked in.
+        void* symbol = dlsym(libcue, "cdtext_get");
+        dlclose(libcue);
+        return reinterpret_cast<CueTextGetter>(symbol);
     }();
     return getter;
 }
 
 const char* cueText(enum Pti field, const Cdtext* cdtext) {
     const CueTextGetter getter = cueTextGetter();
-    return getter == nullptr || cdtext == nullptr ? nullptr : getter(field, cdtext);
+    return getter != nullptr && cdtext != nullptr ? getter(field, cdtext) : nullptr;
 }
 
 bool fail(QString* error, const QString& text) {

@@ -65,6 +65,15 @@ std::vector<std::int32_t> testSamples24(std::int64_t frames, int channels, int s
 
 bool writeSound(const QString& path, int format, int rate, int channels,
                 const std::vector<std::int16_t>& samples, const Tags& tags) {
+    // libsndfile 1.2.0 copies half of each block of 16-bit stereo into its MP3 encoder
+    // (a byte count given as a sample count) and the rest is noise: MP3 gets floats.
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III) {
+        std::vector<float> floats(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) floats[i] = float(samples[i]) / 32768.0f;
+        return writeWith(
+            path, format, rate, channels, floats, tags,
+            [](SNDFILE* f, const float* s, sf_count_t n) { return sf_writef_float(f, s, n); });
+    }
     return writeWith(
         path, format, rate, channels, samples, tags,
         [](SNDFILE* f, const std::int16_t* s, sf_count_t n) { return sf_writef_short(f, s, n); });

@@ -2,7 +2,12 @@
 #include "backends/device_factory.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "backends/backends_support.h"
 #include "cdaudio/clock_player.h"
 #include "doubles/capture_player.h"
 #include "doubles/cdaudio_support.h"
@@ -184,6 +189,29 @@ TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
     ASSERT_EQ(drive.device->changer().count(), 1);
     EXPECT_EQ(drive.device->changer().kind(0), DiscChanger::Kind::Drive);
     EXPECT_EQ(drive.device->changer().inDrive(), 0);
+}
+
+// A folder that cannot be a disc among good ones: the program stops before any window
+// with a message naming the file, rather than start a session with a disc missing. The
+// file disc's own message, not libcdio's, which would not know the folder.
+TEST_F(Factory, ABadFolderAmongGoodOnesStopsWithTheFileNamed) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("Bueno"));
+    const QString bad = dir.filePath(QStringLiteral("Malo"));
+    ASSERT_TRUE(QDir().mkpath(good) && QDir().mkpath(bad));
+    ASSERT_TRUE(cdaudio::testing::writeSound(
+        good + QStringLiteral("/1.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+        cdaudio::testing::testSamples(FramesPerSector * 10, 2, 1)));
+    ASSERT_TRUE(cdaudio::testing::writeSound(
+        bad + QStringLiteral("/surround.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 6,
+        cdaudio::testing::testSamples(FramesPerSector * 10, 6, 2)));
+    hooks.openDisc = DeviceHooks::system().openDisc;
+    DeviceSetup setup = createDevice(runWith(false, {good, bad, good}), hooks);
+    EXPECT_EQ(setup.device, nullptr);
+    EXPECT_TRUE(setup.error.startsWith(QStringLiteral("grabeta: ")));
+    EXPECT_TRUE(setup.error.contains(QStringLiteral("«surround.wav»")))
+        << setup.error.toStdString();
+    EXPECT_TRUE(setup.error.contains(QStringLiteral("6 canales"))) << setup.error.toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "backends/backends_support.h"
 #include "backends/file_disc.h"
+#include "cdaudio/cd_audio_device.h"
+#include "doubles/cdaudio_support.h"
 
 namespace cdaudio {
 namespace {
@@ -151,6 +153,37 @@ TEST(FileDiscBadInput, AFileThatChangesOrGoesUnderAPlayFailsTheRead) {
         changes[i](flac);
         EXPECT_FALSE(disc->readSectors(10, 10, out.data(), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("cancion.flac"))) << error.toStdString();
+    }
+}
+
+// The same through the device: the play that meets the changed file ends with Done 8,
+// and the device keeps the message naming the file for the prompt that reports it.
+TEST(FileDiscBadInput, APlayOfAFileThatChangesOrGoesEndsWithDoneEight) {
+    const std::function<void(const QString&)> changes[] = {
+        [](const QString& flac) { writeFlac(flac, 20 * Sector); },
+        [](const QString& flac) { QFile::remove(flac); },
+        [](const QString& flac) { cut(flac, 0.5); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        QTemporaryDir dir;
+        const QString flac = in(dir.path(), "cancion.flac");
+        ASSERT_TRUE(writeFlac(flac, 400 * Sector));
+        QString error;
+        std::vector<std::unique_ptr<DiscSource>> discs;
+        discs.push_back(openFileDisc(flac, &error));
+        ASSERT_NE(discs.back(), nullptr) << error.toStdString();
+        cdaudio_test::DeviceRig rig(std::move(discs));
+        rig.device->setCommand(Command::Open);
+        // From the start of track 1 (after the 2 s lead-in) for 4 s.
+        rig.play(2000, 6000);
+        ASSERT_EQ(rig.player->playFrames(20 * Sector), 20 * Sector);
+        changes[i](flac);
+        rig.player->playToEnd();
+        cdaudio_test::deliverQueued();
+        EXPECT_EQ(rig.done, std::vector<int>{notify::Failure});
+        EXPECT_TRUE(rig.device->lastError().contains(QStringLiteral("cancion.flac")))
+            << rig.device->lastError().toStdString();
     }
 }
 

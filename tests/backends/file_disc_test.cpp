@@ -334,6 +334,7 @@ TEST_F(FileDiscTest, LossyAndDeepFilesPlayTheirToneAtTheirLevel) {
     const Case cases[] = {
         {"t.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, -1},
         {"t.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, -1},
+        {"t.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, -1},
         {"t24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2},
     };
     const std::int64_t frames = 44100 * 2;
@@ -367,6 +368,29 @@ TEST_F(FileDiscTest, LossyAndDeepFilesPlayTheirToneAtTheirLevel) {
         EXPECT_NEAR(hertz, 440.0, 5.0);
         EXPECT_NEAR(level, 12000.0 / std::sqrt(2.0), 12000.0 * 0.07);
     }
+}
+
+// libsndfile writes a WAV file's tags as a LIST/INFO chunk, in UTF-8.
+TEST_F(FileDiscTest, WavTagsAreReadFromTheInfoChunk) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Wav")));
+    const Tags tags[] = {
+        {QStringLiteral("Canción dos"), QStringLiteral("Añil"), QStringLiteral("Álbum"), 2},
+        {QStringLiteral("Uno"), QStringLiteral("Luis"), QStringLiteral("Álbum"), 1}};
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(writeSound(at(QStringLiteral("Wav/%1.wav").arg(f)),
+                               SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+                               testSamples(10 * Sector, 2, f), tags[f]));
+    }
+    auto disc = open(at(QStringLiteral("Wav")));
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->name(), QStringLiteral("Álbum"));
+    const DiscTexts texts = disc->texts();
+    ASSERT_EQ(texts.tracks.size(), 2u);
+    // In the order of the track numbers, not of the file names.
+    EXPECT_EQ(texts.tracks[0].title, QStringLiteral("Uno"));
+    EXPECT_EQ(texts.tracks[0].performer, QStringLiteral("Luis"));
+    EXPECT_EQ(texts.tracks[1].title, QStringLiteral("Canción dos"));
+    EXPECT_EQ(texts.tracks[1].performer, QStringLiteral("Añil"));
 }
 
 }  // namespace
