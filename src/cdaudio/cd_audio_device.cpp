@@ -41,6 +41,23 @@ std::int32_t sectorsToMsf(std::int64_t sectors) {
     return minutes | (seconds << 8) | (frames << 16);
 }
 
+FrameRange playedFrames(std::int32_t fromMs, std::int32_t toMs, const std::vector<TrackInfo>& toc) {
+    FrameRange range{millisecondsToFrame(fromMs), millisecondsToFrame(toMs)};
+    for (const TrackInfo& t : toc) {
+        const std::int64_t start = std::int64_t{t.firstSector} + PregapSectors;
+        const std::int64_t end = start + t.sectorCount;
+        const std::int32_t startMs = sectorsToMilliseconds(start);
+        // The sum is what a song imported whole carries; the rounded end is a range
+        // written from the table directly.
+        if (fromMs == startMs) range.first = start * FramesPerSector;
+        if (toMs == startMs + sectorsToMilliseconds(t.sectorCount) ||
+            toMs == sectorsToMilliseconds(end)) {
+            range.end = end * FramesPerSector;
+        }
+    }
+    return range;
+}
+
 CdAudioDevice::CdAudioDevice(std::unique_ptr<DiscChanger> changer,
                              std::unique_ptr<PcmPlayer> player, QObject* parent)
     : CdDevice(parent), changer_(std::move(changer)), player_(std::move(player)) {
@@ -166,8 +183,7 @@ void CdAudioDevice::startPlay() {
         failPlay(noDiscText());
         return;
     }
-    const std::int64_t firstFrame = millisecondsToFrame(playFrom_);
-    const std::int64_t endFrame = millisecondsToFrame(playTo_);
+    const auto [firstFrame, endFrame] = playedFrames(playFrom_, playTo_, toc_);
     if (endFrame <= firstFrame) {
         if (playNotifies_) postDone(notify::Successful);
         return;

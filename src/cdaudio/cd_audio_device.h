@@ -17,6 +17,17 @@ namespace cdaudio {
 std::int64_t millisecondsToFrame(std::int32_t ms);
 // A count of sectors in milliseconds, a half to the even neighbour.
 std::int32_t sectorsToMilliseconds(std::int64_t sectors);
+// The absolute frames [first, end) a play of From..To covers on a disc of these tracks.
+// A From that is a track's own position, or a To that is a track's end (its position plus
+// its length, as the device reports both), stands for that sector boundary exactly: the
+// millisecond would land up to 15 frames into the neighbouring track. Any other position
+// converts as millisecondsToFrame does.
+struct FrameRange {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    bool operator==(const FrameRange&) const = default;
+};
+FrameRange playedFrames(std::int32_t fromMs, std::int32_t toMs, const std::vector<TrackInfo>& toc);
 // A count of sectors as packed MSF: lowest byte minutes, then seconds, then frames.
 std::int32_t sectorsToMsf(std::int64_t sectors);
 

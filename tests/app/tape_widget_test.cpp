@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "app/command_line.h"
 #include "backends/device_factory.h"
@@ -60,6 +61,9 @@ const std::vector<std::int32_t> DiscBSectors = {270, 208, 302, 296};
 constexpr int DeletedLine = 9;
 constexpr int StartTrimLine = 1;
 constexpr int EndTrimLine = 9;
+// The two trimmed songs by their number in the song table, once the delete is done.
+constexpr int StartTrimmedSong = 2;
+constexpr int EndTrimmedSong = 10;
 const std::vector<std::int16_t> PlannedOrder = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8};
 constexpr std::int16_t PlannedSideA = 7;
 constexpr double SilenceMs = 1000.0;
@@ -390,8 +394,8 @@ class TapeTest : public TapeRig {
         ASSERT_NO_FATAL_FAILURE(type("Text2", QStringLiteral("1.5")));
         click("Aceptar");
         EXPECT_EQ(answerer_->texts(), QStringList({ConfirmTrim, ConfirmTrim}));
-        EXPECT_EQ(state().Canciones(2).Segundos, 3);
-        EXPECT_EQ(state().Canciones(10).Segundos, 2);
+        EXPECT_EQ(state().Canciones(StartTrimmedSong).Segundos, 3);
+        EXPECT_EQ(state().Canciones(EndTrimmedSong).Segundos, 2);
         screenshot(QStringLiteral("07-trimmed"));
     }
 
@@ -449,15 +453,29 @@ class TapeTest : public TapeRig {
         }
     }
 
-    // The recording: exactly the planned songs, as the device converts their ranges.
+    // The recording: exactly the planned songs. An untrimmed end of a song is its track's
+    // sector boundary; a trimmed one is the trim's millisecond.
     void expectThePlannedSongs() {
         std::vector<std::vector<std::int16_t>> songs;
         for (int k = 1; k <= state().NumCanciones; ++k) {
             const catalogue::Cancion& song = plannedSong(k);
+            const int index = state().Orden(k);
             const cdaudio::testing::DiscImage& image = song.NumCd == 1 ? imageA_ : imageB_;
-            songs.push_back(image.expectedFrames(
-                cdaudio::millisecondsToFrame(song.PosicionMs),
-                cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)));
+            const std::vector<std::int32_t>& sectors =
+                song.NumCd == 1 ? DiscASectors : DiscBSectors;
+            const auto track = static_cast<std::ptrdiff_t>(song.Pista - 1);
+            const std::int64_t startSector =
+                std::accumulate(sectors.begin(), sectors.begin() + track, std::int64_t{0}) +
+                cdaudio::PregapSectors;
+            const std::int64_t endSector = startSector + sectors[static_cast<std::size_t>(track)];
+            const std::int64_t first = index == StartTrimmedSong
+                                           ? cdaudio::millisecondsToFrame(song.PosicionMs)
+                                           : startSector * cdaudio::FramesPerSector;
+            const std::int64_t end =
+                index == EndTrimmedSong
+                    ? cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)
+                    : endSector * cdaudio::FramesPerSector;
+            songs.push_back(image.expectedFrames(first, end));
         }
         heard_ = tape::analyseRecording(recorded_, songs);
         ASSERT_TRUE(heard_.failure.isEmpty())

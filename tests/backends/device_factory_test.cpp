@@ -98,7 +98,9 @@ TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWhenAskedFor
     device.setTo(device.trackPosition() + device.trackLength());
     device.setNotify(true);
     device.setCommand(Command::Play);
-    clock->advance(device.trackLength() - 1);
+    // The whole track plays its sectors, a third of a millisecond longer than its rounded
+    // length, and the time keeper never ends a play early.
+    clock->advance(device.trackLength());
     cdaudio_test::deliverQueued();
     EXPECT_TRUE(done.empty());
     clock->advance(1);

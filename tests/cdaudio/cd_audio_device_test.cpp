@@ -149,11 +149,45 @@ TEST(FrameConversion, RoundsMillisecondsToFramesHalfToEven) {
     for (const Case& c : cases) EXPECT_EQ(millisecondsToFrame(c.ms), c.frame) << c.ms;
 }
 
+// Track 2 starts at absolute sector 15599 (207986.67 ms) and holds 1001 sectors
+// (13346.67 ms): its position plus its length, 221334 ms, is a millisecond past its
+// rounded end, 221333 ms, and both must mean that end.
+TEST(FrameConversion, TakesATracksOwnStartAndEndToItsSectorBoundaries) {
+    const std::vector<TrackInfo> toc = {{0, 15449, true}, {15449, 1001, true}, {16450, 300, true}};
+    constexpr std::int64_t Start2 = 15599 * std::int64_t{FramesPerSector};
+    constexpr std::int64_t End2 = 16600 * std::int64_t{FramesPerSector};
+    struct Case {
+        const char* what;
+        std::int32_t from;
+        std::int32_t to;
+        FrameRange frames;
+    };
+    const Case cases[] = {
+        {"the whole track, as imported", 207987, 221334, {Start2, End2}},
+        {"the whole track, rounded end", 207987, 221333, {Start2, End2}},
+        {"trimmed at the start", 208987, 221334, {millisecondsToFrame(208987), End2}},
+        {"trimmed at the end", 207987, 219834, {Start2, millisecondsToFrame(219834)}},
+        {"a millisecond inside at both ends",
+         207988,
+         221332,
+         {millisecondsToFrame(207988), millisecondsToFrame(221332)}},
+        {"tracks 1 and 2 whole", 2000, 221334, {150 * std::int64_t{FramesPerSector}, End2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(playedFrames(c.from, c.to, toc), c.frames) << c.what;
+    }
+    EXPECT_NE(millisecondsToFrame(221334), End2) << "the case that shows the rounding";
+}
+
 struct RangeCase {
     const char* what;
     int track;             // range measured from this track's start
     std::int32_t startMs;  // offset from the track's start
     std::int32_t lengthMs;
+    // Plays whole tracks, so the range is the tracks' sectors: [first, end) in absolute
+    // sectors; zero where the range converts from milliseconds.
+    std::int32_t firstSector = 0;
+    std::int32_t endSector = 0;
 };
 
 class PlayedRange : public OpenDevice, public ::testing::WithParamInterface<RangeCase> {};
@@ -163,8 +197,11 @@ TEST_P(PlayedRange, DeliversExactlyItsFramesThenDoneOneThroughTheQueue) {
     const std::int32_t from = c.track == 0 ? c.startMs : rangeStart(c.track) + c.startMs;
     const std::int32_t to = from + c.lengthMs;
     rig.play(from, to);
-    const std::int64_t first = millisecondsToFrame(from);
-    const std::int64_t end = millisecondsToFrame(to);
+    const bool whole = c.endSector != 0;
+    const std::int64_t first =
+        whole ? std::int64_t{c.firstSector} * FramesPerSector : millisecondsToFrame(from);
+    const std::int64_t end =
+        whole ? std::int64_t{c.endSector} * FramesPerSector : millisecondsToFrame(to);
     ASSERT_EQ(player.starts(), (std::vector<CapturePlayer::Range>{{first, end}}));
 
     player.playFrames(12345);
@@ -179,7 +216,7 @@ TEST_P(PlayedRange, DeliversExactlyItsFramesThenDoneOneThroughTheQueue) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, PlayedRange,
     ::testing::Values(RangeCase{"inside a track, off sector bounds", 1, 61237, 5001},
-                      RangeCase{"a whole short track", 3, 0, 10013},
+                      RangeCase{"a whole short track", 3, 0, 10013, 16599, 17350},
                       RangeCase{"across a track boundary", 2, 12000, 3005},
                       RangeCase{"from the pregap into track 1", 0, 1500, 1000},
                       RangeCase{"into the data track and past the disc", 3, 9000, 7007}),
