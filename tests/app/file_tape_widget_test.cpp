@@ -129,6 +129,17 @@ class FileTapeTest : public ::testing::Test {
             folderDisc_.insert(folderDisc_.end(), track.begin(), track.end());
     }
 
+    // Each track's length in whole sectors, in track order.
+    static std::vector<std::int64_t> folderSectors() {
+        std::vector<std::int64_t> sectors(std::size(FolderFiles));
+        for (const SoundFile& file : FolderFiles)
+            sectors[std::size_t(file.track - 1)] = (file.frames + Sector - 1) / Sector;
+        return sectors;
+    }
+    static std::vector<std::int64_t> imageSectors() {
+        return {ImageSectors.begin(), ImageSectors.end()};
+    }
+
     // Absolute frames [first, end) of the folder's disc, the pregap counted as a player
     // gets them: silence outside the tracks.
     Samples folderFrames(std::int64_t first, std::int64_t end) const {
@@ -375,8 +386,14 @@ TEST_F(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
     std::vector<Samples> songs;
     for (int k = 1; k <= state().NumCanciones; ++k) {
         const catalogue::Cancion& song = plannedSong(k);
-        const std::int64_t first = cdaudio::millisecondsToFrame(song.PosicionMs);
-        const std::int64_t end = cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs);
+        // No song is trimmed: each plays its track's sectors, first to last.
+        const std::vector<std::int64_t> sectors =
+            song.NumCd == 1 ? folderSectors() : imageSectors();
+        const auto track = static_cast<std::size_t>(song.Pista - 1);
+        std::int64_t startSector = 0;
+        for (std::size_t t = 0; t < track; ++t) startSector += sectors[t];
+        const std::int64_t first = LeadIn + startSector * Sector;
+        const std::int64_t end = first + sectors[track] * Sector;
         songs.push_back(song.NumCd == 1 ? folderFrames(first, end)
                                         : image_.expectedFrames(first, end));
     }
