@@ -1,5 +1,6 @@
 #include "backends/cue_sheet.h"
 
+#include <dlfcn.h>
 #include <libcue.h>
 
 #include <QDir>
@@ -16,6 +17,29 @@ namespace cdaudio {
 namespace {
 
 constexpr std::int64_t FramesPerCueFrame = FramesPerSector;
+
+// libcue and libcdio both export a function named cdtext_get, with different arguments,
+// and a program that links both gets one of them for every call by that name. So the
+// cue sheet's texts are read through libcue's own, looked up in libcue itself.
+using CueTextGetter = const char* (*)(enum Pti, const Cdtext*);
+
+CueTextGetter cueTextGetter() {
+    static const CueTextGetter getter = []() -> CueTextGetter {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&cue_parse_string), &info) == 0 ||
+            info.dli_fname == nullptr)
+            return nullptr;
+        void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr) return nullptr;
+        return reinterpret_cast<CueTextGetter>(dlsym(library, "cdtext_get"));
+    }();
+    return getter;
+}
+
+const char* cueText(enum Pti field, const Cdtext* cdtext) {
+    const CueTextGetter getter = cueTextGetter();
+    return getter == nullptr || cdtext == nullptr ? nullptr : getter(field, cdtext);
+}
 
 bool fail(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
@@ -169,8 +193,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
         if (track_get_zero_post(track) > 0)
             cue.postgapSilence = track_get_zero_post(track) * FramesPerCueFrame;
         const Cdtext* cdtext = track_get_cdtext(track);
-        cue.text.title = text(cdtext_get(PTI_TITLE, cdtext));
-        cue.text.performer = text(cdtext_get(PTI_PERFORMER, cdtext));
+        cue.text.title = text(cueText(PTI_TITLE, cdtext));
+        cue.text.performer = text(cueText(PTI_PERFORMER, cdtext));
         if (cue.index1 < 0 || cue.index1 >= layout->files[std::size_t(cue.file)].frames) {
             return fail(error,
                         QStringLiteral("La hoja %1 pone la pista %2 más allá del final de %3.")
@@ -187,8 +211,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     }
 
     const Cdtext* discText = cd_get_cdtext(cd.get());
-    const QString discPerformer = text(cdtext_get(PTI_PERFORMER, discText));
-    layout->album = text(cdtext_get(PTI_TITLE, discText));
+    const QString discPerformer = text(cueText(PTI_PERFORMER, discText));
+    layout->album = text(cueText(PTI_TITLE, discText));
     // Where the track before stopped: the disc starts at the first track's INDEX 01, and
     // whatever lies before it in the file is not on the disc.
     std::int64_t cursor = tracks.front().index1;
