@@ -30,7 +30,7 @@ DiscSummary summarize(cdaudio::DiscSource& disc) {
 // The album beside the source's own name, where the disc names one the name does not
 // already say (a folder of files is named after its album tag).
 QString discName(const cdaudio::DiscSource& disc) {
-    const QString name = disc.name();
+    QString name = disc.name();
     const QString album = disc.texts().album;
     if (album.isEmpty() || album == name) return name;
     return QStringLiteral("%1 (%2)").arg(album, name);
