@@ -11,7 +11,7 @@ packages=(
   libsndfile1-dev libsoxr-dev libcue-dev libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc
-  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-droid-fallback
   lintian appstream desktop-file-utils
 )
 

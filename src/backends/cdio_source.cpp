@@ -11,6 +11,7 @@
 // clash with ordinary code.
 #define DO_NOT_WANT_PARANOIA_COMPATIBILITY
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/memory.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
@@ -117,6 +118,40 @@ std::vector<TrackInfo> readToc(CdIo_t* cdio) {
     return toc;
 }
 
+// libcdio hands CD-Text out in UTF-8 whatever the disc stored (ISO-8859-1 on most
+// discs, MS-JIS on Japanese ones), so no guess about the encoding is made here.
+QString cdText(const cdtext_t* text, cdtext_field_t field, int track) {
+    const char* value = cdtext_get_const(text, field, static_cast<track_t>(track));
+    return value != nullptr ? QString::fromUtf8(value).trimmed() : QString();
+}
+
+// The album and the titles of the tracks in the table of contents. A disc may carry
+// several languages: Spanish where it has it, else the block libcdio starts with.
+DiscTexts readTexts(CdIo_t* cdio, std::size_t tracks) {
+    cdtext_t* text = cdio_get_cdtext(cdio);
+    if (text == nullptr) return {};
+    if (!cdtext_select_language(text, CDTEXT_LANGUAGE_SPANISH)) {
+        cdtext_set_language_index(text, 0);
+    }
+    DiscTexts texts;
+    texts.album = cdText(text, CDTEXT_FIELD_TITLE, 0);
+    const QString discPerformer = cdText(text, CDTEXT_FIELD_PERFORMER, 0);
+    const track_t first = cdio_get_first_track_num(cdio);
+    for (std::size_t t = 0; t < tracks; ++t) {
+        const int track = first + static_cast<int>(t);
+        TrackText trackText{cdText(text, CDTEXT_FIELD_TITLE, track),
+                            cdText(text, CDTEXT_FIELD_PERFORMER, track)};
+        // Compilations name a performer per track; other discs only the disc's.
+        if (trackText.performer.isEmpty()) trackText.performer = discPerformer;
+        texts.tracks.push_back(std::move(trackText));
+    }
+    const bool any = !texts.album.isEmpty() ||
+                     std::any_of(texts.tracks.begin(), texts.tracks.end(), [](const TrackText& t) {
+                         return !t.title.isEmpty() || !t.performer.isEmpty();
+                     });
+    return any ? texts : DiscTexts{};
+}
+
 driver_id_t imageDriver(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("cue")) return DRIVER_BINCUE;
@@ -178,6 +213,7 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
 CdioSource::CdioSource(QString path, bool image, std::unique_ptr<Disc> disc)
     : path_(std::move(path)), image_(image), disc_(std::move(disc)) {
     toc_ = readToc(disc_->handle.get());
+    texts_ = readTexts(disc_->handle.get(), toc_.size());
     if (image_) {
         // libcdio names the file that holds the sectors (the .bin of a cue sheet).
         const char* source = cdio_get_arg(disc_->handle.get(), "source");
@@ -209,10 +245,22 @@ void CdioSource::reopenDrive() {
     // libcdio keeps the table of contents it read first, so a new disc needs a new handle.
     disc_.reset();
     toc_.clear();
+    setTexts({});
     CdIo_t* cdio = cdio_open(QFile::encodeName(path_).constData(), DRIVER_DEVICE);
     if (cdio == nullptr) return;
     disc_ = std::make_unique<Disc>(CdioHandle(cdio));
     toc_ = readToc(cdio);
+    setTexts(readTexts(cdio, toc_.size()));
+}
+
+DiscTexts CdioSource::texts() const {
+    std::lock_guard lock(textsMutex_);
+    return texts_;
+}
+
+void CdioSource::setTexts(DiscTexts texts) {
+    std::lock_guard lock(textsMutex_);
+    texts_ = std::move(texts);
 }
 
 bool CdioSource::readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
@@ -285,6 +333,7 @@ void CdioSource::ejectNow() {
     // libcdio frees the handle it ejects through; eject by name with none of ours open.
     disc_.reset();
     toc_.clear();
+    setTexts({});
     cdio_eject_media_drive(QFile::encodeName(path_).constData());
 }
 

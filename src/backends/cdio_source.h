@@ -32,6 +32,9 @@ class CdioSource : public DiscSource {
     // Opens the tray of a drive; an image stays where it is (the changer takes it out).
     // Never waits for a read in progress: the tray opens when that read is over.
     void eject() override;
+    // The disc's CD-Text: read with the table of contents, so asking never waits for
+    // the drive.
+    DiscTexts texts() const override;
 
     bool isImage() const { return image_; }
     // The device or image path libcdio opened.
@@ -48,6 +51,7 @@ class CdioSource : public DiscSource {
     void ejectNow();
     // Whether the image's data file still holds all it held when opened.
     bool imageIntact(QString* error) const;
+    void setTexts(DiscTexts texts);
 
     const QString path_;
     const bool image_;
@@ -57,6 +61,9 @@ class CdioSource : public DiscSource {
     qint64 dataSize_ = 0;  // that file's size when the image was opened
     std::atomic<bool> ejectAsked_{false};
     mutable std::mutex mutex_;
+    // Apart from mutex_, which a long read holds: the window asks for the texts.
+    mutable std::mutex textsMutex_;
+    DiscTexts texts_;
 };
 
 }  // namespace cdaudio

@@ -58,6 +58,8 @@ class ListBox : public Control {
     virtual int listIndex() const = 0;
     virtual bool selected(int index) const = 0;
     virtual void setSelected(int index, bool on) = 0;
+    // The text shown when the pointer rests on a line; empty shows none.
+    virtual void setLineTip(int index, const QString& text) = 0;
 };
 
 // A picture box. Pictures are copied from one box to another, as the digit display
@@ -108,6 +110,8 @@ class Grid {
     virtual void setCol(int col) = 0;
     virtual void setText(const QString& text) = 0;
     virtual void setPictureFrom(const PictureBox& source) = 0;
+    // The text shown when the pointer rests on the current cell; empty shows none.
+    virtual void setTip(const QString& text) = 0;
     virtual void setColWidth(int col, int twips) = 0;
     virtual void setRowHeight(int row, int twips) = 0;
 };

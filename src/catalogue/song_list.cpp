@@ -1,5 +1,7 @@
 #include "catalogue/song_list.h"
 
+#include <QStringList>
+
 #include "catalogue/time_values.h"
 
 namespace catalogue {
@@ -38,6 +40,18 @@ std::optional<LineFacts> lineFacts(const QString& line) {
     return LineFacts{tracks, line.endsWith(TrimSign)};
 }
 
+QString songTip(const Cancion& song) {
+    QStringList names;
+    if (!song.title.isEmpty()) names << song.title;
+    if (!song.performer.isEmpty()) names << song.performer;
+    if (names.isEmpty()) return {};
+    const MinutesSeconds length = splitSeconds(song.Segundos);
+    return names.join(QStringLiteral(" \u2014 ")) +
+           QStringLiteral(" (CD %1, pista %2, %3:%4)")
+               .arg(plainNumber(song.NumCd), plainNumber(song.Pista), twoDigits(length.minutes),
+                    twoDigits(length.seconds));
+}
+
 void SongList::ActualizaLinea() {
     const int line = c_.form.Lista->listIndex();
     if (line < 0 || line >= c_.state.NumCanciones) return;
@@ -46,6 +60,7 @@ void SongList::ActualizaLinea() {
     if (lead < 0) return;
     const Cancion& song = c_.state.Canciones(line + 1);
     c_.form.Lista->setLine(line, old.left(lead + TimeLead.size()) + trimmedTail(song));
+    c_.form.Lista->setLineTip(line, songTip(song));
 }
 
 }  // namespace catalogue

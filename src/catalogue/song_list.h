@@ -23,11 +23,16 @@ struct LineFacts {
 };
 std::optional<LineFacts> lineFacts(const QString& line);
 
+// "Título — Intérprete (CD 1, pista 3, 04:25)" at the song's present length; only the
+// title or only the performer where the other is unknown. Empty for a song of a disc
+// without text, whose line then shows no tip, as before titles were kept.
+QString songTip(const Cancion& song);
+
 class SongList {
   public:
     explicit SongList(Context context) : c_(context) {}
     // Rewrites the current line of Lista for its (trimmed) song: the new length and the
-    // trim sign, once.
+    // trim sign, once; the line's tip shows the new length too.
     void ActualizaLinea();
 
   private:

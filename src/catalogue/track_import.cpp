@@ -82,6 +82,8 @@ void TrackImport::Añadir_Click() {
         cd.setEjectEnabled(true);
         s.DuracionCd(s.NumCds) = discFingerprint(cd);
     }
+    const cdaudio::DiscTexts texts = cd.tracks() > 0 ? cd.texts() : cdaudio::DiscTexts{};
+    if (cd.tracks() > 0) s.discAlbums(s.NumCds) = texts.album;
 
     for (int i = 1; i <= cd.tracks(); ++i) {
         cd.setTrack(i);
@@ -98,6 +100,11 @@ void TrackImport::Añadir_Click() {
         song.Pista = static_cast<std::int16_t>(i);
         song.PosicionMs = cd.trackPosition();
         song.LongitudMs = cd.trackLength();
+        // A disc may name fewer tracks than it has; the rest stay untitled.
+        const auto text = static_cast<std::size_t>(i - 1);
+        song.title = text < texts.tracks.size() ? texts.tracks[text].title : QString();
+        song.performer = text < texts.tracks.size() ? texts.tracks[text].performer : QString();
+        f.Lista->setLineTip(f.Lista->listCount() - 1, songTip(song));
     }
 
     totals_.CalculaTotales(false);

@@ -102,6 +102,12 @@ int CdAudioDevice::tracks() const {
     return static_cast<int>(toc_.size());
 }
 
+DiscTexts CdAudioDevice::texts() const {
+    const DiscSource* disc = changer_->current();
+    if (!open_ || disc == nullptr) return {};
+    return disc->texts();
+}
+
 void CdAudioDevice::setTrack(int track) {
     if (!open_) return;
     track_ = std::max(track, 1);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "cdaudio/disc_source.h"
+
 namespace cdaudio {
 
 // Values of TimeFormat.
@@ -87,6 +89,9 @@ class CdDevice : public QObject {
     virtual QString lastError() const { return {}; }
     // Whether plays are heard (false: no sound output, or silence asked for).
     virtual bool soundAvailable() const { return true; }
+    // The titles of the disc in the drive, per track in the order of tracks(); none when
+    // the disc carries none, or no disc is in.
+    virtual DiscTexts texts() const { return {}; }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

@@ -76,6 +76,7 @@ void ListRestore::apply(const SavedList& list) {
         s.Canciones(s.NumCanciones) = saved.song;
         const int tracks = list.discs[static_cast<std::size_t>(saved.song.NumCd - 1)].tracks;
         f.Lista->addLine(catalogue::songLine(saved.song, tracks, saved.trimmed));
+        f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(saved.song));
     }
     if (s.NumCanciones > 0) {
         f.Borrar->setEnabled(true);

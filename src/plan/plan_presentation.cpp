@@ -1,6 +1,7 @@
 #include "plan/plan_presentation.h"
 
 #include "catalogue/plan_inputs.h"
+#include "catalogue/song_list.h"
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
 
@@ -34,12 +35,12 @@ void PlanPresentation::MuestraPlan() {
 
     OrdenaPorCd(s.Orden, 1, s.NumCaraA, true);
     for (int k = 1; k <= s.NumCaraA; ++k) {
-        writeCell(k, 1, songText(s.Canciones(s.Orden(k))));
+        writeSong(k, 1, s.Canciones(s.Orden(k)));
     }
 
     completeSideB();
     for (int k = s.NumCaraA + 1; k <= s.NumCanciones; ++k) {
-        writeCell(k - s.NumCaraA, 2, songText(s.Canciones(s.Orden(k))));
+        writeSong(k - s.NumCaraA, 2, s.Canciones(s.Orden(k)));
     }
 
     position_.PreparaPrimera();
@@ -58,7 +59,9 @@ void PlanPresentation::layOutGrid(int rows) {
     writeCell(0, 2, QStringLiteral("Cara B"));
     for (int r = 1; r < rows; ++r) {
         writeCell(r, 1, QString());
+        c_.form.Enseña->setTip(QString());
         writeCell(r, 2, QString());
+        c_.form.Enseña->setTip(QString());
     }
     for (int r = 1; r < rows; ++r) {
         grid.setRowHeight(r, SongRowHeight);
@@ -71,6 +74,11 @@ void PlanPresentation::writeCell(int row, int col, const QString& text) {
     grid.setRow(row);
     grid.setCol(col);
     grid.setText(text);
+}
+
+void PlanPresentation::writeSong(int row, int col, const catalogue::Cancion& song) {
+    writeCell(row, col, songText(song));
+    c_.form.Enseña->setTip(catalogue::songTip(song));
 }
 
 // Side B: every song not on side A, in song-table order, then ordered by disc

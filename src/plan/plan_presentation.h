@@ -33,6 +33,8 @@ class PlanPresentation {
   private:
     void layOutGrid(int rows);
     void writeCell(int row, int col, const QString& text);
+    // The song's text in the cell, and its title as the cell's tip.
+    void writeSong(int row, int col, const catalogue::Cancion& song);
     void completeSideB();
 
     catalogue::Context c_;

@@ -30,6 +30,15 @@ DiscSummary summarize(cdaudio::DiscSource& disc) {
     return summary;
 }
 
+// The album beside the source's own name, where the disc names one the name does not
+// already say (a folder of files is named after its album tag).
+QString discName(const cdaudio::DiscSource& disc) {
+    QString name = disc.name();
+    const QString album = disc.texts().album;
+    if (album.isEmpty() || album == name) return name;
+    return QStringLiteral("%1 (%2)").arg(album, name);
+}
+
 QString durationText(std::int64_t sectors) {
     const std::int64_t seconds = sectors / cdaudio::SectorsPerSecond;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -109,9 +118,9 @@ void DriveWindow::fillList() {
     discs_->clear();
     for (int i = 0; i < changer_.count(); ++i) {
         const DiscSummary summary = summarize(changer_.disc(i));
-        auto* item =
-            new QTreeWidgetItem(discs_, {changer_.disc(i).name(), QString::number(summary.tracks),
-                                         durationText(summary.sectors)});
+        auto* item = new QTreeWidgetItem(
+            discs_, {discName(changer_.disc(i)), QString::number(summary.tracks),
+                     durationText(summary.sectors)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         QFont font = item->font(0);

@@ -128,16 +128,26 @@ void PlanGrid::setRowHeight(int row, int twips) {
     placeCorner();
 }
 
+void PlanGrid::setTip(const QString& text) {
+    if (row_ < 1 || col_ < 1 || row_ >= rows_ || col_ >= cols_) return;
+    itemAt(row_, col_).setToolTip(text);
+}
+
+const QTableWidgetItem* PlanGrid::findItem(int row, int col) const {
+    if (row == 0 && col == 0) return nullptr;
+    if (row == 0) return horizontalHeaderItem(col - 1);
+    if (col == 0) return verticalHeaderItem(row - 1);
+    return item(row - 1, col - 1);
+}
+
 QString PlanGrid::cellText(int row, int col) const {
-    const QTableWidgetItem* item = nullptr;
-    if (row == 0 && col == 0) return {};
-    if (row == 0)
-        item = horizontalHeaderItem(col - 1);
-    else if (col == 0)
-        item = verticalHeaderItem(row - 1);
-    else
-        item = this->item(row - 1, col - 1);
+    const QTableWidgetItem* item = findItem(row, col);
     return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QString PlanGrid::cellTip(int row, int col) const {
+    const QTableWidgetItem* item = findItem(row, col);
+    return item ? item->toolTip() : QString();
 }
 
 void PlanGrid::resizeEvent(QResizeEvent* event) {

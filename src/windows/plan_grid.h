@@ -25,11 +25,13 @@ class PlanGrid : public QTableWidget, public forms::Grid {
     void setCol(int col) override { col_ = col; }
     void setText(const QString& text) override;
     void setPictureFrom(const forms::PictureBox& source) override;
+    void setTip(const QString& text) override;
     void setColWidth(int col, int twips) override;
     void setRowHeight(int row, int twips) override;
 
     // What a cell shows, for tests and the accessibility layer.
     QString cellText(int row, int col) const;
+    QString cellTip(int row, int col) const;
     QString cornerPicture() const { return corner_.pictureName(); }
 
   protected:
@@ -37,6 +39,7 @@ class PlanGrid : public QTableWidget, public forms::Grid {
 
   private:
     QTableWidgetItem& itemAt(int row, int col);
+    const QTableWidgetItem* findItem(int row, int col) const;
     void placeCorner();
 
     PictureWidget corner_;

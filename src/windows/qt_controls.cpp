@@ -99,6 +99,9 @@ bool ListControl::selected(int index) const {
 void ListControl::setSelected(int index, bool on) {
     if (QListWidgetItem* item = list_.item(index)) item->setSelected(on);
 }
+void ListControl::setLineTip(int index, const QString& text) {
+    if (QListWidgetItem* item = list_.item(index)) item->setToolTip(text);
+}
 
 TimerControl::TimerControl(QTimer& timer) : timer_(timer) {}
 bool TimerControl::enabled() const {

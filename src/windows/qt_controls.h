@@ -108,6 +108,7 @@ class ListControl : public WidgetControl<forms::ListBox> {
     int listIndex() const override;
     bool selected(int index) const override;
     void setSelected(int index, bool on) override;
+    void setLineTip(int index, const QString& text) override;
 
   private:
     QListWidget& list_;

@@ -116,6 +116,45 @@ TEST_F(CdioImageTest, AReadPastWhatTheImageStillHoldsFails) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// cdrdao writes CD-Text in ISO-8859-1, and libcdio hands it out as UTF-8: taken for
+// Latin-1 again, "Mañana" would read "MaÃ±ana". A track with no performer of its own
+// takes the disc's; one with no text at all has the disc's performer only.
+TEST_F(CdioImageTest, CdTextOfATocImageComesWithItsAccents) {
+    const DiscImage image = DiscImage::audio({300, 225, 150});
+    const DiscTexts written{QStringLiteral("Canciones de España"),
+                            {{QStringLiteral("Mañana"), QStringLiteral("José Pérez")},
+                             {QStringLiteral("Canción del olvido"), QString()}}};
+    const QString toc = image.writeToc(dir_.path(), QStringLiteral("titulos"), written,
+                                       QStringLiteral("Niños Cantores"));
+    ASSERT_FALSE(toc.isEmpty());
+    QString error;
+    auto source = CdioSource::open(toc, &error);
+    ASSERT_NE(source, nullptr) << error.toStdString();
+    ASSERT_EQ(source->tableOfContents().size(), 3u);
+
+    const DiscTexts texts = source->texts();
+    EXPECT_EQ(texts.album, written.album);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Mañana"), QStringLiteral("José Pérez")},
+        {QStringLiteral("Canción del olvido"), QStringLiteral("Niños Cantores")},
+        {QString(), QStringLiteral("Niños Cantores")},
+    };
+    ASSERT_EQ(texts.tracks.size(), expected.size());
+    for (std::size_t t = 0; t < expected.size(); ++t) {
+        SCOPED_TRACE(t + 1);
+        EXPECT_EQ(texts.tracks[t].title, expected[t].first);
+        EXPECT_EQ(texts.tracks[t].performer, expected[t].second);
+    }
+}
+
+TEST_F(CdioImageTest, AnImageWithoutCdTextHasNoTexts) {
+    auto plain = openImage(DiscImage::audio({300, 300}), QStringLiteral("plain"));
+    ASSERT_NE(plain, nullptr);
+    const DiscTexts texts = plain->texts();
+    EXPECT_TRUE(texts.album.isEmpty());
+    EXPECT_TRUE(texts.tracks.empty());
+}
+
 TEST_F(CdioImageTest, UnopenablePathsNameThePath) {
     QFile garbage(dir_.filePath(QStringLiteral("garbage.cue")));
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));

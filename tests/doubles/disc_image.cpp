@@ -142,4 +142,44 @@ QString DiscImage::write(const QString& dir, const QString& name) const {
     return cue.error() == QFileDevice::NoError ? cuePath : QString();
 }
 
+namespace {
+
+// A CD_TEXT block of one language; nothing when both texts are empty.
+void writeTextBlock(QByteArray& out, const QString& title, const QString& performer) {
+    if (title.isEmpty() && performer.isEmpty()) return;
+    out += "CD_TEXT {\n  LANGUAGE 0 {\n";
+    if (!title.isEmpty()) out += "    TITLE \"" + title.toLatin1() + "\"\n";
+    if (!performer.isEmpty()) out += "    PERFORMER \"" + performer.toLatin1() + "\"\n";
+    out += "  }\n}\n";
+}
+
+}  // namespace
+
+QString DiscImage::writeToc(const QString& dir, const QString& name, const DiscTexts& texts,
+                            const QString& discPerformer) const {
+    const std::vector<TrackInfo> toc = tableOfContents();
+    for (const TrackInfo& track : toc) {
+        if (!track.audio) return {};
+    }
+    if (write(dir, name).isEmpty()) return {};
+    // libcdio's reader of .toc files takes one keyword or brace to a line, and no
+    // LANGUAGE_MAP; it looks for a relative FILE from the working folder, not from the
+    // .toc's, so the .bin is named in full.
+    const QString bin = QDir(dir).absoluteFilePath(name + QStringLiteral(".bin"));
+    QByteArray out = "CD_DA\n";
+    writeTextBlock(out, texts.album, discPerformer);
+    for (std::size_t t = 0; t < toc.size(); ++t) {
+        out += "TRACK AUDIO\n";
+        if (t < texts.tracks.size()) {
+            writeTextBlock(out, texts.tracks[t].title, texts.tracks[t].performer);
+        }
+        out += "FILE \"" + QFile::encodeName(bin) + "\" " +
+               msf(toc[t].firstSector).toLatin1() + " " + msf(toc[t].sectorCount).toLatin1() + "\n";
+    }
+    const QString tocPath = QDir(dir).filePath(name + QStringLiteral(".toc"));
+    QFile file(tocPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) return {};
+    return tocPath;
+}
+
 }  // namespace cdaudio::testing

@@ -28,6 +28,12 @@ class DiscImage {
     // Writes NAME.bin and NAME.cue into dir; returns the path of the .cue, or an empty
     // string when the files cannot be written.
     QString write(const QString& dir, const QString& name) const;
+    // Writes NAME.bin (and NAME.cue) as write() does, and a cdrdao NAME.toc over the same
+    // .bin carrying texts as CD-Text: the disc's album and discPerformer, and each
+    // track's title and performer. cdrdao keeps CD-Text in ISO-8859-1, so every text must fit it.
+    // Audio tracks only. Returns the path of the .toc, or an empty string.
+    QString writeToc(const QString& dir, const QString& name, const DiscTexts& texts,
+                     const QString& discPerformer = {}) const;
 
     // The table of contents the image describes: tracks one after the other from LBA 0.
     std::vector<TrackInfo> tableOfContents() const;

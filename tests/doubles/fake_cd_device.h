@@ -28,6 +28,7 @@ struct FakeTrack {
 
 struct FakeDisc {
     std::vector<FakeTrack> tracks;
+    cdaudio::DiscTexts texts;
     // A disc of tracks given as minutes, seconds and frames, laid one after the other
     // from 2 seconds on, as a drive reports them.
     static FakeDisc fromMsf(const std::vector<std::array<int, 3>>& lengths);
@@ -54,6 +55,9 @@ class FakeCdDevice : public cdaudio::CdDevice {
     std::int32_t trackLength() const override;
     std::int32_t trackPosition() const override;
     QString lastError() const override { return lastError_; }
+    cdaudio::DiscTexts texts() const override {
+        return disc_ ? disc_->texts : cdaudio::DiscTexts{};
+    }
 
     void insert(const FakeDisc& disc) { disc_ = disc; }
     void takeOut() { disc_.reset(); }
