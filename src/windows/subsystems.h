@@ -64,6 +64,8 @@ void wireCatalogue(MainWindow& window, Subsystems& subsystems);
 void wireRecording(MainWindow& window, Subsystems& subsystems);
 void wirePlan(MainWindow& window, Subsystems& subsystems);
 void wireTrimming(MainWindow& window, Subsystems& subsystems);
+// The cassette card's menu on the plan grid and its shortcut.
+void wireCard(MainWindow& window, Subsystems& subsystems);
 // Wired last: the last list is written after the other rooms' handlers have run.
 void wireLists(MainWindow& window, Subsystems& subsystems);
 // Joins the media control to the device: presses to the device, its states to the buttons.

@@ -1,0 +1,145 @@
+// The card as a PDF and a picture: the text read back from the file panel by panel, the
+// page and the fonts as a PDF viewer sees them, and the page rendered for a look.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "card/card_painter.h"
+#include "card_plan_support.h"
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<failed>");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The lines of text within a rectangle of the card (points), blanks between words made
+// one, empty lines dropped.
+QStringList textIn(const QString& pdf, const QRectF& rect) {
+    constexpr double Offset =
+        card::PageOffsetMillimetres / card::MillimetresPerInch * card::PointsPerInch;
+    const QRectF page = rect.translated(Offset, Offset).adjusted(-1, -1, 1, 1);
+    const QString text =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-r"), QStringLiteral("72"),
+             QStringLiteral("-x"), QString::number(std::floor(page.left())), QStringLiteral("-y"),
+             QString::number(std::floor(page.top())), QStringLiteral("-W"),
+             QString::number(std::ceil(page.width())), QStringLiteral("-H"),
+             QString::number(std::ceil(page.height())), pdf, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty()) lines.push_back(simple);
+    }
+    return lines;
+}
+
+class CardPdfTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CardPdfTest, TextReadsBackPanelByPanel) {
+    const catalogue::ProgramState state = cardsupport::knownPlan();
+    const card::CardLayout l =
+        card::layOutCard(card::cardContent(state, card::defaultCardTitle(state)));
+    ASSERT_TRUE(card::writeCardPdf(l, path(QStringLiteral("card.pdf"))));
+    const QString pdf = path(QStringLiteral("card.pdf"));
+
+    EXPECT_EQ(textIn(pdf, l.front.adjusted(0, 0, 0, -(l.front.height() - l.columns[0].top()))),
+              QStringList{QStringLiteral("Canciones de ida · Vuelta")});
+    QStringList songs;
+    for (const QRectF& column : l.columns) songs += textIn(pdf, column);
+    EXPECT_EQ(
+        songs,
+        (QStringList{QStringLiteral("Cara A"), QStringLiteral("1·01 Primera — Ana 03 : 20"),
+                     QStringLiteral("1·02 Segunda 03 : 05"),
+                     QStringLiteral("2·05 Quinta — Coro Niños 05 : 00"), QStringLiteral("Cara B"),
+                     QStringLiteral("3·02 Niña — Éter 01 : 35"), QStringLiteral("2·01 04 : 01")}));
+    EXPECT_EQ(textIn(pdf, l.spine),
+              QStringList{QStringLiteral("Canciones de ida · Vuelta Cinta de 46 min")});
+    EXPECT_EQ(textIn(pdf, l.flap),
+              (QStringList{QStringLiteral("Cara A: 3 canciones, total 11 : 31, libre 11 : 29"),
+                           QStringLiteral("Cara B: 2 canciones, total 05 : 39, libre 17 : 21")}));
+}
+
+// An A4 page; every font embedded, so the card prints as it was laid out.
+TEST_F(CardPdfTest, A4PageWithEmbeddedFonts) {
+    const QString pdf = path(QStringLiteral("card.pdf"));
+    ASSERT_TRUE(card::writeCardPdf(card::layOutCard(card::cardContent(
+                                       cardsupport::crowdedPlan(30, 30), QStringLiteral("Cinta"))),
+                                   pdf));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.28, 0.5);
+    EXPECT_NEAR(size.captured(2).toDouble(), 841.89, 0.5);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Cinta\\n"))));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty()) return;
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'));
+    ASSERT_GT(fonts.size(), 3);
+    int listed = 0;
+    for (const QString& line : fonts.mid(2)) {
+        if (line.trimmed().isEmpty()) continue;
+        ++listed;
+        // name type encoding emb sub uni object ID
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(fields.size(), 7);
+        EXPECT_EQ(fields[fields.size() - 5], QStringLiteral("yes")) << line.toStdString();
+    }
+    EXPECT_GE(listed, 1);
+}
+
+// The printer path paints the same card; the PDF printer stands in for a real one.
+TEST_F(CardPdfTest, PrinterGetsTheSameCard) {
+    const catalogue::ProgramState state = cardsupport::knownPlan();
+    const card::CardLayout l =
+        card::layOutCard(card::cardContent(state, QStringLiteral("Impresa")));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path(QStringLiteral("printed.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(card::printCard(l, printer));
+    EXPECT_EQ(textIn(path(QStringLiteral("printed.pdf")), l.flap),
+              (QStringList{QStringLiteral("Cara A: 3 canciones, total 11 : 31, libre 11 : 29"),
+                           QStringLiteral("Cara B: 2 canciones, total 05 : 39, libre 17 : 21")}));
+}
+
+// The rendered card goes into the build tree for a look: 30 songs a side.
+TEST(CardImageTest, RenderedCardIsSavedForALook) {
+    const card::CardLayout l = card::layOutCard(card::cardContent(
+        cardsupport::crowdedPlan(30, 30), QStringLiteral("Sesenta canciones en una C90")));
+    const QImage image = card::cardImage(l, 300);
+    // 4 1/16 in by 3 5/8 in and the margins, at 300 dots per inch.
+    EXPECT_NEAR(image.width(), 4.0625 * 300 + 33, 2);
+    EXPECT_NEAR(image.height(), 3.625 * 300 + 33, 2);
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(image.save(shots + QStringLiteral("card-30-a-side.png")));
+    const card::CardLayout known = card::layOutCard(card::cardContent(
+        cardsupport::knownPlan(), card::defaultCardTitle(cardsupport::knownPlan())));
+    EXPECT_TRUE(card::cardImage(known, 300).save(shots + QStringLiteral("card-known.png")));
+}
+
+}  // namespace
