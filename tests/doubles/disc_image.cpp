@@ -173,8 +173,8 @@ QString DiscImage::writeToc(const QString& dir, const QString& name, const DiscT
         if (t < texts.tracks.size()) {
             writeTextBlock(out, texts.tracks[t].title, texts.tracks[t].performer);
         }
-        out += "FILE \"" + QFile::encodeName(bin) + "\" " +
-               msf(toc[t].firstSector).toLatin1() + " " + msf(toc[t].sectorCount).toLatin1() + "\n";
+        out += "FILE \"" + QFile::encodeName(bin) + "\" " + msf(toc[t].firstSector).toLatin1() +
+               " " + msf(toc[t].sectorCount).toLatin1() + "\n";
     }
     const QString tocPath = QDir(dir).filePath(name + QStringLiteral(".toc"));
     QFile file(tocPath);
