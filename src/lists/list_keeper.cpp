@@ -14,6 +14,7 @@ namespace {
 const QString LastListName = QStringLiteral("ultima-lista.json");
 const QString Filter = QStringLiteral("Listas de Grabeta (*.json);;Todos los archivos (*)");
 const QString Error = QStringLiteral("Error");
+const QString Notice = QStringLiteral("Aviso");
 // Far above the longest list the program can make (999 songs, long titles), so reading
 // stops early on a file that is something else.
 constexpr qint64 LargestFile = 64LL * 1024 * 1024;
@@ -117,6 +118,13 @@ void ListKeeper::open(const QString& path, const QString& missing) {
         tell(outcome.refusal);
         return;
     }
+    // Songs the user has gathered are not thrown away unasked; an empty window, or the
+    // very list being opened, loses nothing.
+    if (c_.state.NumCanciones > 0 && !(captureList(c_) == *outcome.list) &&
+        c_.boxes.show(QStringLiteral("La lista actual se sustituirá por la que abres. "
+                                     "¿Continuar?"),
+                      forms::Style::YesNo, Notice) != forms::Answer::Yes)
+        return;
     restore_.apply(*outcome.list);
     listChanged();
 }

@@ -41,7 +41,8 @@ class ListKeeper {
     void Abrir_Click();
 
   private:
-    // Brings a list file back into the window, or says why not and changes nothing.
+    // Brings a list file back into the window, or says why not and changes nothing; a
+    // window with songs of another list is replaced only when the user agrees.
     void open(const QString& path, const QString& missing);
     void tell(const QString& text);
 

@@ -1,5 +1,6 @@
 // Lists through the window: a list brought back after a close is the list that was
-// left, and records the same tape; the refusals change nothing; the menu of Lista.
+// left, and records the same tape; the refusals change nothing; a list with songs is
+// replaced only when the user agrees; the menu of Lista.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "base/control_switch.h"
 #include "doubles/scripted_file_dialogs.h"
@@ -253,6 +255,71 @@ TEST_F(Lists, ANamedListIsSavedAndOpenedThroughTheMenu) {
     EXPECT_TRUE(w.captured() == saved);
     // The list opened is now the last list.
     EXPECT_TRUE(*lists::readListFile(w.keeper().lastListPath()).list == saved);
+}
+
+TEST_F(Lists, AListWithSongsIsReplacedOnlyWhenTheUserAgrees) {
+    lists::SavedList other;
+    {
+        ListWindow w(QDir(folder.path()).filePath(QStringLiteral("otra-sesion")));
+        w.cd.insert(Discs[1]);
+        w.widget<QPushButton>("Añadir").click();
+        other = w.captured();
+    }
+    const QString named = folder.filePath(QStringLiteral("otra.json"));
+    ASSERT_EQ(lists::writeWhole(named, lists::writeList(other)), QString());
+
+    ListWindow w(folder.path());
+    w.show();
+    w.makeList();
+    const lists::SavedList mine = w.captured();
+    const QStringList lines = w.lines();
+    ASSERT_FALSE(mine == other);
+    const doubles::ShownBox question{
+        QStringLiteral("La lista actual se sustituirá por la que abres. ¿Continuar?"),
+        forms::Style::YesNo, QStringLiteral("Aviso")};
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Abrir lista",
+         [&] {
+             w.dialogs.answer(named);
+             QTest::keyClick(w.window.get(), Qt::Key_O, Qt::ControlModifier);
+         }},
+        // The last list as another window of the program left it.
+        {"Recuperar la última lista",
+         [&] {
+             ASSERT_EQ(lists::writeWhole(w.keeper().lastListPath(), lists::writeList(other)),
+                       QString());
+             QTest::keyClick(w.window.get(), Qt::Key_R, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        w.boxes.shown.clear();
+        w.boxes.answer(forms::Answer::No);
+        c.open();
+        EXPECT_EQ(w.boxes.shown, std::vector<doubles::ShownBox>{question});
+        EXPECT_TRUE(w.captured() == mine);
+        EXPECT_EQ(w.lines(), lines);
+        EXPECT_TRUE(w.cd.playEnabled());
+    }
+    // A No writes nothing either: the last list is still the other window's.
+    EXPECT_TRUE(*lists::readListFile(w.keeper().lastListPath()).list == other);
+
+    w.boxes.shown.clear();
+    w.boxes.answer(forms::Answer::Yes);
+    cases[0].open();
+    EXPECT_EQ(w.boxes.shown, std::vector<doubles::ShownBox>{question});
+    EXPECT_TRUE(w.captured() == other);
+    EXPECT_FALSE(w.cd.playEnabled());
+
+    // The list the window already holds loses nothing and is not asked about.
+    cases[0].open();
+    EXPECT_EQ(w.boxes.shown.size(), 1U);
+    EXPECT_TRUE(w.captured() == other);
 }
 
 TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
