@@ -4,16 +4,12 @@
 
 namespace catalogue {
 
-namespace {
-
 int selectedTape(const forms::MainForm& f) {
     if (f.Option1->value()) return 1;
     if (f.Option2->value()) return 2;
     if (f.Option3->value()) return 3;
     return 4;
 }
-
-}  // namespace
 
 PlanInputs planInputsNow(const ProgramState& s, const forms::MainForm& f) {
     PlanInputs in;

@@ -8,6 +8,9 @@
 
 namespace catalogue {
 
+// The selected tape option: 1 to 3 for the standard tapes, 4 for "&Otros".
+int selectedTape(const forms::MainForm& form);
+
 // The inputs as the window holds them now.
 PlanInputs planInputsNow(const ProgramState& state, const forms::MainForm& form);
 

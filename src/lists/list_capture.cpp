@@ -9,17 +9,6 @@
 
 namespace lists {
 
-namespace {
-
-int selectedTape(const forms::MainForm& f) {
-    if (f.Option1->value()) return 1;
-    if (f.Option2->value()) return 2;
-    if (f.Option3->value()) return 3;
-    return 4;
-}
-
-}  // namespace
-
 SavedList captureList(catalogue::Context c) {
     const catalogue::ProgramState& s = c.state;
     const forms::MainForm& f = c.form;
@@ -38,8 +27,8 @@ SavedList captureList(catalogue::Context c) {
         }
         list.songs.push_back(saved);
     }
-    list.settings = {selectedTape(f),   f.Minutos->text(),  f.Option6->value(),
-                     f.Segundo->text(), f.Check1->ticked(), f.Text1->text()};
+    list.settings = {catalogue::selectedTape(f), f.Minutos->text(),  f.Option6->value(),
+                     f.Segundo->text(),          f.Check1->ticked(), f.Text1->text()};
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
