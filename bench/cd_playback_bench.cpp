@@ -158,15 +158,24 @@ BENCHMARK(BM_PlaySecondThroughSink)
     ->UseRealTime()
     ->Iterations(5);
 
-// From start() to the first frame handed to the sink (opening the sink included).
+// From start() to the first frame handed to the sink (opening the sink included), with
+// the range read ahead (1: prepared, then 300 ms of silence, as between two songs) or
+// not (0: the seek and cdio-paranoia's first read fall inside the play).
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!hasOutput() || image().source() == nullptr) {
         state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
         return;
     }
+    const bool ahead = state.range(0) != 0;
     AudioSinkPlayer player;
     std::int64_t first = LeadIn;
     for (auto _ : state) {
+        if (ahead) {
+            player.prepare(*image().source(), first, first + SampleRate);
+            QEventLoop silence;
+            QTimer::singleShot(300, &silence, &QEventLoop::quit);
+            silence.exec();
+        }
         QElapsedTimer clock;
         clock.start();
         player.start(*image().source(), first, first + SampleRate);
@@ -178,7 +187,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
                     : LeadIn;
     }
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_StartToFirstFrame)
+    ->ArgName("ahead")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 // Play/Stop of one second each, as a user trying songs out does: the memory and the
 // threads after the first play and after the last must stay close.

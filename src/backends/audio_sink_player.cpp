@@ -61,6 +61,7 @@ AudioSinkPlayer::~AudioSinkPlayer() {
     ++play_;
     playing_ = false;
     release();
+    dropPrepared();
     runningOut_.reset();
 }
 
@@ -92,9 +93,18 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the sink opens.
-    ring_ = std::make_unique<FrameRing>(RingFrames);
-    reader_ = std::make_unique<ParanoiaReader>(source, source.tableOfContents(), *ring_, firstFrame,
-                                               endFrame);
+    // A read that failed ahead of time is tried again: the disc may have been fixed since.
+    if (prepared_.reader != nullptr && prepared_.source == &source &&
+        prepared_.first == firstFrame && prepared_.end == endFrame && !prepared_.ring->failed()) {
+        ring_ = std::move(prepared_.ring);
+        reader_ = std::move(prepared_.reader);
+    } else {
+        dropPrepared();
+        ring_ = std::make_unique<FrameRing>(RingFrames);
+        reader_ = std::make_unique<ParanoiaReader>(source, source.tableOfContents(), *ring_,
+                                                   firstFrame, endFrame);
+    }
+    prepared_ = {};
     sink_ = std::make_unique<QAudioSink>(device, cdFormat());
     sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
     sinkInput_ = sink_->start();
@@ -130,7 +140,45 @@ void AudioSinkPlayer::stop() {
     playing_ = false;
     paused_ = false;
     release();
+    dropPrepared();
     runningOut_.reset();
+}
+
+void AudioSinkPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
+    if (playing_) return;
+    if (prepared_.reader != nullptr && prepared_.source == &source &&
+        prepared_.first == firstFrame && prepared_.end == endFrame) {
+        return;
+    }
+    dropPrepared();
+    if (endFrame <= firstFrame) return;
+    auto ring = std::make_unique<FrameRing>(RingFrames);
+    auto reader = std::make_unique<ParanoiaReader>(source, source.tableOfContents(), *ring,
+                                                   firstFrame, endFrame);
+    prepared_ = {&source, firstFrame, endFrame, std::move(ring), std::move(reader)};
+}
+
+void AudioSinkPlayer::dropPrepared() {
+    if (prepared_.reader != nullptr) {
+        prepared_.reader->cancel();
+        abandon(std::move(prepared_.ring), std::move(prepared_.reader));
+    }
+    prepared_ = {};
+}
+
+std::size_t AudioSinkPlayer::framesPrepared() const {
+    return prepared_.ring != nullptr ? prepared_.ring->available() : 0;
+}
+
+void AudioSinkPlayer::abandon(std::unique_ptr<FrameRing> ring,
+                              std::unique_ptr<ParanoiaReader> reader) {
+    std::erase_if(abandoned_, [](const Abandoned& a) { return a.reader->ended(); });
+    if (reader->ended()) {
+        reader.reset();
+        ring.reset();
+    } else {
+        abandoned_.push_back({std::move(ring), std::move(reader)});
+    }
 }
 
 void AudioSinkPlayer::feed() {
@@ -239,15 +287,9 @@ void AudioSinkPlayer::release() {
     // Taking down a sink runs pending events, which may call this player again: let
     // them find the play already gone. A reader still in a read is left to end it on
     // its own, with its ring; it writes nothing more.
-    std::erase_if(abandoned_, [](const Abandoned& a) { return a.reader->ended(); });
     if (reader_ != nullptr) {
         reader_->cancel();
-        if (reader_->ended()) {
-            reader_.reset();
-            ring_.reset();
-        } else {
-            abandoned_.push_back({std::move(ring_), std::move(reader_)});
-        }
+        abandon(std::move(ring_), std::move(reader_));
     }
     ring_.reset();
     std::unique_ptr<QAudioSink> sink = std::move(sink_);

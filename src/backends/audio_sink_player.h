@@ -6,7 +6,8 @@
 // while its buffer still holds sound. Frames of data tracks and outside the disc play
 // as silence. A sink that stops taking sound (a suspended or hung output) fails the
 // play after a few seconds; a reader stuck in a slow read is left behind, never waited
-// for, so that stopping is always prompt.
+// for, so that stopping is always prompt. A prepared range is read into its ring while
+// no play runs, so that its play hands the sink its first frames at once.
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -37,11 +38,15 @@ class AudioSinkPlayer : public PcmPlayer {
     void pause() override;
     void resume() override;
     void stop() override;
+    void prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void dropPrepared() override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
     // Frames of the running play handed to the sink so far.
     std::int64_t framesQueued() const { return queued_; }
+    // Frames of the prepared range read ahead so far; 0 with none prepared.
+    std::size_t framesPrepared() const;
 
     // 44 100 Hz, 16-bit, stereo: the disc's own format, so nothing converts it.
     static QAudioFormat cdFormat();
@@ -54,6 +59,8 @@ class AudioSinkPlayer : public PcmPlayer {
     // Ends the play now and reports it through the event queue.
     void endPlay(bool ok, const QString& error);
     void release();
+    // Lets a reader go: at once if it has ended, else once its read is over.
+    void abandon(std::unique_ptr<FrameRing> ring, std::unique_ptr<ParanoiaReader> reader);
     // Fails the play once the sink has held sound for StallMs without playing any.
     bool stalled();
 
@@ -71,6 +78,15 @@ class AudioSinkPlayer : public PcmPlayer {
         std::unique_ptr<ParanoiaReader> reader;  // goes first
     };
     std::vector<Abandoned> abandoned_;
+    // The range read ahead for the next play.
+    struct Prepared {
+        const DiscSource* source = nullptr;
+        std::int64_t first = 0;
+        std::int64_t end = 0;
+        std::unique_ptr<FrameRing> ring;
+        std::unique_ptr<ParanoiaReader> reader;  // goes first
+    };
+    Prepared prepared_;
     QElapsedTimer sinkIdle_;  // since the sink last played something
     qint64 lastProcessedUs_ = 0;
     std::vector<std::int16_t> buffer_;

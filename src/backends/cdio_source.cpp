@@ -76,8 +76,10 @@ class ParanoiaSession {
     ParanoiaSession(const ParanoiaSession&) = delete;
     ParanoiaSession& operator=(const ParanoiaSession&) = delete;
 
+    // Where the next read follows on from the last one; any other read is a seek.
+    bool follows(std::int32_t lba) const { return lba == next_; }
+
     bool read(std::int32_t lba, std::int16_t* out) {
-        // Paranoia reads ahead and checks overlaps; seek only where the play jumps.
         if (lba != next_) cdio_paranoia_seek(paranoia_, lba, SEEK_SET);
         const std::int16_t* samples =
             cdio_paranoia_read_limited(paranoia_, ignoreProgress, ParanoiaRetries);
@@ -299,6 +301,13 @@ bool CdioSource::imageIntact(QString* error) const {
 }
 
 bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
+    // A session that seeks holds on to more memory with every jump (some 80 MB over twenty
+    // plays); a fresh one per seek stays small and reads faster. Its set-up costs some
+    // milliseconds, which the player hides by reading a written range ahead.
+    if (disc_->paranoia != nullptr && !disc_->paranoia->follows(lba)) {
+        disc_->paranoia.reset();
+        disc_->paranoiaTried = false;
+    }
     if (!disc_->paranoiaTried) {
         disc_->paranoia = ParanoiaSession::start(disc_->handle.get());
         disc_->paranoiaTried = true;

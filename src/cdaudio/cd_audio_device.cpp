@@ -63,6 +63,9 @@ CdAudioDevice::CdAudioDevice(std::unique_ptr<DiscChanger> changer,
     : CdDevice(parent), changer_(std::move(changer)), player_(std::move(player)) {
     connect(player_.get(), &PcmPlayer::finished, this, &CdAudioDevice::onPlayerFinished);
     connect(changer_.get(), &DiscChanger::changed, this, &CdAudioDevice::onDiscChanged);
+    prepareTimer_.setSingleShot(true);
+    prepareTimer_.setInterval(0);
+    connect(&prepareTimer_, &QTimer::timeout, this, &CdAudioDevice::prepareRange);
 }
 
 CdAudioDevice::~CdAudioDevice() {
@@ -85,6 +88,7 @@ void CdAudioDevice::carryOut(Command command) {
             pause();
             break;
         case Command::Stop:
+            dropPrepared();
             abortPlay();
             break;
         case Command::Eject:
@@ -135,7 +139,33 @@ void CdAudioDevice::open() {
     refreshTableOfContents();
 }
 
+void CdAudioDevice::rangeChanged() {
+    if (open_) prepareTimer_.start();
+}
+
+void CdAudioDevice::prepareRange() {
+    if (!open_ || state_ != PlayState::Idle) return;
+    DiscSource* disc = changer_->current();
+    refreshTableOfContents();
+    if (disc == nullptr || toc_.empty()) {
+        player_->dropPrepared();
+        return;
+    }
+    const auto [firstFrame, endFrame] = playedFrames(from(), to(), toc_);
+    if (endFrame <= firstFrame) {
+        player_->dropPrepared();
+        return;
+    }
+    player_->prepare(*disc, firstFrame, endFrame);
+}
+
+void CdAudioDevice::dropPrepared() {
+    prepareTimer_.stop();
+    player_->dropPrepared();
+}
+
 void CdAudioDevice::close() {
+    dropPrepared();
     abortPlay();
     open_ = false;
     toc_.clear();
@@ -148,6 +178,8 @@ void CdAudioDevice::play() {
         return;
     }
     abortPlay();
+    // A range written in this same turn has not been read ahead; the play reads it itself.
+    prepareTimer_.stop();
     startPlay();
 }
 
@@ -174,6 +206,7 @@ void CdAudioDevice::abortPlay() {
 }
 
 void CdAudioDevice::eject() {
+    dropPrepared();
     abortPlay();
     changer_->eject();
 }
@@ -216,6 +249,7 @@ void CdAudioDevice::onPlayerFinished(bool ok, const QString& error) {
 }
 
 void CdAudioDevice::onDiscChanged() {
+    dropPrepared();
     refreshTableOfContents();
     if (state_ == PlayState::Idle || changer_->current() == playDisc_) return;
     const bool wasRunning = state_ == PlayState::Running;

@@ -3,6 +3,7 @@
 // (plays a range of the disc's audio). Lengths and positions come from the disc's table
 // of contents; a play covers From..To converted to sample frames.
 
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,7 @@ class CdAudioDevice : public CdDevice {
 
   protected:
     void carryOut(Command command) override;
+    void rangeChanged() override;
 
   private:
     enum class PlayState { Idle, Running, Paused };
@@ -67,6 +69,9 @@ class CdAudioDevice : public CdDevice {
     void abortPlay();
     void eject();
     void startPlay();
+    // Has the player read From..To ahead while no play runs.
+    void prepareRange();
+    void dropPrepared();
     void failPlay(const QString& error);
     void onPlayerFinished(bool ok, const QString& error);
     void onDiscChanged();
@@ -89,6 +94,8 @@ class CdAudioDevice : public CdDevice {
     std::int32_t playFrom_ = 0;
     std::int32_t playTo_ = 0;
     QString lastError_;
+    // From and To are written one after the other: the range is read ahead once both are.
+    QTimer prepareTimer_;
 };
 
 }  // namespace cdaudio

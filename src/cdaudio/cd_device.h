@@ -59,8 +59,14 @@ class CdDevice : public QObject {
     int timeFormat() const { return timeFormat_; }
 
     // The range of the next play in milliseconds; in force until written again.
-    void setFrom(std::int32_t ms) { from_ = ms; }
-    void setTo(std::int32_t ms) { to_ = ms; }
+    void setFrom(std::int32_t ms) {
+        from_ = ms;
+        rangeChanged();
+    }
+    void setTo(std::int32_t ms) {
+        to_ = ms;
+        rangeChanged();
+    }
     std::int32_t from() const { return from_; }
     std::int32_t to() const { return to_; }
 
@@ -106,6 +112,8 @@ class CdDevice : public QObject {
 
   protected:
     virtual void carryOut(Command command) = 0;
+    // From or To was written: a device that reads a disc can start on the range now.
+    virtual void rangeChanged() {}
 
     // Emits Done(code) through the event queue.
     void postDone(int code);

@@ -24,6 +24,15 @@ class PcmPlayer : public QObject {
     virtual void stop() = 0;
     virtual bool playing() const = 0;
     virtual bool paused() const = 0;
+    // The next play is likely to be [firstFrame, endFrame) of this source: a player that
+    // reads the disc may read it ahead now, while idle, so that a start() of the same
+    // range sounds at once; a drive's first read after a seek can take a second. A start()
+    // of another range, stop(), another prepare() or dropPrepared() lets it go. Ignored
+    // while a play is running or paused.
+    virtual void prepare(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
+                         std::int64_t /*endFrame*/) {}
+    // Forgets a prepared range without waiting for its read (the disc is going).
+    virtual void dropPrepared() {}
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
 

@@ -19,6 +19,7 @@
 
 #include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
+#include "cdaudio/cd_audio_device.h"
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
@@ -331,6 +332,82 @@ TEST_F(SoundAudioSinkPlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds)
     t.start();
     player_.reset();  // waits for the reads left behind: they use the disc
     EXPECT_EQ(slow.readsEnded(), slow.readsStarted());
+}
+
+// Runs the event loop until done() holds or timeoutMs pass.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// A range read ahead is the very range, to the sample, and no more.
+TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
+    player_->prepare(*source_, first_, end_);
+    ASSERT_TRUE(waitFor([this] { return player_->framesPrepared() > 0; }, 3000));
+    play(first_, end_, 5000);
+    EXPECT_EQ(player_->framesPrepared(), 0u);
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    ASSERT_EQ(ends_.size(), 1u);
+    EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
+    EXPECT_EQ(firstFrameAt_, 0) << "the prepared frames did not go to the sink at once";
+    EXPECT_NEAR(heardMs(), 1500, HeardToleranceMs);
+    EXPECT_TRUE(holdsExactly(recorded, image_.expectedFrames(first_, end_), 0));
+}
+
+// A drive's first read after a seek can take a second. The device reads a range ahead
+// once From and To are written, so that a play after a silence starts at once; a range
+// written just before Play, another range, and Stop get no such help.
+TEST_F(SoundAudioSinkPlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek) {
+    auto changer = std::make_unique<DiscChanger>();
+    auto disc = std::make_unique<doubles::SlowDisc>(SyntheticDisc::audioTracks({3000}), 0, 800);
+    doubles::SlowDisc& slow = *disc;
+    changer->insert(changer->add(std::move(disc)));
+    auto owned = std::make_unique<AudioSinkPlayer>(*output_);
+    AudioSinkPlayer& player = *owned;
+    CdAudioDevice cd(std::move(changer), std::move(owned));
+    cd.setCommand(Command::Open);
+    cd.setNotify(true);
+    std::vector<int> dones;
+    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
+    struct Case {
+        const char* what;
+        std::int32_t from;
+        bool writtenAhead;
+        bool stoppedBetween;
+        bool startsAtOnce;
+    };
+    const Case cases[] = {
+        {"written just before Play", 4000, false, false, false},
+        {"written ahead", 9000, true, false, true},
+        {"written ahead, then Stop", 15000, true, true, false},
+        {"written ahead again", 21000, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cd.setFrom(c.from);
+        cd.setTo(c.from + 300);
+        if (c.writtenAhead) {
+            const int started = slow.readsStarted();
+            ASSERT_TRUE(waitFor([&] { return player.framesPrepared() > 0; }, 3000));
+            EXPECT_GT(slow.readsStarted(), started);
+        }
+        if (c.stoppedBetween) {
+            cd.setCommand(Command::Stop);
+            EXPECT_EQ(player.framesPrepared(), 0u);
+        }
+        const std::size_t before = dones.size();
+        cd.setCommand(Command::Play);
+        if (c.startsAtOnce) {
+            EXPECT_GT(player.framesQueued(), 0) << "Play waited for the disc";
+        } else {
+            EXPECT_EQ(player.framesQueued(), 0) << "the seek was not waited for: the test is blind";
+        }
+        ASSERT_TRUE(waitFor([&] { return dones.size() > before; }, 5000));
+        EXPECT_EQ(dones.back(), notify::Successful) << cd.lastError().toStdString();
+    }
 }
 
 TEST(SoundAudioSinkPlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "doubles/cdaudio_support.h"
 #include "doubles/fake_cd_device.h"
 
@@ -298,6 +300,55 @@ TEST_F(OpenDevice, ADiscChangeDuringAPlayFailsIt) {
     EXPECT_EQ(rig.done, std::vector<int>{notify::Failure});
     EXPECT_FALSE(device.lastError().isEmpty());
     EXPECT_EQ(device.tracks(), 2);
+}
+
+// The recording writes From and To at the start of a silence; the range is read ahead
+// once both are in, and only while nothing plays: a play going on keeps the disc to itself.
+TEST_F(OpenDevice, AWrittenRangeIsReadAheadOnceWhileIdle) {
+    using Range = CapturePlayer::Range;
+    const Range first{millisecondsToFrame(2000), millisecondsToFrame(9000)};
+    device.setFrom(2000);
+    device.setTo(9000);
+    EXPECT_TRUE(player.prepares().empty()) << "From alone was read ahead";
+    deliverQueued();
+    EXPECT_EQ(player.prepares(), std::vector<Range>{first});
+    device.setCommand(Command::Play);
+    EXPECT_EQ(player.starts(), std::vector<Range>{first});
+    device.setFrom(20000);
+    device.setTo(21000);
+    deliverQueued();
+    EXPECT_EQ(player.prepares().size(), 1u) << "read ahead during a play";
+    // Written and played in one go, as songs with no silence between them are.
+    player.playToEnd();
+    deliverQueued();
+    rig.play(30000, 31000);
+    deliverQueued();
+    EXPECT_EQ(player.prepares().size(), 1u);
+    EXPECT_EQ(player.starts().back(),
+              (Range{millisecondsToFrame(30000), millisecondsToFrame(31000)}));
+}
+
+TEST_F(OpenDevice, StopEjectAndADiscChangeLetTheRangeReadAheadGo) {
+    const std::function<void()> events[] = {
+        [this] { device.setCommand(Command::Stop); },
+        [this] { device.setCommand(Command::Eject); },
+        [this] { rig.changer->insert(1); },
+    };
+    for (const auto& event : events) {
+        rig.changer->insert(0);
+        device.setFrom(2000);
+        device.setTo(9000);
+        deliverQueued();
+        ASSERT_TRUE(player.prepared().has_value());
+        event();
+        EXPECT_FALSE(player.prepared().has_value());
+    }
+    // A range written just before the disc goes is not read ahead afterwards.
+    device.setFrom(4000);
+    device.setTo(5000);
+    device.setCommand(Command::Eject);
+    deliverQueued();
+    EXPECT_FALSE(player.prepared().has_value());
 }
 
 TEST_F(OpenDevice, NotifyIsTakenWhenThePlayOrItsResumeStarts) {

@@ -13,6 +13,7 @@ CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
 void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
                           std::int64_t endFrame) {
     starts_.push_back(Range{firstFrame, endFrame});
+    prepared_.reset();
     source_ = &source;
     toc_ = source.tableOfContents();
     cachedSector_ = -1;
@@ -41,7 +42,15 @@ void CapturePlayer::resume() {
     paused_ = false;
 }
 
+void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
+                            std::int64_t endFrame) {
+    if (playing_) return;
+    prepares_.push_back(Range{firstFrame, endFrame});
+    prepared_ = prepares_.back();
+}
+
 void CapturePlayer::stop() {
+    prepared_.reset();
     ++stops_;
     ++generation_;
     playing_ = false;

@@ -6,6 +6,7 @@
 // the event queue, right after start() returns.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "cdaudio/pcm_player.h"
@@ -29,6 +30,9 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     void pause() override;
     void resume() override;
     void stop() override;
+    void prepare(cdaudio::DiscSource& source, std::int64_t firstFrame,
+                 std::int64_t endFrame) override;
+    void dropPrepared() override { prepared_.reset(); }
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
@@ -44,6 +48,9 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     const std::vector<std::int16_t>& samples() const { return samples_; }
     void clear() { samples_.clear(); }
     const std::vector<Range>& starts() const { return starts_; }
+    // Every range asked to be read ahead, and the one still held for the next play.
+    const std::vector<Range>& prepares() const { return prepares_; }
+    const std::optional<Range>& prepared() const { return prepared_; }
     int pauses() const { return pauses_; }
     int resumes() const { return resumes_; }
     int stops() const { return stops_; }
@@ -64,6 +71,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     std::vector<std::int16_t> sector_;
     std::vector<std::int16_t> samples_;
     std::vector<Range> starts_;
+    std::vector<Range> prepares_;
+    std::optional<Range> prepared_;
     int pauses_ = 0;
     int resumes_ = 0;
     int stops_ = 0;
