@@ -29,6 +29,7 @@
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
+#include "program_rig_support.h"
 #include "prompt_answerer_support.h"
 #include "support/find_widget.h"
 #include "support/qt_printers.h"
@@ -68,41 +69,21 @@ const QString FolderAlbum = QStringLiteral("Cinta de archivos");
 // The image's tracks, in sectors: 3 s and a bit, 2 s and a bit.
 const std::vector<std::int32_t> ImageSectors = {262, 170};
 
-// The silence between songs, and a listener's tolerance of it (as in the tape test of
-// two disc images: under AddressSanitizer the sound comes some tens of milliseconds late).
+// The silence between songs.
 constexpr double SilenceMs = 1000.0;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double SilenceToleranceMs = 150.0;
-#else
-constexpr double SilenceToleranceMs = 50.0;
-#endif
+using tape::discPrompt;
+using tape::EndMessage;
+using tape::SilenceToleranceMs;
 
-QString discPrompt(int disc) {
-    return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(disc);
-}
-const QString EndMessage = QStringLiteral("La grabación ha terminado.");
-
-class FileTapeTest : public ::testing::Test {
+class FileTapeTest : public tape::ProgramRig {
   protected:
     void SetUp() override {
-        const QString unavailable = tape::monitorUnavailableReason();
-        if (!unavailable.isEmpty()) {
-            GTEST_SKIP() << "no sound to record: " << unavailable.toStdString()
-                         << "; scripts/pulse-null-sink.sh sets up the PulseAudio null sink "
-                         << tape::NullSink;
-        }
-        ASSERT_EQ(QMediaDevices::defaultAudioOutput().id(), QByteArray(tape::NullSink))
-            << "the program plays to the default output; scripts/pulse-null-sink.sh makes "
-            << tape::NullSink << " the default";
-        ASSERT_TRUE(dir_.isValid());
-        shots_ = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(shots_);
+        ASSERT_NO_FATAL_FAILURE(ProgramRig::SetUp());
+        if (IsSkipped()) return;
+        shotPrefix_ = QStringLiteral("file-tape-");
         ASSERT_NO_FATAL_FAILURE(writeFolder());
         imagePath_ = image_.write(dir_.path(), QStringLiteral("imagen"));
         ASSERT_FALSE(imagePath_.isEmpty());
-        clock_.start();
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     // Writes the folder's files and keeps, track by track, the samples the disc must
@@ -153,182 +134,26 @@ class FileTapeTest : public ::testing::Test {
         return out;
     }
 
-    // As main() does, with the command line a user would type.
+    // The answerer is there before the first box can open.
     void startProgram() {
-        const app::CommandLine commandLine =
-            app::parseCommandLine({QStringLiteral("grabeta"), QStringLiteral("--drive"), folder_,
-                                   QStringLiteral("--drive"), imagePath_});
-        ASSERT_FALSE(commandLine.exits()) << commandLine.text.toStdString();
-        setup_ = cdaudio::createDevice(commandLine.deviceRequest());
-        ASSERT_NE(setup_.device, nullptr) << setup_.error.toStdString();
-        ASSERT_TRUE(setup_.notices.isEmpty())
-            << setup_.notices.join(QLatin1Char('\n')).toStdString();
-        device_ = setup_.device.get();
-        ASSERT_EQ(device_->changer().count(), 2);
-
         answerer_ = std::make_unique<tape::PromptAnswerer>(clock_);
         answerer_->setBeforeAnswer(
             [this](QMessageBox& box, const Prompt& p) { actOnPrompt(box, p); });
-        drive_ = std::make_unique<windows::DriveWindow>(device_->changer());
-        startup_ = std::make_unique<windows::Startup>(
-            windows::MainWindowServices{*device_, boxes_, timeOfDay_, yielder_});
-        QObject::connect(startup_.get(), &windows::Startup::mainWindowLoaded,
-                         [this](windows::MainWindow& main) {
-                             boxes_.setOwner(&main);
-                             QObject::connect(&main, &windows::MainWindow::unloaded, drive_.get(),
-                                              &QWidget::close);
-                         });
-        QObject::connect(
-            startup_.get(), &windows::Startup::mainWindowShown, [this](windows::MainWindow& main) {
-                drive_->move(main.frameGeometry().right() + 12, main.frameGeometry().top());
-                drive_->show();
-            });
-        startup_->begin();
-        windows::StartupWindow* inicio = startup_->startupWindow();
-        ASSERT_NE(inicio, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(inicio));
-        inicio->timer1().stop();
-        for (int tick = 0; tick < 4; ++tick) inicio->Timer1_Timer();
-        main_ = startup_->mainWindow();
-        ASSERT_NE(main_, nullptr);
-        ASSERT_TRUE(main_->isVisible());
-        ASSERT_TRUE(drive_->isVisible());
+        ASSERT_NO_FATAL_FAILURE(ProgramRig::startProgram({folder_, imagePath_}));
         answerer_->setPositionSource([this] { return int{state().CancionActual}; });
-        activateMain();
-        settle();
-    }
-
-    void TearDown() override {
-        watch_.reset();
-        if (main_ != nullptr && main_->isVisible()) main_->close();
-        settle();
-        startup_.reset();
-        drive_.reset();
-        setup_.device.reset();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-
-    catalogue::ProgramState& state() { return main_->state(); }
-
-    template <typename T>
-    T& widget(const char* name) {
-        return support::child<T>(*main_, name);
-    }
-
-    void activateMain() {
-        if (QApplication::activeWindow() == main_) return;
-        main_->activateWindow();
-        QApplication::setActiveWindow(main_);
-        (void)QTest::qWaitForWindowActive(main_);
-    }
-
-    void click(const char* name) {
-        activateMain();
-        QTest::mouseClick(&widget<QWidget>(name), Qt::LeftButton);
-        settle();
-    }
-
-    void type(const char* name, const QString& text) {
-        auto& box = widget<QLineEdit>(name);
-        activateMain();
-        QTest::mouseClick(&box, Qt::LeftButton);
-        ASSERT_TRUE(box.hasFocus()) << name;
-        QTest::keyClicks(&box, text);
-        settle();
-    }
-
-    void insertDisc(int index) {
-        auto& discs = support::child<QTreeWidget>(*drive_, "Discos");
-        QTreeWidgetItem* item = discs.topLevelItem(index);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(discs.viewport(), Qt::LeftButton, {},
-                          discs.visualItemRect(item).center());
-        auto& introducir = support::child<QPushButton>(*drive_, "Introducir");
-        if (introducir.isEnabled()) QTest::mouseClick(&introducir, Qt::LeftButton);
-        ASSERT_EQ(device_->changer().inDrive(), index);
-    }
-
-    void screenshot(const QString& stage, QWidget* box = nullptr) {
-        const QPixmap main = main_->grab();
-        const QPixmap drive = drive_->grab();
-        const QPixmap prompt = box != nullptr ? box->grab() : QPixmap();
-        const int right = std::max(drive.width(), prompt.width());
-        QPixmap sheet(main.width() + 12 + right,
-                      std::max(main.height(), drive.height() + 12 + prompt.height()));
-        sheet.fill(Qt::darkGray);
-        QPainter painter(&sheet);
-        painter.drawPixmap(0, 0, main);
-        painter.drawPixmap(main.width() + 12, 0, drive);
-        if (!prompt.isNull()) painter.drawPixmap(main.width() + 12, drive.height() + 12, prompt);
-        painter.end();
-        sheet.save(shots_ + QStringLiteral("/file-tape-") + stage + QStringLiteral(".png"));
-    }
-
-    // Runs the event loop until done() or the time is up; not QTest::qWait, whose sleeps
-    // would make every timer of the program fire late.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        poll.start(10);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (!done()) loop.exec();
-        return done();
     }
 
     // A disc asked for goes in through the drive window while the box is open.
     void actOnPrompt(QMessageBox& box, const Prompt& prompt) {
-        static const QRegularExpression discAsked(
-            QStringLiteral("^Introduce el Cd Nº (\\d+) y despues pulsa Aceptar\\.$"));
-        if (answerer_->prompts().size() > 20) {
-            qFatal("the program keeps asking: %s", qPrintable(prompt.text));
-        }
-        const QRegularExpressionMatch disc = discAsked.match(prompt.text);
-        if (disc.hasMatch()) insertDisc(disc.captured(1).toInt() - 1);
-        if (recording_) {
-            screenshot(QStringLiteral("%1-prompt").arg(++shot_), &box);
-        }
+        insertDiscAskedFor(prompt, 20);
+        if (recording_) screenshot(QStringLiteral("%1-prompt").arg(++shot_), &box);
     }
 
-    const catalogue::Cancion& plannedSong(int position) {
-        return state().Canciones(state().Orden(position));
-    }
-
-    qint64 promptsOpenBefore(int position) const {
-        qint64 open = 0;
-        for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
-            const Prompt& p = answerer_->prompts()[i];
-            if (p.position == position) open += p.openMs();
-        }
-        return open;
-    }
-
-    QTemporaryDir dir_;
-    QString shots_;
     QString folder_;
     QString imagePath_;
     Samples folderDisc_;
     const cdaudio::testing::DiscImage image_ = cdaudio::testing::DiscImage::audio(ImageSectors, 2);
-    QElapsedTimer clock_;
-
-    cdaudio::DeviceSetup setup_;
-    cdaudio::CdAudioDevice* device_ = nullptr;
-    windows::QtMessageBoxes boxes_;
-    windows::SystemTimeOfDay timeOfDay_;
-    windows::EventYielder yielder_;
-    std::unique_ptr<windows::DriveWindow> drive_;
-    std::unique_ptr<windows::Startup> startup_;
-    windows::MainWindow* main_ = nullptr;
-    std::unique_ptr<tape::PromptAnswerer> answerer_;
-    bool recording_ = false;
-    std::size_t prompted_ = 0;
     int shot_ = 0;
-    std::unique_ptr<QObject> watch_;
 };
 
 TEST_F(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences) {

@@ -31,6 +31,7 @@
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
+#include "program_rig_support.h"
 #include "prompt_answerer_support.h"
 #include "support/find_widget.h"
 #include "support/qt_printers.h"
@@ -67,129 +68,28 @@ constexpr int EndTrimmedSong = 10;
 const std::vector<std::int16_t> PlannedOrder = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8};
 constexpr std::int16_t PlannedSideA = 7;
 constexpr double SilenceMs = 1000.0;
-// A listener's tolerance. Under AddressSanitizer every step of the window's thread is
-// slower, and the sound comes some tens of milliseconds late; that build checks memory,
-// the normal build checks the timing.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double SilenceToleranceMs = 150.0;
-#else
-constexpr double SilenceToleranceMs = 50.0;
-#endif
-
-QString discPrompt(int disc) {
-    return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(disc);
-}
+using tape::discPrompt;
+using tape::EndMessage;
+using tape::SilenceToleranceMs;
 const QString TapeTurnPrompt = QStringLiteral("Cambia la cinta de cara y despues pulsa Aceptar.");
-const QString EndMessage = QStringLiteral("La grabación ha terminado.");
 const QString ConfirmTrim = QStringLiteral("¿ Estas seguro del cambio ?");
 
-class TapeRig : public ::testing::Test {
+class TapeRig : public tape::ProgramRig {
   protected:
     void SetUp() override {
-        const QString unavailable = tape::monitorUnavailableReason();
-        if (!unavailable.isEmpty()) {
-            GTEST_SKIP() << "no sound to record: " << unavailable.toStdString()
-                         << "; scripts/pulse-null-sink.sh sets up the PulseAudio null sink "
-                         << tape::NullSink;
-        }
-        ASSERT_EQ(QMediaDevices::defaultAudioOutput().id(), QByteArray(tape::NullSink))
-            << "the program plays to the default output; scripts/pulse-null-sink.sh makes "
-            << tape::NullSink << " the default";
-        ASSERT_TRUE(dir_.isValid());
-        shots_ = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(shots_);
+        ASSERT_NO_FATAL_FAILURE(ProgramRig::SetUp());
+        if (IsSkipped()) return;
+        shotPrefix_ = QStringLiteral("tape-");
         paths_ = {imageA_.write(dir_.path(), QStringLiteral("a")),
                   imageB_.write(dir_.path(), QStringLiteral("b"))};
         ASSERT_FALSE(paths_[0].isEmpty() || paths_[1].isEmpty());
-        clock_.start();
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setQuitOnLastWindowClosed(false);
     }
 
-    // As main() does, with the command line a user would type.
     void startProgram() {
-        const app::CommandLine commandLine =
-            app::parseCommandLine({QStringLiteral("grabeta"), QStringLiteral("--drive"), paths_[0],
-                                   QStringLiteral("--drive"), paths_[1]});
-        ASSERT_FALSE(commandLine.exits()) << commandLine.text.toStdString();
-        setup_ = cdaudio::createDevice(commandLine.deviceRequest());
-        ASSERT_NE(setup_.device, nullptr) << setup_.error.toStdString();
-        // A notice here would mean a player that only keeps time.
-        ASSERT_TRUE(setup_.notices.isEmpty())
-            << setup_.notices.join(QLatin1Char('\n')).toStdString();
-        device_ = setup_.device.get();
-        ASSERT_EQ(device_->changer().count(), 2);
-
-        drive_ = std::make_unique<windows::DriveWindow>(device_->changer());
-        startup_ = std::make_unique<windows::Startup>(
-            windows::MainWindowServices{*device_, boxes_, timeOfDay_, yielder_});
-        QObject::connect(startup_.get(), &windows::Startup::mainWindowLoaded,
-                         [this](windows::MainWindow& main) {
-                             boxes_.setOwner(&main);
-                             QObject::connect(&main, &windows::MainWindow::unloaded, drive_.get(),
-                                              &QWidget::close);
-                         });
-        QObject::connect(
-            startup_.get(), &windows::Startup::mainWindowShown, [this](windows::MainWindow& main) {
-                drive_->move(main.frameGeometry().right() + 12, main.frameGeometry().top());
-                drive_->show();
-            });
-        startup_->begin();
-        windows::StartupWindow* inicio = startup_->startupWindow();
-        ASSERT_NE(inicio, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(inicio));
-        // The window's own ticks, driven here instead of by its 500 ms timer.
-        inicio->timer1().stop();
-        inicio->Timer1_Timer();
-        ASSERT_NE(startup_->mainWindow(), nullptr);
-        EXPECT_FALSE(startup_->mainWindow()->isVisible());
-        inicio->grab().save(shots_ + QStringLiteral("/tape-01-startup.png"));
-        inicio->Timer1_Timer();
-        inicio->Timer1_Timer();
-        inicio->Timer1_Timer();
-        main_ = startup_->mainWindow();
-        ASSERT_TRUE(main_->isVisible());
-        ASSERT_TRUE(drive_->isVisible());
-        main_->activateWindow();
-        QApplication::setActiveWindow(main_);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
-        settle();
+        ProgramRig::startProgram(paths_, [this](windows::StartupWindow& inicio) {
+            inicio.grab().save(shots_ + QStringLiteral("/tape-01-startup.png"));
+        });
     }
-
-    void TearDown() override {
-        watch_.reset();
-        // The program's own way out, if the test stopped before it.
-        if (main_ != nullptr && main_->isVisible()) main_->close();
-        settle();
-        startup_.reset();
-        drive_.reset();
-        setup_.device.reset();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
-
-    template <typename T>
-    T& widget(const char* name) {
-        return support::child<T>(*main_, name);
-    }
-
-    // A click on a window makes it the active one, as the window manager does; the
-    // offscreen platform leaves activation where a closed box had it.
-    void activateMain() {
-        if (QApplication::activeWindow() == main_) return;
-        main_->activateWindow();
-        QApplication::setActiveWindow(main_);
-        (void)QTest::qWaitForWindowActive(main_);
-    }
-
-    void click(QWidget& target) {
-        activateMain();
-        QTest::mouseClick(&target, Qt::LeftButton);
-        settle();
-    }
-    void click(const char* name) { click(widget<QWidget>(name)); }
 
     void clickLine(int row) {
         auto& lista = widget<QListWidget>("Lista");
@@ -203,93 +103,30 @@ class TapeRig : public ::testing::Test {
         ASSERT_EQ(lista.currentRow(), row);
     }
 
-    void type(const char* name, const QString& text) {
-        auto& box = widget<QLineEdit>(name);
-        click(box);
-        ASSERT_TRUE(box.hasFocus()) << name;
-        QTest::keyClicks(&box, text);
-        settle();
-    }
-
-    // Chooses a disc in the drive window and puts it in, as the user does.
-    void insertDisc(int index) {
-        auto& discs = support::child<QTreeWidget>(*drive_, "Discos");
-        QTreeWidgetItem* item = discs.topLevelItem(index);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(discs.viewport(), Qt::LeftButton, {},
-                          discs.visualItemRect(item).center());
-        auto& introducir = support::child<QPushButton>(*drive_, "Introducir");
-        if (introducir.isEnabled()) QTest::mouseClick(&introducir, Qt::LeftButton);
-        ASSERT_EQ(device_->changer().inDrive(), index);
-    }
-
-    // The main window and the drive window side by side, and an open box below the
-    // drive window.
-    void screenshot(const QString& stage, QWidget* box = nullptr) {
-        const QPixmap main = main_->grab();
-        const QPixmap drive = drive_->grab();
-        const QPixmap prompt = box != nullptr ? box->grab() : QPixmap();
-        const int right = std::max(drive.width(), prompt.width());
-        QPixmap sheet(main.width() + 12 + right,
-                      std::max(main.height(), drive.height() + 12 + prompt.height()));
-        sheet.fill(Qt::darkGray);
-        QPainter painter(&sheet);
-        painter.drawPixmap(0, 0, main);
-        painter.drawPixmap(main.width() + 12, 0, drive);
-        if (!prompt.isNull()) painter.drawPixmap(main.width() + 12, drive.height() + 12, prompt);
-        painter.end();
-        sheet.save(shots_ + QStringLiteral("/tape-") + stage + QStringLiteral(".png"));
-    }
-
-    // Runs the event loop until done() or the time is up. Not QTest::qWait: it sleeps
-    // between its rounds of events, and every timer of the program would fire late.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        poll.start(10);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (!done()) loop.exec();
-        return done();
-    }
-
     // What the box asks for, done while it is open: the disc goes in through the drive
     // window; each recording prompt gets its picture.
     void actOnPrompt(QMessageBox& box, const Prompt& prompt) {
-        static const QRegularExpression discAsked(
-            QStringLiteral("^Introduce el Cd Nº (\\d+) y despues pulsa Aceptar\\.$"));
-        if (answerer_->prompts().size() > 40) {
-            qFatal("the program keeps asking: %s", qPrintable(prompt.text));
-        }
-        const QRegularExpressionMatch disc = discAsked.match(prompt.text);
-        if (disc.hasMatch()) insertDisc(disc.captured(1).toInt() - 1);
+        const int disc = insertDiscAskedFor(prompt, 40);
         if (recording_) {
-            const QString what = disc.hasMatch() ? QStringLiteral("disc-") + disc.captured(1)
+            const QString what = disc > 0                    ? QStringLiteral("disc-%1").arg(disc)
                                  : prompt.text == EndMessage ? QStringLiteral("end")
                                                              : QStringLiteral("tape-turn");
             screenshot(QStringLiteral("%1-prompt-%2").arg(++shot_).arg(what), &box);
         }
     }
 
-    const catalogue::Cancion& plannedSong(int position) {
-        catalogue::ProgramState& state = main_->state();
-        return state.Canciones(state.Orden(position));
-    }
-
     // The prompts the plan calls for, in order, each as "title: text": the first song's
     // disc when another is in the drive, the tape turn before side B, the disc at every
     // change of disc, and the end.
     QStringList expectedRecordingPrompts(int discInDrive) {
-        const catalogue::ProgramState& state = main_->state();
+        const catalogue::ProgramState& s = state();
         QStringList prompts;
         const QString notice = QStringLiteral("Aviso: ");
         if (plannedSong(1).NumCd != discInDrive) {
             prompts << QStringLiteral("Error: ") + discPrompt(plannedSong(1).NumCd);
         }
-        for (int k = 2; k <= state.NumCanciones; ++k) {
-            if (k == state.NumCaraA + 1) prompts << notice + TapeTurnPrompt;
+        for (int k = 2; k <= s.NumCanciones; ++k) {
+            if (k == s.NumCaraA + 1) prompts << notice + TapeTurnPrompt;
             if (plannedSong(k).NumCd != plannedSong(k - 1).NumCd) {
                 prompts << notice + discPrompt(plannedSong(k).NumCd);
             }
@@ -307,40 +144,14 @@ class TapeRig : public ::testing::Test {
         return prompts;
     }
 
-    // How long the prompts before plan position k stayed open.
-    qint64 promptsOpenBefore(int position) const {
-        qint64 open = 0;
-        for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
-            const Prompt& p = answerer_->prompts()[i];
-            if (p.position == position) open += p.openMs();
-        }
-        return open;
-    }
-
-    QTemporaryDir dir_;
-    QString shots_;
     QStringList paths_;
     const cdaudio::testing::DiscImage imageA_ = cdaudio::testing::DiscImage::audio(DiscASectors, 1);
     const cdaudio::testing::DiscImage imageB_ = cdaudio::testing::DiscImage::audio(DiscBSectors, 2);
-    QElapsedTimer clock_;
-
-    cdaudio::DeviceSetup setup_;
-    cdaudio::CdAudioDevice* device_ = nullptr;
-    windows::QtMessageBoxes boxes_;
-    windows::SystemTimeOfDay timeOfDay_;
-    windows::EventYielder yielder_;
-    std::unique_ptr<windows::DriveWindow> drive_;
-    std::unique_ptr<windows::Startup> startup_;
-    windows::MainWindow* main_ = nullptr;
-    std::unique_ptr<tape::PromptAnswerer> answerer_;
-    bool recording_ = false;
-    std::size_t prompted_ = 0;  // prompts before the recording
     int shot_ = 10;
     // When the end of each song's play was handled and when the silence after it ended,
     // by the plan position that comes next.
     std::map<int, qint64> doneAt_;
     std::map<int, qint64> silenceEndAt_;
-    std::unique_ptr<QObject> watch_;
 };
 
 // The steps of the recording session below, in the order it takes them.
@@ -353,8 +164,6 @@ class TapeTest : public TapeRig {
         ASSERT_NO_FATAL_FAILURE(startProgram());
         answerer_->setPositionSource([this] { return int{state().CancionActual}; });
     }
-
-    catalogue::ProgramState& state() { return main_->state(); }
 
     // Disc A is in the drive as the program starts; disc B goes in through the drive window.
     void addBothDiscs() {
