@@ -134,13 +134,15 @@ TEST(FileDiscBadInput, OtherPathsAreLeftToTheCdLayer) {
     }
 }
 
+// What can happen to a file while it plays: rewritten shorter, deleted, cut in half.
+const std::function<void(const QString&)> FileChanges[] = {
+    [](const QString& flac) { writeFlac(flac, 20 * Sector); },
+    [](const QString& flac) { QFile::remove(flac); },
+    [](const QString& flac) { cut(flac, 0.5); },
+};
+
 TEST(FileDiscBadInput, AFileThatChangesOrGoesUnderAPlayFailsTheRead) {
-    const std::function<void(const QString&)> changes[] = {
-        [](const QString& flac) { writeFlac(flac, 20 * Sector); },
-        [](const QString& flac) { QFile::remove(flac); },
-        [](const QString& flac) { cut(flac, 0.5); },
-    };
-    for (std::size_t i = 0; i < std::size(changes); ++i) {
+    for (std::size_t i = 0; i < std::size(FileChanges); ++i) {
         SCOPED_TRACE(i);
         QTemporaryDir dir;
         const QString flac = in(dir.path(), "cancion.flac");
@@ -150,7 +152,7 @@ TEST(FileDiscBadInput, AFileThatChangesOrGoesUnderAPlayFailsTheRead) {
         ASSERT_NE(disc, nullptr) << error.toStdString();
         std::vector<std::int16_t> out(10 * Sector * 2);
         ASSERT_TRUE(disc->readSectors(0, 10, out.data(), &error));
-        changes[i](flac);
+        FileChanges[i](flac);
         EXPECT_FALSE(disc->readSectors(10, 10, out.data(), &error));
         EXPECT_TRUE(error.contains(QStringLiteral("cancion.flac"))) << error.toStdString();
     }
@@ -159,12 +161,7 @@ TEST(FileDiscBadInput, AFileThatChangesOrGoesUnderAPlayFailsTheRead) {
 // The same through the device: the play that meets the changed file ends with Done 8,
 // and the device keeps the message naming the file for the prompt that reports it.
 TEST(FileDiscBadInput, APlayOfAFileThatChangesOrGoesEndsWithDoneEight) {
-    const std::function<void(const QString&)> changes[] = {
-        [](const QString& flac) { writeFlac(flac, 20 * Sector); },
-        [](const QString& flac) { QFile::remove(flac); },
-        [](const QString& flac) { cut(flac, 0.5); },
-    };
-    for (std::size_t i = 0; i < std::size(changes); ++i) {
+    for (std::size_t i = 0; i < std::size(FileChanges); ++i) {
         SCOPED_TRACE(i);
         QTemporaryDir dir;
         const QString flac = in(dir.path(), "cancion.flac");
@@ -178,7 +175,7 @@ TEST(FileDiscBadInput, APlayOfAFileThatChangesOrGoesEndsWithDoneEight) {
         // From the start of track 1 (after the 2 s lead-in) for 4 s.
         rig.play(2000, 6000);
         ASSERT_EQ(rig.player->playFrames(20 * Sector), 20 * Sector);
-        changes[i](flac);
+        FileChanges[i](flac);
         rig.player->playToEnd();
         cdaudio_test::deliverQueued();
         EXPECT_EQ(rig.done, std::vector<int>{notify::Failure});
