@@ -25,22 +25,22 @@ namespace windows {
 
 namespace {
 
-// Key codes as the handlers know them: the Delete key is 46; letters and digits are
-// their upper-case character codes. Other characters get none, so that no key ("." is
+// Key codes as the handlers know them: the named keys of forms::key; letters and digits
+// are their upper-case character codes. Other characters get none, so that no key ("." is
 // 46 as a character) can pass for one of the named keys.
 int keyCode(const QKeyEvent& key) {
     switch (key.key()) {
         case Qt::Key_Delete:
-            return 46;
+            return forms::key::Delete;
         case Qt::Key_Insert:
-            return 45;
+            return forms::key::Insert;
         case Qt::Key_Backspace:
-            return 8;
+            return forms::key::Backspace;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return 13;
+            return forms::key::Return;
         case Qt::Key_Escape:
-            return 27;
+            return forms::key::Escape;
         default:
             break;
     }
@@ -231,7 +231,7 @@ catalogue::Context MainWindow::context() {
 
 void MainWindow::Form_Load() {
     centreOnScreen(*this);
-    services_.cd.setCommand(QStringLiteral("Open"));
+    services_.cd.setCommand(cdaudio::Command::Open);
     state_.NumCds = 0;
     state_.NumCanciones = 0;
     state_.Parar = false;
@@ -249,8 +249,8 @@ void MainWindow::Form_Unload() {
     unloadedOnce_ = true;
     timer1_.stop();
     timer2_.stop();
-    services_.cd.setCommand(QStringLiteral("stop"));
-    services_.cd.setCommand(QStringLiteral("Close"));
+    services_.cd.setCommand(cdaudio::Command::Stop);
+    services_.cd.setCommand(cdaudio::Command::Close);
     emit unloaded();
 }
 
@@ -284,8 +284,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    services_.cd.setCommand(QStringLiteral("stop"));
-    services_.cd.setCommand(QStringLiteral("close"));
+    services_.cd.setCommand(cdaudio::Command::Stop);
+    services_.cd.setCommand(cdaudio::Command::Close);
     event->accept();
     Form_Unload();
 }
