@@ -29,8 +29,8 @@ std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequ
         setup->windowNotices.append(QStringLiteral(
             "No hay salida de sonido: no se encuentra ningún servidor de sonido ni ninguna "
             "tarjeta de sonido, y no se podrá grabar ninguna canción.\n\n"
-            "Conecte unos altavoces o una tarjeta de sonido y vuelva a abrir el programa, "
-            "o ábralo con la opción --no-sound para reproducir los discos en silencio."));
+            "Conecta unos altavoces o una tarjeta de sonido y vuelve a abrir el programa, "
+            "o ábrelo con la opción --no-sound para reproducir los discos en silencio."));
     }
     return std::make_unique<NoSoundPlayer>(
         QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
@@ -75,7 +75,7 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, Device
                        "imagen de disco o --demo para probar con los discos de demostración.")));
     setup->windowNotices.append(QStringLiteral(
         "No se encuentra ninguna unidad de CD, así que no se pueden añadir canciones.\n\n"
-        "Conecte una unidad de CD, introduzca un disco y vuelva a abrir el programa, o ábralo "
+        "Conecta una unidad de CD, introduce un disco y vuelve a abrir el programa, o ábrelo "
         "con la opción --drive IMAGEN.cue para leer una imagen de disco o con --demo para "
         "probar con los discos de demostración."));
 }
