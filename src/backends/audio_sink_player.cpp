@@ -20,8 +20,9 @@ constexpr std::size_t PushFrames = SampleRate / 10;
 constexpr int FeedIntervalMs = 10;
 // Until the first frames are in: the reader has them within milliseconds.
 constexpr int FirstFeedIntervalMs = 1;
-// How long the sink of a finished play goes on: well past the error of its count.
-constexpr int RunOutMs = 200;
+// How long the stream goes on with silence after the last play has been heard, before it
+// closes: well past the error of its count.
+constexpr std::int64_t RunOutFrames = SampleRate / 5;
 // How long a sink may hold sound without playing any before the play counts as failed:
 // longer than any hiccup of a sound server, short enough that a stuck recording is
 // noticed at once.
@@ -46,15 +47,9 @@ qint64 durationUs(std::int64_t frames) {
 }  // namespace
 
 AudioSinkPlayer::AudioSinkPlayer(QAudioDevice output, QObject* parent)
-    : PcmPlayer(parent),
-      output_(std::move(output)),
-      buffer_(PushFrames * 2),
-      silence_(PushFrames * 2, 0) {
+    : PcmPlayer(parent), output_(std::move(output)), silence_(PushFrames * 2, 0) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &AudioSinkPlayer::feed);
-    runOutTimer_.setSingleShot(true);
-    runOutTimer_.setInterval(RunOutMs);
-    connect(&runOutTimer_, &QTimer::timeout, this, [this] { runningOut_.reset(); });
 }
 
 AudioSinkPlayer::~AudioSinkPlayer() {
@@ -62,7 +57,6 @@ AudioSinkPlayer::~AudioSinkPlayer() {
     playing_ = false;
     release();
     dropPrepared();
-    runningOut_.reset();
 }
 
 QAudioFormat AudioSinkPlayer::cdFormat() {
@@ -75,47 +69,69 @@ QAudioFormat AudioSinkPlayer::cdFormat() {
 }
 
 void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
+    const bool between = !playing_;
     // A new play first, so that nothing of the old one reports while it is taken down.
     ++play_;
     playing_ = true;
     paused_ = false;
-    release();
-    total_ = std::max<std::int64_t>(0, endFrame - firstFrame);
-    queued_ = 0;
-    if (total_ == 0) {
-        endPlay(true, QString());
+    // The play that follows a finished one is in the stream already: it is taken up.
+    if (between && current_ != nullptr && current_->matches(source, firstFrame, endFrame)) {
+        lastProcessedUs_ = sink_ != nullptr ? sink_->processedUSecs() : 0;
+        sinkIdle_.start();
+        if (current_->failed) {
+            failPlay(current_->ring->error());
+        } else if (current_->heardOut) {
+            finishCurrent();
+        }
         return;
     }
-    const QAudioDevice device = output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
-    if (device.isNull()) {
-        endPlay(false, QStringLiteral(
-                           "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
+    // Anything else the stream holds is not to be heard; a stream that only runs out
+    // its silence carries the new play on.
+    if (current_ != nullptr || next_ != nullptr) release();
+    if (endFrame <= firstFrame) {
+        playing_ = false;
+        postFinished(true, QString());
+        return;
+    }
+    if (sink_ == nullptr && output_.isNull() && QMediaDevices::defaultAudioOutput().isNull()) {
+        failPlay(QStringLiteral(
+            "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the sink opens.
     // A read that failed ahead of time is tried again: the disc may have been fixed since.
-    if (prepared_.reader != nullptr && prepared_.source == &source &&
-        prepared_.first == firstFrame && prepared_.end == endFrame && !prepared_.ring->failed()) {
-        ring_ = std::move(prepared_.ring);
-        reader_ = std::move(prepared_.reader);
+    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame) &&
+        !prepared_->ring->failed()) {
+        current_ = std::move(prepared_);
     } else {
         dropPrepared();
-        ring_ = std::make_unique<FrameRing>(RingFrames);
-        reader_ = std::make_unique<ParanoiaReader>(source, source.tableOfContents(), *ring_,
-                                                   firstFrame, endFrame);
+        current_ = newRange(source, firstFrame, endFrame);
+        startReader(*current_);
     }
-    prepared_ = {};
-    sink_ = std::make_unique<QAudioSink>(device, cdFormat());
-    sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
-    sinkInput_ = sink_->start();
-    if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
-        endPlay(false, sinkFailure(sink_->error()));
-        return;
-    }
-    lastProcessedUs_ = 0;
+    if (sink_ == nullptr && !openStream()) return;
+    lastProcessedUs_ = sink_->processedUSecs();
     sinkIdle_.start();
     timer_.start(FirstFeedIntervalMs);
     feed();
+}
+
+bool AudioSinkPlayer::openStream() {
+    const QAudioDevice device = output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
+    if (device.isNull()) {
+        failPlay(QStringLiteral(
+            "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
+        return false;
+    }
+    sink_ = std::make_unique<QAudioSink>(device, cdFormat());
+    sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
+    sinkInput_ = sink_->start();
+    written_ = 0;
+    lastEndAt_ = 0;
+    if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
+        failPlay(sinkFailure(sink_->error()));
+        return false;
+    }
+    return true;
 }
 
 void AudioSinkPlayer::pause() {
@@ -131,7 +147,7 @@ void AudioSinkPlayer::resume() {
     if (sink_ == nullptr) return;
     sink_->resume();
     sinkIdle_.start();
-    timer_.start(queued_ > 0 ? FeedIntervalMs : FirstFeedIntervalMs);
+    timer_.start(framesQueued() > 0 ? FeedIntervalMs : FirstFeedIntervalMs);
     feed();
 }
 
@@ -141,33 +157,69 @@ void AudioSinkPlayer::stop() {
     paused_ = false;
     release();
     dropPrepared();
-    runningOut_.reset();
 }
 
 void AudioSinkPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
-    if (playing_) return;
-    if (prepared_.reader != nullptr && prepared_.source == &source &&
-        prepared_.first == firstFrame && prepared_.end == endFrame) {
-        return;
-    }
+    // A play that follows on is read already.
+    if (playing_ || current_ != nullptr) return;
+    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame)) return;
     dropPrepared();
     if (endFrame <= firstFrame) return;
-    auto ring = std::make_unique<FrameRing>(RingFrames);
-    auto reader = std::make_unique<ParanoiaReader>(source, source.tableOfContents(), *ring,
-                                                   firstFrame, endFrame);
-    prepared_ = {&source, firstFrame, endFrame, std::move(ring), std::move(reader)};
+    prepared_ = newRange(source, firstFrame, endFrame);
+    startReader(*prepared_);
 }
 
 void AudioSinkPlayer::dropPrepared() {
-    if (prepared_.reader != nullptr) {
-        prepared_.reader->cancel();
-        abandon(std::move(prepared_.ring), std::move(prepared_.reader));
+    dropRange(std::move(prepared_));
+}
+
+void AudioSinkPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                             std::int64_t gapFrames) {
+    if (!playing_ || current_ == nullptr || endFrame <= firstFrame) return;
+    if (next_ != nullptr && (next_->begun || next_->matches(source, firstFrame, endFrame))) return;
+    dropRange(std::move(next_));
+    next_ = newRange(source, firstFrame, endFrame);
+    // Silence the stream has carried past the end of the running play counts.
+    std::int64_t silence = std::max<std::int64_t>(gapFrames, 0);
+    if (current_->handedOver()) {
+        silence = std::max<std::int64_t>(0, silence - (written_ - current_->endAt));
     }
-    prepared_ = {};
+    next_->silence = silence;
+}
+
+void AudioSinkPlayer::clearFollowing() {
+    if (next_ != nullptr && !next_->begun) dropRange(std::move(next_));
+}
+
+std::int64_t AudioSinkPlayer::framesQueued() const {
+    return playing_ && current_ != nullptr ? current_->queued : 0;
 }
 
 std::size_t AudioSinkPlayer::framesPrepared() const {
-    return prepared_.ring != nullptr ? prepared_.ring->available() : 0;
+    return prepared_ != nullptr ? prepared_->ring->available() : 0;
+}
+
+std::unique_ptr<AudioSinkPlayer::Range> AudioSinkPlayer::newRange(DiscSource& source,
+                                                                  std::int64_t first,
+                                                                  std::int64_t end) {
+    auto range = std::make_unique<Range>();
+    range->source = &source;
+    range->first = first;
+    range->end = end;
+    range->ring = std::make_unique<FrameRing>(RingFrames);
+    range->pending.resize(PushFrames * 2);
+    return range;
+}
+
+void AudioSinkPlayer::startReader(Range& range) {
+    range.reader = std::make_unique<ParanoiaReader>(*range.source, range.source->tableOfContents(),
+                                                    *range.ring, range.first, range.end);
+}
+
+void AudioSinkPlayer::dropRange(std::unique_ptr<Range> range) {
+    if (range == nullptr || range->reader == nullptr) return;
+    range->reader->cancel();
+    abandon(std::move(range->ring), std::move(range->reader));
 }
 
 void AudioSinkPlayer::abandon(std::unique_ptr<FrameRing> ring,
@@ -183,58 +235,126 @@ void AudioSinkPlayer::abandon(std::unique_ptr<FrameRing> ring,
 
 void AudioSinkPlayer::feed() {
     if (sink_ == nullptr) return;
-    if (ring_->failed()) {
-        endPlay(false, ring_->error());
-        return;
-    }
     const QAudio::Error error = sink_->error();
     if (error != QAudio::NoError && error != QAudio::UnderrunError) {
-        endPlay(false, sinkFailure(error));
+        if (playing_) {
+            failPlay(sinkFailure(error));
+        } else {
+            release();  // what was to follow goes with the stream; its start() starts afresh
+        }
+        return;
+    }
+    if (playing_ && current_ != nullptr && !current_->handedOver() && current_->ring->failed()) {
+        failPlay(current_->ring->error());
         return;
     }
     pushFrames();
-    if (stalled()) {
-        endPlay(false, QStringLiteral("La salida de sonido no avanza: lleva %1 segundos sin "
-                                      "reproducir nada.")
-                           .arg(StallMs / 1000));
+    if (playing_ && stalled()) {
+        failPlay(QStringLiteral("La salida de sonido no avanza: lleva %1 segundos sin "
+                                "reproducir nada.")
+                     .arg(StallMs / 1000));
         return;
     }
-    // At the start of a play the sink counts what it has taken in, not yet what it has
-    // played out: only a count past twice its buffer is sure to be what was heard.
-    if (queued_ == total_ &&
-        sink_->processedUSecs() >= std::max(durationUs(total_), 2 * durationUs(SinkBufferFrames))) {
-        endPlay(true, QString());
-    }
+    followHearing();
+    if (sink_ == nullptr) return;
+    const int interval =
+        playing_ && current_ != nullptr && current_->queued == 0 && !current_->handedOver()
+            ? FirstFeedIntervalMs
+            : FeedIntervalMs;
+    if (timer_.interval() != interval) timer_.setInterval(interval);
+    // With nothing left to play, the stream closes once its last play has been heard.
+    const bool nothingLeft = !playing_ && next_ == nullptr &&
+                             (current_ == nullptr || current_->heardOut || current_->failed);
+    if (nothingLeft && heardFrames() >= lastEndAt_ + RunOutFrames) closeStream();
 }
 
 void AudioSinkPlayer::pushFrames() {
     qsizetype room = sink_->bytesFree() / BytesPerFrame;
-    while (room > 0 && queued_ < total_) {
-        if (pendingFrames_ == 0) {
-            const std::size_t want = std::min<std::size_t>(
-                {PushFrames, static_cast<std::size_t>(room), std::size_t(total_ - queued_)});
-            pendingFrames_ = ring_->read(buffer_.data(), want);
-            pendingOffset_ = 0;
-            if (pendingFrames_ == 0) return;  // the reader has not caught up yet
-        }
-        const std::size_t frames = writeToSink(buffer_.data() + pendingOffset_ * 2,
-                                               std::min<std::size_t>(pendingFrames_, room));
-        if (frames == 0) return;
-        if (queued_ == 0) timer_.setInterval(FeedIntervalMs);
-        pendingFrames_ -= frames;
-        pendingOffset_ += frames;
-        queued_ += static_cast<std::int64_t>(frames);
-        room -= static_cast<qsizetype>(frames);
+    // The reader of the following range starts once the range before it has been read.
+    if (next_ != nullptr && next_->reader == nullptr &&
+        (current_->reader == nullptr || current_->reader->ended())) {
+        startReader(*next_);
     }
-    // The sink holds playback back until its buffer is full enough, so a short range, or
-    // the tail of one after a slow read, would never come out: follow the range with
-    // silence until the play ends. It is not heard as part of the play.
-    while (room > 0 && queued_ == total_) {
+    while (room > 0) {
+        Range* range = nullptr;
+        for (Range* r : {current_.get(), next_.get()}) {
+            if (r != nullptr && !r->handedOver() && !r->failed) {
+                range = r;
+                break;
+            }
+        }
+        if (range != nullptr) {
+            if (!pushRange(*range, room)) return;
+            continue;
+        }
+        // Nothing left to hand over: the stream goes on with silence, which also brings
+        // out the tail of a range the sink would otherwise hold back until its buffer
+        // filled.
         const std::size_t frames =
             writeToSink(silence_.data(), std::min<std::size_t>(PushFrames, std::size_t(room)));
         if (frames == 0) return;
+        written_ += static_cast<std::int64_t>(frames);
         room -= static_cast<qsizetype>(frames);
     }
+}
+
+bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
+    if (range.ring->failed() && range.pendingFrames == 0) {
+        range.failed = true;
+        return true;
+    }
+    if (range.silence > 0) {
+        const std::size_t frames = writeToSink(
+            silence_.data(),
+            std::min<std::size_t>({PushFrames, std::size_t(room), std::size_t(range.silence)}));
+        if (frames == 0) return false;
+        range.begun = true;
+        range.silence -= static_cast<std::int64_t>(frames);
+        written_ += static_cast<std::int64_t>(frames);
+        room -= static_cast<qsizetype>(frames);
+        return true;
+    }
+    if (range.pendingFrames == 0) {
+        const std::size_t want = std::min<std::size_t>(
+            {PushFrames, std::size_t(room), std::size_t(range.total() - range.queued)});
+        range.pendingFrames = range.ring->read(range.pending.data(), want);
+        range.pendingOffset = 0;
+        if (range.pendingFrames == 0) return false;  // the reader has not caught up yet
+    }
+    const std::size_t frames =
+        writeToSink(range.pending.data() + range.pendingOffset * 2,
+                    std::min<std::size_t>(range.pendingFrames, std::size_t(room)));
+    if (frames == 0) return false;
+    range.begun = true;
+    range.pendingFrames -= frames;
+    range.pendingOffset += frames;
+    range.queued += static_cast<std::int64_t>(frames);
+    written_ += static_cast<std::int64_t>(frames);
+    room -= static_cast<qsizetype>(frames);
+    if (range.queued == range.total()) {
+        range.endAt = written_;
+        lastEndAt_ = written_;
+    }
+    return true;
+}
+
+void AudioSinkPlayer::followHearing() {
+    if (current_ == nullptr || !current_->handedOver() || current_->heardOut) return;
+    // At the start of a stream the sink counts what it has taken in, not yet what it has
+    // played out: only a count past twice its buffer is sure to be what was heard.
+    const qint64 heard = sink_->processedUSecs();
+    if (heard < std::max(durationUs(current_->endAt), 2 * durationUs(SinkBufferFrames))) return;
+    current_->heardOut = true;
+    if (playing_) finishCurrent();
+}
+
+void AudioSinkPlayer::finishCurrent() {
+    playing_ = false;
+    paused_ = false;
+    postFinished(true, QString());
+    dropRange(std::move(current_));
+    // What follows sounds on its own from here, until its start() takes it up.
+    current_ = std::move(next_);
 }
 
 bool AudioSinkPlayer::stalled() {
@@ -249,49 +369,47 @@ bool AudioSinkPlayer::stalled() {
     return sinkIdle_.elapsed() >= StallMs;
 }
 
+std::int64_t AudioSinkPlayer::heardFrames() const {
+    return sink_ != nullptr ? sink_->processedUSecs() * SampleRate / 1000000 : 0;
+}
+
 std::size_t AudioSinkPlayer::writeToSink(const std::int16_t* samples, std::size_t frames) {
     const qint64 written =
         sinkInput_->write(reinterpret_cast<const char*>(samples), qint64(frames) * BytesPerFrame);
     return written > 0 ? static_cast<std::size_t>(written / BytesPerFrame) : 0;
 }
 
-void AudioSinkPlayer::endPlay(bool ok, const QString& error) {
-    const std::uint64_t play = play_;
-    // The sink's count may still run a few milliseconds ahead of what is truly heard:
-    // stopping a finished play's sink at once could cut off its last frames. It goes on
-    // with its silence for a moment instead.
-    std::unique_ptr<QAudioSink> previous;
-    if (ok && sink_ != nullptr) {
-        previous = std::move(runningOut_);
-        runningOut_ = std::move(sink_);
-        runOutTimer_.start();
-    }
+void AudioSinkPlayer::failPlay(const QString& error) {
+    playing_ = false;
+    paused_ = false;
+    postFinished(false, error);
     release();
+}
+
+void AudioSinkPlayer::postFinished(bool ok, const QString& error) {
+    const std::uint64_t play = play_;
     QMetaObject::invokeMethod(
         this,
         [this, play, ok, error] {
-            if (play != play_ || !playing_) return;
-            playing_ = false;
-            paused_ = false;
-            emit finished(ok, error);
+            if (play == play_) emit finished(ok, error);
         },
         Qt::QueuedConnection);
-    previous.reset();  // may run pending events (see release)
 }
 
 void AudioSinkPlayer::release() {
     timer_.stop();
+    // A reader still in a read is left to end it on its own, with its ring; it writes
+    // nothing more.
+    dropRange(std::move(current_));
+    dropRange(std::move(next_));
+    closeStream();
+}
+
+void AudioSinkPlayer::closeStream() {
+    timer_.stop();
     sinkInput_ = nullptr;
-    pendingFrames_ = 0;
-    pendingOffset_ = 0;
     // Taking down a sink runs pending events, which may call this player again: let
-    // them find the play already gone. A reader still in a read is left to end it on
-    // its own, with its ring; it writes nothing more.
-    if (reader_ != nullptr) {
-        reader_->cancel();
-        abandon(std::move(ring_), std::move(reader_));
-    }
-    ring_.reset();
+    // them find the stream already gone.
     std::unique_ptr<QAudioSink> sink = std::move(sink_);
     sink.reset();
 }

@@ -1,13 +1,22 @@
 #pragma once
-// Plays a range of a disc to a sound output through QAudioSink, to the sample: the
-// disc is read in a worker thread (ParanoiaReader) into a FrameRing, and a short timer
-// on the GUI thread pushes what the sink has room for. The play counts as finished
-// once the sink reports the last frame processed, not when it falls idle, which it does
-// while its buffer still holds sound. Frames of data tracks and outside the disc play
-// as silence. A sink that stops taking sound (a suspended or hung output) fails the
-// play after a few seconds; a reader stuck in a slow read is left behind, never waited
-// for, so that stopping is always prompt. A prepared range is read into its ring while
-// no play runs, so that its play hands the sink its first frames at once.
+// Plays ranges of a disc to a sound output through QAudioSink, to the sample. Each range
+// is read in a worker thread (ParanoiaReader) into a FrameRing, and a short timer on the
+// GUI thread pushes what the sink has room for.
+//
+// One sound stream carries a whole run of plays: a play that is followed (follow()) goes
+// on in the same stream with exactly the silence asked for and then the next range, so
+// the silences between songs are counted in samples, never timed. The stream is kept fed
+// with silence while nothing is left to play, and closes a moment after the last play
+// has been heard. A play counts as finished once the stream has played its last frame
+// out, not when its last frame has been handed over: the sink holds a quarter of a second
+// ahead of what is heard.
+//
+// Frames of data tracks and outside the disc play as silence. A sink that stops taking
+// sound (a suspended or hung output) fails the play after a few seconds; a reader stuck
+// in a slow read is left behind, never waited for, so that stopping is always prompt. A
+// prepared range is read into its ring while no play runs, so that its play hands the
+// sink its first frames at once; a following play's reader starts once the play before
+// it has read its own range, so that two reads never take turns on one disc.
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -40,38 +49,87 @@ class AudioSinkPlayer : public PcmPlayer {
     void stop() override;
     void prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
     void dropPrepared() override;
+    void follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                std::int64_t gapFrames) override;
+    void clearFollowing() override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
     // Frames of the running play handed to the sink so far.
-    std::int64_t framesQueued() const { return queued_; }
+    std::int64_t framesQueued() const;
     // Frames of the prepared range read ahead so far; 0 with none prepared.
     std::size_t framesPrepared() const;
+    // Whether a sound stream is open now.
+    bool streamOpen() const { return sink_ != nullptr; }
 
     // 44 100 Hz, 16-bit, stereo: the disc's own format, so nothing converts it.
     static QAudioFormat cdFormat();
 
   private:
+    // A range on its way to the stream, with the silence that goes before it.
+    struct Range {
+        DiscSource* source = nullptr;
+        std::int64_t first = 0;
+        std::int64_t end = 0;
+        std::unique_ptr<FrameRing> ring;
+        std::unique_ptr<ParanoiaReader> reader;  // declared after the ring it fills
+        std::int64_t silence = 0;                // frames of silence still to go first
+        std::int64_t queued = 0;                 // frames of the range handed to the sink
+        std::int64_t endAt = -1;  // stream frame past its last one, once all are handed over
+        bool heardOut = false;    // the stream has played its last frame
+        bool failed = false;      // its read failed: nothing more of it goes to the sink
+        bool begun = false;       // some of it, silence or sound, has gone to the sink
+        // Read from the ring, not yet taken by the sink.
+        std::vector<std::int16_t> pending;
+        std::size_t pendingFrames = 0;
+        std::size_t pendingOffset = 0;
+
+        std::int64_t total() const { return end - first; }
+        bool handedOver() const { return endAt >= 0; }
+        bool matches(const DiscSource& s, std::int64_t f, std::int64_t e) const {
+            return source == &s && first == f && end == e;
+        }
+    };
+
     void feed();
+    // Hands the sink what it has room for: the current range, then the following one,
+    // then silence.
     void pushFrames();
+    // Returns false when the range cannot go on now (its reader is behind, or failed).
+    bool pushRange(Range& range, qsizetype& room);
     // Returns the frames the sink took.
     std::size_t writeToSink(const std::int16_t* samples, std::size_t frames);
-    // Ends the play now and reports it through the event queue.
-    void endPlay(bool ok, const QString& error);
+    bool openStream();
+    // Marks what the stream has played out by now, and finishes the running play once
+    // its last frame is heard.
+    void followHearing();
+    // Moves on from the finished current range to the one that follows it.
+    void finishCurrent();
+    // Ends the running play now with a failure and reports it through the event queue.
+    void failPlay(const QString& error);
+    void postFinished(bool ok, const QString& error);
+    std::unique_ptr<Range> newRange(DiscSource& source, std::int64_t first, std::int64_t end);
+    void startReader(Range& range);
+    // Drops every range and closes the stream; what it held unplayed is not heard.
     void release();
+    void closeStream();
+    void dropRange(std::unique_ptr<Range> range);
     // Lets a reader go: at once if it has ended, else once its read is over.
     void abandon(std::unique_ptr<FrameRing> ring, std::unique_ptr<ParanoiaReader> reader);
     // Fails the play once the sink has held sound for StallMs without playing any.
     bool stalled();
+    std::int64_t heardFrames() const;
 
     QAudioDevice output_;
     QTimer timer_;
     std::unique_ptr<QAudioSink> sink_;
-    QIODevice* sinkInput_ = nullptr;          // owned by sink_
-    std::unique_ptr<QAudioSink> runningOut_;  // the sink of the play that just ended
-    QTimer runOutTimer_;
-    std::unique_ptr<FrameRing> ring_;
-    std::unique_ptr<ParanoiaReader> reader_;  // declared after the ring it fills
+    QIODevice* sinkInput_ = nullptr;  // owned by sink_
+    std::int64_t written_ = 0;        // frames handed to the stream since it opened
+    std::int64_t lastEndAt_ = 0;      // stream frame past the last range handed over
+    // The running or paused play; between plays, the one that follows the finished one,
+    // sounding on its own until start() takes it up.
+    std::unique_ptr<Range> current_;
+    std::unique_ptr<Range> next_;  // follows current_
     // Readers of ended plays still in a read, each with the ring it writes to.
     struct Abandoned {
         std::unique_ptr<FrameRing> ring;
@@ -79,22 +137,10 @@ class AudioSinkPlayer : public PcmPlayer {
     };
     std::vector<Abandoned> abandoned_;
     // The range read ahead for the next play.
-    struct Prepared {
-        const DiscSource* source = nullptr;
-        std::int64_t first = 0;
-        std::int64_t end = 0;
-        std::unique_ptr<FrameRing> ring;
-        std::unique_ptr<ParanoiaReader> reader;  // goes first
-    };
-    Prepared prepared_;
+    std::unique_ptr<Range> prepared_;
     QElapsedTimer sinkIdle_;  // since the sink last played something
     qint64 lastProcessedUs_ = 0;
-    std::vector<std::int16_t> buffer_;
     const std::vector<std::int16_t> silence_;
-    std::size_t pendingFrames_ = 0;  // read from the ring, not yet taken by the sink
-    std::size_t pendingOffset_ = 0;
-    std::int64_t total_ = 0;
-    std::int64_t queued_ = 0;
     bool playing_ = false;
     bool paused_ = false;
     std::uint64_t play_ = 0;  // tells a report posted for an earlier play from the current

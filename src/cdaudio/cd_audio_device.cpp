@@ -90,6 +90,7 @@ void CdAudioDevice::carryOut(Command command) {
         case Command::Stop:
             dropPrepared();
             abortPlay();
+            dropFollowingPlay();
             break;
         case Command::Eject:
             eject();
@@ -167,23 +168,55 @@ void CdAudioDevice::dropPrepared() {
 void CdAudioDevice::close() {
     dropPrepared();
     abortPlay();
+    dropFollowingPlay();
     open_ = false;
     toc_.clear();
 }
 
 void CdAudioDevice::play() {
+    const std::optional<Following> following = takeFollowing();
     // A paused play resumes unless another range has been written since it started.
     if (state_ == PlayState::Paused && from() == playFrom_ && to() == playTo_) {
         resume();
+    } else {
+        abortPlay();
+        // A range written in this same turn has not been read ahead; the play reads it
+        // itself, unless it is the one following the last play, which sounds already.
+        prepareTimer_.stop();
+        startPlay();
+    }
+    // The player has taken up what was following on, or let it go.
+    followingSounds_ = false;
+    attachFollowing(following);
+}
+
+void CdAudioDevice::attachFollowing(const std::optional<Following>& following) {
+    followingAttached_ = false;
+    if (state_ != PlayState::Running) return;
+    DiscSource* disc = changer_->current();
+    if (!following || disc == nullptr || disc != playDisc_) {
+        player_->clearFollowing();
         return;
     }
-    abortPlay();
-    // A range written in this same turn has not been read ahead; the play reads it itself.
-    prepareTimer_.stop();
-    startPlay();
+    const auto [firstFrame, endFrame] = playedFrames(following->fromMs, following->toMs, toc_);
+    if (endFrame <= firstFrame) {
+        player_->clearFollowing();
+        return;
+    }
+    player_->follow(*disc, firstFrame, endFrame, millisecondsToFrame(following->silenceMs));
+    followingAttached_ = true;
+}
+
+void CdAudioDevice::dropFollowingPlay() {
+    followingAttached_ = false;
+    if (!followingSounds_) return;
+    followingSounds_ = false;
+    if (state_ == PlayState::Idle) player_->stop();
 }
 
 void CdAudioDevice::pause() {
+    // In the silence before a play that follows on, Pause keeps it from starting.
+    dropFollowingPlay();
     if (state_ != PlayState::Running) return;
     player_->pause();
     state_ = PlayState::Paused;
@@ -208,6 +241,7 @@ void CdAudioDevice::abortPlay() {
 void CdAudioDevice::eject() {
     dropPrepared();
     abortPlay();
+    dropFollowingPlay();
     changer_->eject();
 }
 
@@ -241,6 +275,9 @@ void CdAudioDevice::failPlay(const QString& error) {
 void CdAudioDevice::onPlayerFinished(bool ok, const QString& error) {
     if (state_ != PlayState::Running) return;
     state_ = PlayState::Idle;
+    // What was to follow this play sounds on its own now, until a Play takes it up.
+    followingSounds_ = ok && followingAttached_;
+    followingAttached_ = false;
     if (!ok) {
         failPlay(error);
         return;
@@ -250,6 +287,7 @@ void CdAudioDevice::onPlayerFinished(bool ok, const QString& error) {
 
 void CdAudioDevice::onDiscChanged() {
     dropPrepared();
+    if (changer_->current() != playDisc_) dropFollowingPlay();
     refreshTableOfContents();
     if (state_ == PlayState::Idle || changer_->current() == playDisc_) return;
     const bool wasRunning = state_ == PlayState::Running;

@@ -72,6 +72,10 @@ class CdAudioDevice : public CdDevice {
     // Has the player read From..To ahead while no play runs.
     void prepareRange();
     void dropPrepared();
+    // Hands the player what is to follow the play just started or resumed.
+    void attachFollowing(const std::optional<Following>& following);
+    // Lets go of a play that follows on from the last one, sounding or about to.
+    void dropFollowingPlay();
     void failPlay(const QString& error);
     void onPlayerFinished(bool ok, const QString& error);
     void onDiscChanged();
@@ -94,6 +98,10 @@ class CdAudioDevice : public CdDevice {
     std::int32_t playFrom_ = 0;
     std::int32_t playTo_ = 0;
     QString lastError_;
+    // The running play has a play to follow it; once it is Done, that one sounds on its
+    // own until a Play takes it up.
+    bool followingAttached_ = false;
+    bool followingSounds_ = false;
     // From and To are written one after the other: the range is read ahead once both are.
     QTimer prepareTimer_;
 };

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "cdaudio/disc_source.h"
 
@@ -70,6 +71,20 @@ class CdDevice : public QObject {
     std::int32_t from() const { return from_; }
     std::int32_t to() const { return to_; }
 
+    // What is to follow the play the next Play starts (or resumes): the range
+    // fromMs..toMs of the same disc after silenceMs of silence. A device that can carries
+    // that play on from the last frame of the one before, so that the silence between them
+    // is exact and a Play of that range, written as From and To once the first play is
+    // Done, takes it up where it is. Play consumes it; until then it is in force.
+    struct Following {
+        std::int32_t fromMs = 0;
+        std::int32_t toMs = 0;
+        std::int32_t silenceMs = 0;
+        bool operator==(const Following&) const = default;
+    };
+    void setFollowing(std::optional<Following> following) { following_ = following; }
+    const std::optional<Following>& following() const { return following_; }
+
     void setNotify(bool on) { notify_ = on; }
     bool notifyRequested() const { return notify_; }
 
@@ -117,6 +132,8 @@ class CdDevice : public QObject {
 
     // Emits Done(code) through the event queue.
     void postDone(int code);
+    // The following play written for the Play being carried out; none from then on.
+    std::optional<Following> takeFollowing() { return std::exchange(following_, std::nullopt); }
 
   private:
     void setState(bool& field, bool on);
@@ -124,6 +141,7 @@ class CdDevice : public QObject {
     int timeFormat_ = format::Milliseconds;
     std::int32_t from_ = 0;
     std::int32_t to_ = 0;
+    std::optional<Following> following_;
     bool notify_ = false;
     bool playEnabled_ = false;
     bool pauseEnabled_ = false;

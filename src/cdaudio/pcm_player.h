@@ -17,10 +17,12 @@ class PcmPlayer : public QObject {
     // frames from address 0 of the device (pregap included, as device positions are).
     // Frames of data tracks or outside the disc play as silence. The source stays
     // owned by the caller and outlives the play.
+    // A start() of the range that follows a finished play (see follow()) takes that play
+    // up where it is instead: it has been sounding since its silence ran out.
     virtual void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
-    // Ends the play at once; no finished() for a stopped play.
+    // Ends the play at once, and whatever was to follow it; no finished() for a stopped play.
     virtual void stop() = 0;
     virtual bool playing() const = 0;
     virtual bool paused() const = 0;
@@ -33,6 +35,16 @@ class PcmPlayer : public QObject {
                          std::int64_t /*endFrame*/) {}
     // Forgets a prepared range without waiting for its read (the disc is going).
     virtual void dropPrepared() {}
+    // The running play is to be followed, in the same stream of sound, by gapFrames of
+    // silence and then frames [firstFrame, endFrame) of source: no time is lost between
+    // the two plays, so the silence between them is exactly what was asked. The following
+    // play sounds on its own once the running one has finished; a start() of its range
+    // then takes it up. Another follow() replaces it, clearFollowing() drops it, as long
+    // as none of it has gone to the sound output yet. Ignored while no play runs, and by
+    // a player that cannot follow a play on (the following play then starts afresh).
+    virtual void follow(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
+                        std::int64_t /*endFrame*/, std::int64_t /*gapFrames*/) {}
+    virtual void clearFollowing() {}
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
 

@@ -48,11 +48,18 @@ const catalogue::Cancion& PlanPosition::songAt(int position) const {
 // Trims are already inside the song's start and length, so its range is exactly what
 // goes on the tape.
 // An absurd image's range could pass the largest millisecond count: it ends there.
-void PlanPosition::position(const catalogue::Cancion& song) {
+PlanPosition::Range PlanPosition::rangeOf(const catalogue::Cancion& song) {
     const std::int64_t end = std::int64_t{song.PosicionMs} + song.LongitudMs;
-    c_.cd.setFrom(song.PosicionMs);
-    c_.cd.setTo(static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        end, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+    return {song.PosicionMs,
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                end, std::numeric_limits<std::int32_t>::min(),
+                std::numeric_limits<std::int32_t>::max()))};
+}
+
+void PlanPosition::position(const catalogue::Cancion& song) {
+    const Range range = rangeOf(song);
+    c_.cd.setFrom(range.from);
+    c_.cd.setTo(range.to);
 }
 
 }  // namespace recording

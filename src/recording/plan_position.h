@@ -2,6 +2,8 @@
 // The recording's place in the plan: positioning the device on a planned song and
 // recognising the disc that song needs by the total length of its tracks.
 
+#include <cstdint>
+
 #include "catalogue/context.h"
 
 namespace recording {
@@ -26,6 +28,13 @@ class PlanPosition {
     int checkedPosition() const;
     // The song standing at a plan position.
     const catalogue::Cancion& songAt(int position) const;
+
+    // The device range of a song: its From and To in milliseconds.
+    struct Range {
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+    };
+    static Range rangeOf(const catalogue::Cancion& song);
 
   private:
     void position(const catalogue::Cancion& song);

@@ -62,6 +62,7 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
     c_.cd.setPlayEnabled(false);
     state.EnMarcha = true;
     c_.form.Timer1->setEnabled(true);
+    cueFollowing();
 }
 
 void Sequencer::Cd_Done(int NotifyCode) {
@@ -104,12 +105,31 @@ void Sequencer::nextSong() {
     // calculated with; a timer of no interval would never fire.
     const catalogue::PlanInputs* planned = state.planInputs ? &*state.planInputs : nullptr;
     if (planned && planned->silence && !tapeTurned) {
-        const std::int32_t ms = catalogue::roundHalfEven32(planned->silenceSeconds * 1000.0);
-        c_.form.Timer2->setInterval(std::max<std::int32_t>(ms, 1));
+        c_.form.Timer2->setInterval(std::max<std::int32_t>(plannedSilenceMs(), 1));
         c_.form.Timer2->setEnabled(true);
     } else {
+        cueFollowing();
         c_.cd.setCommand(cdaudio::Command::Play);
     }
+}
+
+void Sequencer::cueFollowing() {
+    const catalogue::ProgramState& state = c_.state;
+    const int current = position_.checkedPosition();
+    const int next = current + 1;
+    if (next > state.NumCanciones || next == state.NumCaraA + 1 ||
+        position_.songAt(next).NumCd != position_.songAt(current).NumCd) {
+        c_.cd.setFollowing(std::nullopt);
+        return;
+    }
+    const PlanPosition::Range range = PlanPosition::rangeOf(position_.songAt(next));
+    c_.cd.setFollowing(cdaudio::CdDevice::Following{range.from, range.to, plannedSilenceMs()});
+}
+
+std::int32_t Sequencer::plannedSilenceMs() const {
+    const std::optional<catalogue::PlanInputs>& planned = c_.state.planInputs;
+    if (!planned || !planned->silence) return 0;
+    return catalogue::roundHalfEven32(planned->silenceSeconds * 1000.0);
 }
 
 void Sequencer::finishRecording() {
@@ -140,6 +160,7 @@ void Sequencer::failedPlay() {
 
 void Sequencer::Timer2_Timer() {
     c_.form.Timer2->setEnabled(false);
+    cueFollowing();
     c_.cd.setCommand(cdaudio::Command::Play);
 }
 

@@ -5,6 +5,7 @@
 // every change of disc, and the time those prompts stay open is left out of the clock.
 
 #include <QString>
+#include <cstdint>
 
 #include "catalogue/context.h"
 
@@ -28,6 +29,12 @@ class Sequencer {
 
   private:
     void nextSong();
+    // Tells the device, before each Play, which song is to follow the one it plays: the
+    // next one of the plan where nothing stands between the two (no tape turn, no change
+    // of disc), after the plan's silence. The device carries it on to the sample.
+    void cueFollowing();
+    // The silence the plan was calculated with, in milliseconds; 0 for none.
+    std::int32_t plannedSilenceMs() const;
     void finishRecording();
     void failedPlay();
     void stopRecording();

@@ -328,6 +328,62 @@ TEST_F(OpenDevice, AWrittenRangeIsReadAheadOnceWhileIdle) {
               (Range{millisecondsToFrame(30000), millisecondsToFrame(31000)}));
 }
 
+// The recording tells each Play which song is to follow it. The player gets that range
+// and its silence in frames, so that it can carry the next song on to the sample.
+TEST_F(OpenDevice, PlayHandsThePlayerWhatFollowsInFramesAndConsumesIt) {
+    using Following = CapturePlayer::Following;
+    const CapturePlayer::Range next{millisecondsToFrame(20000), millisecondsToFrame(21000)};
+    device.setFollowing(CdDevice::Following{20000, 21000, 370});
+    rig.play(2000, 9000);
+    EXPECT_EQ(player.following(), (Following{next, 16317}));
+    EXPECT_FALSE(device.following().has_value()) << "the Play consumed it";
+    // A resumed play is told again; a Play told nothing has nothing to follow it.
+    device.setCommand(Command::Pause);
+    device.setFollowing(CdDevice::Following{20000, 21000, 0});
+    device.setCommand(Command::Play);
+    EXPECT_EQ(player.following(), (Following{next, 0}));
+    device.setCommand(Command::Pause);
+    device.setCommand(Command::Play);
+    EXPECT_FALSE(player.following().has_value());
+}
+
+// Once the play before it is Done, the following play sounds on its own: in the silence
+// Stop, Pause, Eject or another disc keep it from going on; a Play of its range takes it up.
+TEST_F(OpenDevice, APlayFollowingOnStopsInTheSilenceUnlessAPlayTakesItUp) {
+    const std::function<void()> events[] = {
+        [this] { device.setCommand(Command::Stop); },
+        [this] { device.setCommand(Command::Pause); },
+        [this] { device.setCommand(Command::Eject); },
+        [this] { rig.changer->insert(1); },
+    };
+    auto playFollowed = [this] {
+        rig.changer->insert(0);
+        device.setFollowing(CdDevice::Following{20000, 21000, 1000});
+        rig.play(2000, 9000);
+        player.playToEnd();
+        deliverQueued();
+    };
+    for (const auto& event : events) {
+        playFollowed();
+        const int stops = player.stops();
+        event();
+        EXPECT_EQ(player.stops(), stops + 1);
+        device.setCommand(Command::Stop);
+        EXPECT_EQ(player.stops(), stops + 1) << "nothing was following any more";
+    }
+    playFollowed();
+    const int stops = player.stops();
+    rig.play(20000, 21000);
+    EXPECT_EQ(player.stops(), stops);
+    EXPECT_EQ(player.starts().back(),
+              (CapturePlayer::Range{millisecondsToFrame(20000), millisecondsToFrame(21000)}));
+    // Done without a following play: nothing sounds on in the silence.
+    player.playToEnd();
+    deliverQueued();
+    device.setCommand(Command::Stop);
+    EXPECT_EQ(player.stops(), stops);
+}
+
 TEST_F(OpenDevice, StopEjectAndADiscChangeLetTheRangeReadAheadGo) {
     const std::function<void()> events[] = {
         [this] { device.setCommand(Command::Stop); },

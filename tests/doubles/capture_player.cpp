@@ -14,6 +14,7 @@ void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
                           std::int64_t endFrame) {
     starts_.push_back(Range{firstFrame, endFrame});
     prepared_.reset();
+    following_.reset();
     source_ = &source;
     toc_ = source.tableOfContents();
     cachedSector_ = -1;
@@ -49,8 +50,14 @@ void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, std::int64_t firstF
     prepared_ = prepares_.back();
 }
 
+void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
+                           std::int64_t endFrame, std::int64_t gapFrames) {
+    if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames};
+}
+
 void CapturePlayer::stop() {
     prepared_.reset();
+    following_.reset();
     ++stops_;
     ++generation_;
     playing_ = false;

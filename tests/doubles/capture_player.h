@@ -33,6 +33,10 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     void prepare(cdaudio::DiscSource& source, std::int64_t firstFrame,
                  std::int64_t endFrame) override;
     void dropPrepared() override { prepared_.reset(); }
+    // Kept, not played: what a play was told is to follow it.
+    void follow(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                std::int64_t gapFrames) override;
+    void clearFollowing() override { following_.reset(); }
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
@@ -51,6 +55,13 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     // Every range asked to be read ahead, and the one still held for the next play.
     const std::vector<Range>& prepares() const { return prepares_; }
     const std::optional<Range>& prepared() const { return prepared_; }
+    struct Following {
+        Range range;
+        std::int64_t gapFrames;
+        bool operator==(const Following&) const = default;
+    };
+    // What is to follow the running play, as last told.
+    const std::optional<Following>& following() const { return following_; }
     int pauses() const { return pauses_; }
     int resumes() const { return resumes_; }
     int stops() const { return stops_; }
@@ -73,6 +84,7 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     std::vector<Range> starts_;
     std::vector<Range> prepares_;
     std::optional<Range> prepared_;
+    std::optional<Following> following_;
     int pauses_ = 0;
     int resumes_ = 0;
     int stops_ = 0;

@@ -8,6 +8,10 @@ namespace cdaudio {
 void PrintTo(Command command, std::ostream* os) {
     *os << commandWord(command).toStdString();
 }
+void PrintTo(const CdDevice::Following& following, std::ostream* os) {
+    *os << following.fromMs << ".." << following.toMs << " after " << following.silenceMs
+        << " ms";
+}
 }  // namespace cdaudio
 
 namespace doubles {
@@ -77,6 +81,7 @@ void FakeCdDevice::carryOut(cdaudio::Command command) {
             break;
         case Command::Play:
             plays.push_back({from(), to(), paused_});
+            followings.push_back(takeFollowing());
             playing_ = true;
             paused_ = false;
             playNotify_ = notifyRequested();

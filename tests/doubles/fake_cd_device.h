@@ -13,6 +13,7 @@
 
 namespace cdaudio {
 void PrintTo(Command command, std::ostream* os);
+void PrintTo(const CdDevice::Following& following, std::ostream* os);
 }  // namespace cdaudio
 
 namespace doubles {
@@ -69,6 +70,8 @@ class FakeCdDevice : public cdaudio::CdDevice {
 
     std::vector<cdaudio::Command> commands;
     std::vector<PlayRecord> plays;
+    // What each play was told is to follow it, in the order of plays.
+    std::vector<std::optional<Following>> followings;
 
   protected:
     void carryOut(cdaudio::Command command) override;

@@ -152,6 +152,17 @@ TEST_P(WholeRecording, PlaysTheTwoDiscPlanWithTheTapeTurnAndTheDiscChanges) {
     std::vector<PlayRecord> plannedPlays;
     for (const Planned& song : TwoDiscPlan) plannedPlays.push_back(playOf(song));
     EXPECT_EQ(h.cd.plays, plannedPlays);
+    // Each play is told which song follows it on its own: the next one where neither the
+    // tape turn nor a change of disc stands between them, with the plan's silence.
+    const std::int32_t silenceMs = silent ? 3000 : 0;
+    auto following = [&](Planned song) {
+        const auto [from, to] = h.rangeOf(song.cd, song.track);
+        return std::optional<cdaudio::CdDevice::Following>({from, to, silenceMs});
+    };
+    const std::vector<std::optional<cdaudio::CdDevice::Following>> followings = {
+        following(TwoDiscPlan[1]), std::nullopt, following(TwoDiscPlan[3]), std::nullopt,
+        std::nullopt};
+    EXPECT_EQ(h.cd.followings, followings);
     EXPECT_FALSE(h.form().Timer1->enabled());
     EXPECT_TRUE(h.cd.playEnabled());
     EXPECT_FALSE(h.cd.pauseEnabled());
