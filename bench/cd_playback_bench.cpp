@@ -11,17 +11,23 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <thread>
 
+#include "app/tape_analysis_support.h"
 #include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
 #include "backends/frame_ring.h"
 #include "backends/paranoia_reader.h"
+#include "cdaudio/cd_audio_device.h"
+#include "cdaudio/disc_changer.h"
 
 namespace {
 
@@ -62,12 +68,26 @@ class ToneImage {
         cue.close();
         QString error;
         source_ = CdioSource::open(cue.fileName(), &error);
+        cuePath_ = cue.fileName();
     }
     CdioSource* source() const { return source_.get(); }
+    const QString& cuePath() const { return cuePath_; }
+    // The image's absolute frames [first, end), lead-in counted, as a play gets them.
+    static std::vector<std::int16_t> frames(std::int64_t first, std::int64_t end) {
+        std::vector<std::int16_t> out;
+        for (std::int64_t f = first - LeadIn; f < end - LeadIn; ++f) {
+            const double v =
+                8000.0 * std::sin(2 * std::numbers::pi * 440.0 * double(f) / SampleRate);
+            out.push_back(static_cast<std::int16_t>(std::lround(v)));
+            out.push_back(static_cast<std::int16_t>(std::lround(-v)));
+        }
+        return out;
+    }
 
   private:
     QTemporaryDir dir_;
     std::unique_ptr<CdioSource> source_;
+    QString cuePath_;
 };
 
 ToneImage& image() {
@@ -226,5 +246,125 @@ void BM_PlayStopMemory(benchmark::State& state) {
     state.counters["threads_after_20"] = threadCount();
 }
 BENCHMARK(BM_PlayStopMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// CPU time of the whole process so far, in milliseconds.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A tape as the recording plays it, without the window: songs of 1.5 s from all over the
+// image, each Play told which song follows it, and with a silence each next song cued at
+// the end of the one before and taken up by a Play when a timer of the silence fires.
+// The null sink's monitor is recorded meanwhile; the counters are how far each silence
+// between two songs strays from the chosen one (ms), and the CPU time of the process per
+// second of sound and per second of the tape (its silences too).
+void BM_RecordedTapeSilences(benchmark::State& state) {
+    if (!hasOutput() || image().source() == nullptr) {
+        state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
+        return;
+    }
+    const auto silenceMs = static_cast<std::int32_t>(state.range(0));
+    constexpr int Songs = 8;
+    constexpr std::int32_t SongMs = 1500;
+    auto changer = std::make_unique<DiscChanger>();
+    QString error;
+    changer->add(CdioSource::open(image().cuePath(), &error));
+    changer->insert(0);
+    CdAudioDevice device(std::move(changer), std::make_unique<AudioSinkPlayer>());
+    device.setCommand(Command::Open);
+    // Songs out of order on the disc, so that every one needs a seek; starts off the
+    // whole milliseconds of the tone's zero crossings.
+    std::vector<std::int32_t> starts;
+    for (int k = 0; k < Songs; ++k) starts.push_back(2000 + 37 + (k * 5 % Songs) * 4000);
+    std::vector<double> errors;
+    double cpuMs = 0;
+    double soundSeconds = 0;
+    double tapeSeconds = 0;
+    for (auto _ : state) {
+        QProcess parec;
+        parec.start(QStringLiteral("parec"),
+                    {QStringLiteral("-d"), QStringLiteral("grabeta_null.monitor"),
+                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                     QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
+        if (!parec.waitForStarted(5000) || !parec.waitForReadyRead(5000)) {
+            state.SkipWithError("parec does not record grabeta_null.monitor");
+            return;
+        }
+        const double cpuBefore = processCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        int song = 0;
+        auto following = [&](int k) -> std::optional<CdDevice::Following> {
+            if (k + 1 >= Songs) return std::nullopt;
+            return CdDevice::Following{starts[k + 1], starts[k + 1] + SongMs, silenceMs};
+        };
+        auto play = [&] {
+            device.setFollowing(following(song));
+            device.setCommand(Command::Play);
+        };
+        QEventLoop loop;
+        QTimer silence;
+        silence.setSingleShot(true);
+        QObject::connect(&silence, &QTimer::timeout, &loop, play);
+        QObject::connect(&device, &CdDevice::Done, &loop, [&](int code) {
+            if (code != notify::Successful || ++song == Songs) {
+                loop.quit();
+                return;
+            }
+            device.setFrom(starts[song]);
+            device.setTo(starts[song] + SongMs);
+            if (silenceMs == 0) {
+                play();
+                return;
+            }
+            device.cueAfter(silenceMs);
+            silence.start(silenceMs);
+        });
+        device.setNotify(true);
+        device.setFrom(starts[0]);
+        device.setTo(starts[0] + SongMs);
+        play();
+        loop.exec();
+        cpuMs += processCpuMs() - cpuBefore;
+        soundSeconds += Songs * SongMs / 1000.0;
+        tapeSeconds += double(wall.elapsed()) / 1000.0;
+        QElapsedTimer tail;
+        tail.start();
+        while (tail.elapsed() < 400) parec.waitForReadyRead(50);
+        parec.terminate();
+        parec.waitForFinished(5000);
+        const QByteArray bytes = parec.readAllStandardOutput();
+        std::vector<std::int16_t> recorded(static_cast<std::size_t>(bytes.size()) / 4 * 2);
+        std::memcpy(recorded.data(), bytes.constData(), recorded.size() * 2);
+        std::vector<std::vector<std::int16_t>> expected;
+        for (const std::int32_t start : starts) {
+            expected.push_back(
+                ToneImage::frames(millisecondsToFrame(start), millisecondsToFrame(start + SongMs)));
+        }
+        const tape::TapeAnalysis heard = tape::analyseRecording(recorded, expected);
+        if (!heard.failure.isEmpty()) {
+            state.SkipWithError(qPrintable(heard.failure));
+            return;
+        }
+        for (std::size_t k = 1; k < heard.songs.size(); ++k)
+            errors.push_back(heard.gapMs(k) - silenceMs);
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["err_min_ms"] = errors.front();
+    state.counters["err_median_ms"] = errors[errors.size() / 2];
+    state.counters["err_max_ms"] = errors.back();
+    state.counters["cpu_ms_per_sound_s"] = cpuMs / soundSeconds;
+    state.counters["cpu_ms_per_tape_s"] = cpuMs / tapeSeconds;
+}
+BENCHMARK(BM_RecordedTapeSilences)
+    ->ArgName("silence_ms")
+    ->Arg(0)
+    ->Arg(370)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

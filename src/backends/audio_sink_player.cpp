@@ -18,11 +18,21 @@ constexpr std::size_t RingFrames = std::size_t{SampleRate} * 3;
 // Frames moved per write; the sink rarely has room for more.
 constexpr std::size_t PushFrames = SampleRate / 10;
 constexpr int FeedIntervalMs = 10;
+// A cued range's silence is fixed once its first frame is due within the sink's room and
+// this much more, and runs on in steps of this many frames until then.
+constexpr std::int64_t FixAheadFrames = SampleRate / 20;
+constexpr std::size_t FixStepFrames = SampleRate / 100;
 // Until the first frames are in: the reader has them within milliseconds.
 constexpr int FirstFeedIntervalMs = 1;
-// How long the stream goes on with silence after the last play has been heard, before it
-// closes: well past the error of its count.
-constexpr std::int64_t RunOutFrames = SampleRate / 5;
+// How long a stream goes on with silence after its last play has been heard, before it
+// closes: well past the error of its count, and past the prompt a recording may show
+// before its next song, which is then placed on the stream's settled clock (a new
+// stream's count is some 10 ms off at first).
+constexpr std::int64_t IdleStreamFrames = std::int64_t{SampleRate} * 60;
+// How long a stream left behind by a new play goes on, so that its last frames are out.
+constexpr int RunOutMs = 200;
+// While nothing is left to play the sink needs feeding less often.
+constexpr int IdleFeedIntervalMs = 50;
 // How long a sink may hold sound without playing any before the play counts as failed:
 // longer than any hiccup of a sound server, short enough that a stuck recording is
 // noticed at once.
@@ -50,6 +60,18 @@ AudioSinkPlayer::AudioSinkPlayer(QAudioDevice output, QObject* parent)
     : PcmPlayer(parent), output_(std::move(output)), silence_(PushFrames * 2, 0) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &AudioSinkPlayer::feed);
+    endTimer_.setTimerType(Qt::PreciseTimer);
+    endTimer_.setSingleShot(true);
+    connect(&endTimer_, &QTimer::timeout, this, [this] {
+        if (sink_ != nullptr) followHearing();
+    });
+    steady_.start();
+    runOutTimer_.setSingleShot(true);
+    runOutTimer_.setInterval(RunOutMs);
+    connect(&runOutTimer_, &QTimer::timeout, this, [this] {
+        std::unique_ptr<QAudioSink> sink = std::move(runningOut_);
+        sink.reset();  // may run pending events
+    });
 }
 
 AudioSinkPlayer::~AudioSinkPlayer() {
@@ -57,6 +79,7 @@ AudioSinkPlayer::~AudioSinkPlayer() {
     playing_ = false;
     release();
     dropPrepared();
+    runningOut_.reset();
 }
 
 QAudioFormat AudioSinkPlayer::cdFormat() {
@@ -82,20 +105,32 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
             failPlay(current_->ring->error());
         } else if (current_->heardOut) {
             finishCurrent();
+        } else if (sink_ == nullptr) {
+            // Cued without a stream to sound in: it starts now.
+            current_->dueAtNs.reset();
+            current_->silence = 0;
+            if (!openStream()) return;
+            timer_.start(FirstFeedIntervalMs);
+            feed();
         }
         return;
     }
-    // Anything else the stream holds is not to be heard; a stream that only runs out
-    // its silence carries the new play on.
-    if (current_ != nullptr || next_ != nullptr) release();
+    // Anything else the stream holds is not to be heard. A stream that only runs out its
+    // silence goes on by itself for its last moment; the new play starts a stream of its
+    // own, which sounds as soon as its first frames are in.
+    if (current_ != nullptr || next_ != nullptr) {
+        release();
+    } else {
+        retireStream();
+    }
     if (endFrame <= firstFrame) {
         playing_ = false;
         postFinished(true, QString());
         return;
     }
     if (sink_ == nullptr && output_.isNull() && QMediaDevices::defaultAudioOutput().isNull()) {
-        failPlay(QStringLiteral(
-            "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
+        failPlay(
+            QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido."));
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the sink opens.
@@ -118,8 +153,8 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
 bool AudioSinkPlayer::openStream() {
     const QAudioDevice device = output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
     if (device.isNull()) {
-        failPlay(QStringLiteral(
-            "No hay salida de sonido: no se encuentra ningún servidor de sonido."));
+        failPlay(
+            QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido."));
         return false;
     }
     sink_ = std::make_unique<QAudioSink>(device, cdFormat());
@@ -134,10 +169,22 @@ bool AudioSinkPlayer::openStream() {
     return true;
 }
 
+void AudioSinkPlayer::retireStream() {
+    if (sink_ == nullptr) return;
+    timer_.stop();
+    endTimer_.stop();
+    sinkInput_ = nullptr;
+    std::unique_ptr<QAudioSink> previous = std::move(runningOut_);
+    runningOut_ = std::move(sink_);
+    runOutTimer_.start();
+    previous.reset();  // may run pending events
+}
+
 void AudioSinkPlayer::pause() {
     if (!playing_ || paused_) return;
     paused_ = true;
     timer_.stop();
+    endTimer_.stop();
     if (sink_ != nullptr) sink_->suspend();
 }
 
@@ -157,6 +204,7 @@ void AudioSinkPlayer::stop() {
     paused_ = false;
     release();
     dropPrepared();
+    runningOut_.reset();
 }
 
 void AudioSinkPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
@@ -185,6 +233,44 @@ void AudioSinkPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::i
         silence = std::max<std::int64_t>(0, silence - (written_ - current_->endAt));
     }
     next_->silence = silence;
+}
+
+void AudioSinkPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                          std::int64_t delayFrames) {
+    if (playing_ || endFrame <= firstFrame) return;
+    if (current_ != nullptr && current_->matches(source, firstFrame, endFrame)) return;
+    const qint64 dueAt =
+        steady_.nsecsElapsed() + std::max<std::int64_t>(delayFrames, 0) * 1000000000 / SampleRate;
+    // Whatever else sounded on its own is not to be heard.
+    if (current_ != nullptr || next_ != nullptr) release();
+    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame) &&
+        !prepared_->ring->failed()) {
+        current_ = std::move(prepared_);
+    } else {
+        dropPrepared();
+        current_ = newRange(source, firstFrame, endFrame);
+        startReader(*current_);
+    }
+    current_->dueAtNs = dueAt;
+    if (sink_ == nullptr) {
+        // A stream of its own, opened now so that its count is steady by the time the
+        // range is due; without an output the start() reports the failure.
+        const QAudioDevice device =
+            output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
+        if (device.isNull()) return;
+        runningOut_.reset();
+        sink_ = std::make_unique<QAudioSink>(device, cdFormat());
+        sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
+        sinkInput_ = sink_->start();
+        written_ = 0;
+        lastEndAt_ = 0;
+        if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
+            closeStream();
+            return;
+        }
+    }
+    timer_.start(FeedIntervalMs);
+    feed();
 }
 
 void AudioSinkPlayer::clearFollowing() {
@@ -257,15 +343,19 @@ void AudioSinkPlayer::feed() {
     }
     followHearing();
     if (sink_ == nullptr) return;
+    const bool nothingLeft = !playing_ && next_ == nullptr &&
+                             (current_ == nullptr || current_->heardOut || current_->failed);
+    // With nothing left to play, the stream closes a while after its last play was heard.
+    if (nothingLeft && heardFrames() >= lastEndAt_ + IdleStreamFrames) {
+        closeStream();
+        return;
+    }
     const int interval =
-        playing_ && current_ != nullptr && current_->queued == 0 && !current_->handedOver()
+        nothingLeft ? IdleFeedIntervalMs
+        : playing_ && current_ != nullptr && current_->queued == 0 && !current_->handedOver()
             ? FirstFeedIntervalMs
             : FeedIntervalMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
-    // With nothing left to play, the stream closes once its last play has been heard.
-    const bool nothingLeft = !playing_ && next_ == nullptr &&
-                             (current_ == nullptr || current_->heardOut || current_->failed);
-    if (nothingLeft && heardFrames() >= lastEndAt_ + RunOutFrames) closeStream();
 }
 
 void AudioSinkPlayer::pushFrames() {
@@ -302,6 +392,24 @@ bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
     if (range.ring->failed() && range.pendingFrames == 0) {
         range.failed = true;
         return true;
+    }
+    if (range.dueAtNs) {
+        // Its silence runs to the instant it is due, as the stream will play it. The count
+        // of what is heard settles as the stream goes on: the silence is fixed as late as
+        // the sink's room allows, until then it runs on in small steps.
+        const std::int64_t dueIn =
+            (*range.dueAtNs - steady_.nsecsElapsed()) * SampleRate / 1000000000;
+        const std::int64_t ahead = heardFrames() + dueIn - written_;
+        if (!countSteady() || ahead > std::int64_t{room} + FixAheadFrames) {
+            const std::size_t frames = writeToSink(
+                silence_.data(), std::min<std::size_t>(FixStepFrames, std::size_t(room)));
+            if (frames == 0) return false;
+            written_ += static_cast<std::int64_t>(frames);
+            room -= static_cast<qsizetype>(frames);
+            return true;
+        }
+        range.silence = std::max<std::int64_t>(0, ahead);
+        range.dueAtNs.reset();
     }
     if (range.silence > 0) {
         const std::size_t frames = writeToSink(
@@ -343,7 +451,14 @@ void AudioSinkPlayer::followHearing() {
     // At the start of a stream the sink counts what it has taken in, not yet what it has
     // played out: only a count past twice its buffer is sure to be what was heard.
     const qint64 heard = sink_->processedUSecs();
-    if (heard < std::max(durationUs(current_->endAt), 2 * durationUs(SinkBufferFrames))) return;
+    const qint64 due = std::max(durationUs(current_->endAt), 2 * durationUs(SinkBufferFrames));
+    if (heard < due) {
+        if (playing_ && !paused_ && due - heard < 1000 * qint64{FeedIntervalMs} &&
+            !endTimer_.isActive()) {
+            endTimer_.start(static_cast<int>((due - heard + 999) / 1000));
+        }
+        return;
+    }
     current_->heardOut = true;
     if (playing_) finishCurrent();
 }
@@ -367,6 +482,10 @@ bool AudioSinkPlayer::stalled() {
         return false;
     }
     return sinkIdle_.elapsed() >= StallMs;
+}
+
+bool AudioSinkPlayer::countSteady() const {
+    return sink_ != nullptr && sink_->processedUSecs() >= 2 * durationUs(SinkBufferFrames);
 }
 
 std::int64_t AudioSinkPlayer::heardFrames() const {
@@ -407,6 +526,7 @@ void AudioSinkPlayer::release() {
 
 void AudioSinkPlayer::closeStream() {
     timer_.stop();
+    endTimer_.stop();
     sinkInput_ = nullptr;
     // Taking down a sink runs pending events, which may call this player again: let
     // them find the stream already gone.

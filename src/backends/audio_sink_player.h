@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backends/frame_ring.h"
@@ -52,6 +53,8 @@ class AudioSinkPlayer : public PcmPlayer {
     void follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
                 std::int64_t gapFrames) override;
     void clearFollowing() override;
+    void cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+             std::int64_t delayFrames) override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
@@ -79,6 +82,9 @@ class AudioSinkPlayer : public PcmPlayer {
         bool heardOut = false;    // the stream has played its last frame
         bool failed = false;      // its read failed: nothing more of it goes to the sink
         bool begun = false;       // some of it, silence or sound, has gone to the sink
+        // A cued range is to sound at this instant of the steady clock (ns); its silence
+        // is set once the stream's count of what is heard can be trusted.
+        std::optional<qint64> dueAtNs;
         // Read from the ring, not yet taken by the sink.
         std::vector<std::int16_t> pending;
         std::size_t pendingFrames = 0;
@@ -119,10 +125,22 @@ class AudioSinkPlayer : public PcmPlayer {
     // Fails the play once the sink has held sound for StallMs without playing any.
     bool stalled();
     std::int64_t heardFrames() const;
+    // Whether the stream's count of what has been heard is past its unsteady start.
+    bool countSteady() const;
+
+    // Hands a stream that only runs out its silence over to run out on its own.
+    void retireStream();
 
     QAudioDevice output_;
     QTimer timer_;
+    // Fires when the last frame of the running play is due to be heard: the feed's own
+    // interval would report the end up to that late.
+    QTimer endTimer_;
     std::unique_ptr<QAudioSink> sink_;
+    // The stream of the last run of plays, going on with its silence for a moment so that
+    // its last frames are surely out, while a new play has a stream of its own.
+    std::unique_ptr<QAudioSink> runningOut_;
+    QTimer runOutTimer_;
     QIODevice* sinkInput_ = nullptr;  // owned by sink_
     std::int64_t written_ = 0;        // frames handed to the stream since it opened
     std::int64_t lastEndAt_ = 0;      // stream frame past the last range handed over
@@ -138,6 +156,7 @@ class AudioSinkPlayer : public PcmPlayer {
     std::vector<Abandoned> abandoned_;
     // The range read ahead for the next play.
     std::unique_ptr<Range> prepared_;
+    QElapsedTimer steady_;    // the clock cued ranges are due by
     QElapsedTimer sinkIdle_;  // since the sink last played something
     qint64 lastProcessedUs_ = 0;
     const std::vector<std::int16_t> silence_;

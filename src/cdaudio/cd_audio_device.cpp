@@ -207,6 +207,18 @@ void CdAudioDevice::attachFollowing(const std::optional<Following>& following) {
     followingAttached_ = true;
 }
 
+void CdAudioDevice::cueAfter(std::int32_t silenceMs) {
+    if (!open_ || state_ != PlayState::Idle || followingSounds_) return;
+    DiscSource* disc = changer_->current();
+    refreshTableOfContents();
+    if (disc == nullptr || toc_.empty()) return;
+    const auto [firstFrame, endFrame] = playedFrames(from(), to(), toc_);
+    if (endFrame <= firstFrame) return;
+    player_->cue(*disc, firstFrame, endFrame, millisecondsToFrame(silenceMs));
+    playDisc_ = disc;
+    followingSounds_ = true;
+}
+
 void CdAudioDevice::dropFollowingPlay() {
     followingAttached_ = false;
     if (!followingSounds_) return;

@@ -48,6 +48,7 @@ class CdAudioDevice : public CdDevice {
     QString lastError() const override { return lastError_; }
     bool soundAvailable() const override { return player_->soundAvailable(); }
     DiscTexts texts() const override;
+    void cueAfter(std::int32_t silenceMs) override;
 
     bool isOpen() const { return open_; }
     DiscChanger& changer() const { return *changer_; }

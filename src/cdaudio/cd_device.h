@@ -84,6 +84,11 @@ class CdDevice : public QObject {
     };
     void setFollowing(std::optional<Following> following) { following_ = following; }
     const std::optional<Following>& following() const { return following_; }
+    // At the start of a silence, while no play runs: From..To is to sound once silenceMs
+    // have passed, and the Play that comes then takes it up where it is, so that the
+    // silence is exact however the Play is timed. Nothing when From..To already follows
+    // on from the play before. Stop, Pause, Eject and a disc change drop it.
+    virtual void cueAfter(std::int32_t /*silenceMs*/) {}
 
     void setNotify(bool on) { notify_ = on; }
     bool notifyRequested() const { return notify_; }

@@ -45,6 +45,12 @@ class PcmPlayer : public QObject {
     virtual void follow(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
                         std::int64_t /*endFrame*/, std::int64_t /*gapFrames*/) {}
     virtual void clearFollowing() {}
+    // While no play runs: frames [firstFrame, endFrame) of source are to sound once
+    // delayFrames of time have passed from now, as a play that follows on: it sounds on
+    // its own, and a start() of its range takes it up. Ignored while a play runs or one
+    // follows on, and by a player that cannot (the start() then starts it afresh).
+    virtual void cue(DiscSource& /*source*/, std::int64_t /*firstFrame*/, std::int64_t /*endFrame*/,
+                     std::int64_t /*delayFrames*/) {}
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
 

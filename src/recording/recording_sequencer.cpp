@@ -105,6 +105,8 @@ void Sequencer::nextSong() {
     // calculated with; a timer of no interval would never fire.
     const catalogue::PlanInputs* planned = state.planInputs ? &*state.planInputs : nullptr;
     if (planned && planned->silence && !tapeTurned) {
+        // The song is cued to sound once the silence is over; Timer2's Play takes it up.
+        c_.cd.cueAfter(plannedSilenceMs());
         c_.form.Timer2->setInterval(std::max<std::int32_t>(plannedSilenceMs(), 1));
         c_.form.Timer2->setEnabled(true);
     } else {

@@ -69,13 +69,22 @@ const QString FolderAlbum = QStringLiteral("Cinta de archivos");
 // The image's tracks, in sectors: 3 s and a bit, 2 s and a bit.
 const std::vector<std::int32_t> ImageSectors = {262, 170};
 
-// The silence between songs.
-constexpr double SilenceMs = 1000.0;
+// How the songs are spaced: "&Parada" with a second between them, or "&Ninguno", each
+// song straight after the one before.
+struct Spacing {
+    const char* name;
+    double silenceMs;
+};
 using tape::discPrompt;
 using tape::EndMessage;
+using tape::PromptSilenceToleranceMs;
 using tape::SilenceToleranceMs;
+// The image goes in slowly, as a user fetching the disc would: longer than the sound
+// stream stays open after a song, so that the song after the prompt has a stream of
+// its own.
+constexpr int SlowDiscChangeMs = 700;
 
-class FileTapeTest : public tape::ProgramRig {
+class FileTapeTest : public tape::ProgramRig, public ::testing::WithParamInterface<Spacing> {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ProgramRig::SetUp());
@@ -145,8 +154,10 @@ class FileTapeTest : public tape::ProgramRig {
 
     // A disc asked for goes in through the drive window while the box is open.
     void actOnPrompt(QMessageBox& box, const Prompt& prompt) {
-        insertDiscAskedFor(prompt, 20);
-        if (recording_) screenshot(QStringLiteral("%1-prompt").arg(++shot_), &box);
+        const int disc = insertDiscAskedFor(prompt, 20);
+        if (!recording_) return;
+        screenshot(QStringLiteral("%1-prompt").arg(++shot_), &box);
+        if (disc == 2) waitFor([] { return false; }, SlowDiscChangeMs);
     }
 
     QString folder_;
@@ -156,7 +167,10 @@ class FileTapeTest : public tape::ProgramRig {
     int shot_ = 0;
 };
 
-TEST_F(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences) {
+TEST_P(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences) {
+    const Spacing& spacing = GetParam();
+    const bool silent = spacing.silenceMs > 0;
+    shotPrefix_ += QLatin1String(spacing.name) + QLatin1Char('-');
     ASSERT_NO_FATAL_FAILURE(startProgram());
     auto& discs = support::child<QTreeWidget>(*drive_, "Discos");
     ASSERT_EQ(discs.topLevelItemCount(), 2);
@@ -174,12 +188,17 @@ TEST_F(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
     ASSERT_EQ(state().NumCds, 2);
     screenshot(QStringLiteral("01-both-added"));
 
-    // A one-minute tape (30 s a side) and 1 s of silence: everything fits on side A,
-    // the folder's songs first.
+    // A one-minute tape (30 s a side), with or without 1 s of silence: everything fits
+    // on side A, the folder's songs first.
     click("Option4");
     ASSERT_NO_FATAL_FAILURE(type("Minutos", QStringLiteral("1")));
-    click("Option6");
-    ASSERT_NO_FATAL_FAILURE(type("Segundo", QStringLiteral("1")));
+    if (silent) {
+        click("Option6");
+        ASSERT_NO_FATAL_FAILURE(type("Segundo", QStringLiteral("1")));
+    } else {
+        click("Option5");
+        ASSERT_TRUE(widget<QRadioButton>("Option5").isChecked());
+    }
     click("Go");
     ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(state().NumCanciones, 5);
@@ -226,21 +245,34 @@ TEST_F(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
     ASSERT_TRUE(heard.failure.isEmpty())
         << heard.failure.toStdString() << " (" << recorded.size() / 2 << " frames recorded)";
 
+    // Between two songs of one disc exactly the chosen silence, to the frame; where the
+    // disc changes, the prompt's time and then the silence, counted from the answer.
     QString gaps;
     for (int k = 2; k <= state().NumCanciones; ++k) {
         const double gap = heard.gapMs(std::size_t(k - 1));
         const qint64 open = promptsOpenBefore(k);
         gaps += QStringLiteral(" %1:%2").arg(k).arg(gap, 0, 'f', 1);
-        EXPECT_NEAR(gap - double(open), SilenceMs, SilenceToleranceMs)
-            << "silence before plan position " << k << ": " << gap << " ms heard, " << open
-            << " ms of it with a prompt open";
+        if (open == 0) {
+            EXPECT_NEAR(gap, spacing.silenceMs, SilenceToleranceMs)
+                << "silence before plan position " << k;
+            continue;
+        }
+        gaps += QStringLiteral("(%1 open)").arg(open);
+        EXPECT_GE(gap - double(open), spacing.silenceMs - 1) << "the prompt came too soon";
+        EXPECT_LT(gap - double(open), spacing.silenceMs + PromptSilenceToleranceMs)
+            << "silence after the prompt before plan position " << k << ": " << gap << " ms heard, "
+            << open << " ms of it with the prompt open";
     }
-    std::printf("[ tape     ] files and image: recording %lld ms; gaps, ms:%s\n", recordingMs,
-                qPrintable(gaps));
+    std::printf("[ tape     ] files and image, %s: recording %lld ms; gaps, ms:%s\n", spacing.name,
+                recordingMs, qPrintable(gaps));
 
     EXPECT_TRUE(device_->playEnabled());
     click("Salir");
     EXPECT_FALSE(main_->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Spacings, FileTapeTest,
+                         ::testing::Values(Spacing{"parada", 1000.0}, Spacing{"ninguno", 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

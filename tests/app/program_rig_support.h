@@ -26,13 +26,19 @@ class QMessageBox;
 
 namespace tape {
 
-// A listener's tolerance of a silence. Under AddressSanitizer every step of the window's
-// thread is slower, and the sound comes some tens of milliseconds late; that build checks
-// memory, the normal build checks the timing.
+// How far a silence between two songs may stray from the chosen one: two songs of one
+// side and disc go on in one sound stream, the silence counted in frames, so this only
+// absorbs the rounding of a frame to milliseconds.
+inline constexpr double SilenceToleranceMs = 5.0;
+// How much longer than the chosen silence the time after a prompt may be. It is counted
+// from the answer on the sound stream's own clock; the program's few milliseconds of
+// work after the answer and the clock's error lie in it, and where no silence follows,
+// the start of a new stream. Under AddressSanitizer every step of the window's thread
+// is slower; that build checks memory, the normal build checks the timing.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr double SilenceToleranceMs = 150.0;
+inline constexpr double PromptSilenceToleranceMs = 150.0;
 #else
-inline constexpr double SilenceToleranceMs = 50.0;
+inline constexpr double PromptSilenceToleranceMs = 50.0;
 #endif
 
 QString discPrompt(int disc);

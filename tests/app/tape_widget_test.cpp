@@ -70,6 +70,7 @@ constexpr std::int16_t PlannedSideA = 7;
 constexpr double SilenceMs = 1000.0;
 using tape::discPrompt;
 using tape::EndMessage;
+using tape::PromptSilenceToleranceMs;
 using tape::SilenceToleranceMs;
 const QString TapeTurnPrompt = QStringLiteral("Cambia la cinta de cara y despues pulsa Aceptar.");
 const QString ConfirmTrim = QStringLiteral("¿ Estas seguro del cambio ?");
@@ -291,25 +292,28 @@ class TapeTest : public TapeRig {
             << heard_.failure.toStdString() << " (" << recorded_.size() / 2 << " frames recorded)";
     }
 
-    // Between the songs: the chosen silence, plus the time a prompt stayed open; at the
-    // tape turn nothing but the prompts.
+    // Between two songs of one side and disc exactly the chosen silence, to the frame;
+    // where a prompt stands between them, the time it stayed open, then the silence
+    // counted from the answer; at the tape turn nothing but the prompts.
     void expectTheChosenSilences() {
         QString gaps;
         for (int k = 2; k <= state().NumCanciones; ++k) {
             const double gap = heard_.gapMs(static_cast<std::size_t>(k - 1));
             const qint64 open = promptsOpenBefore(k);
             gaps += QStringLiteral(" %1:%2").arg(k).arg(gap, 0, 'f', 1);
-            if (open > 0) gaps += QStringLiteral("(%1 open)").arg(open);
-            if (k == state().NumCaraA + 1) {
-                EXPECT_GE(gap, static_cast<double>(open)) << "at the tape turn";
-                EXPECT_LT(gap, static_cast<double>(open) + SilenceMs / 2)
-                    << "a silence after the tape turn, before plan position " << k;
+            if (open == 0) {
+                EXPECT_NEAR(gap, SilenceMs, SilenceToleranceMs)
+                    << "silence before plan position " << k;
                 continue;
             }
+            gaps += QStringLiteral("(%1 open)").arg(open);
+            const double silence = k == state().NumCaraA + 1 ? 0.0 : SilenceMs;
+            EXPECT_GE(gap - static_cast<double>(open), silence - 1)
+                << "a prompt before plan position " << k << " came before the song had ended";
             const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
-            EXPECT_NEAR(gap - static_cast<double>(open), SilenceMs, SilenceToleranceMs)
-                << "silence before plan position " << k << ": " << gap << " ms heard, " << open
-                << " ms of it with a prompt open; Timer2 ran "
+            EXPECT_LT(gap - static_cast<double>(open), silence + PromptSilenceToleranceMs)
+                << "silence after the prompt before plan position " << k << ": " << gap
+                << " ms heard, " << open << " ms of it with a prompt open; Timer2 ran "
                 << (timed ? silenceEndAt_[k] - doneAt_[k] : -1) << " ms";
         }
         std::printf("[ tape     ] recording %lld ms; gaps before each plan position, ms:%s\n",

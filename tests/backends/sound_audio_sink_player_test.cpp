@@ -343,6 +343,62 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return done();
 }
 
+// Two ranges of the disc far apart, as two songs of a plan are.
+struct FollowingCase {
+    const char* name;
+    std::int64_t gapFrames;
+    int takeUpAfterMs;  // how long after the first play's end its start() comes
+};
+
+class SoundFollowingTest : public SoundAudioSinkPlayerTest,
+                           public ::testing::WithParamInterface<FollowingCase> {
+  protected:
+    // Plays the first range with the second to follow, and returns once the first has
+    // been heard out.
+    void playFollowed(std::int64_t gapFrames) {
+        player_->start(*source_, first_, first_ + 22050);
+        player_->follow(*source_, second_, secondEnd_, gapFrames);
+        ASSERT_TRUE(waitFor([this] { return !ends_.empty(); }, 5000));
+        EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
+    }
+    const std::int64_t second_ = LeadIn + 330 * FramesPerSector + 7;
+    const std::int64_t secondEnd_ = second_ + 22050;
+};
+
+// The following range goes on in the same stream, after exactly the silence asked for,
+// however late its start() takes it up.
+TEST_P(SoundFollowingTest, ComesAfterExactlyTheSilenceAsked) {
+    const FollowingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(playFollowed(c.gapFrames));
+    waitFor([] { return false; }, c.takeUpAfterMs);
+    player_->start(*source_, second_, secondEnd_);
+    ASSERT_TRUE(waitFor([this] { return ends_.size() == 2; }, 5000));
+    EXPECT_TRUE(ends_[1].ok) << ends_[1].error.toStdString();
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    std::vector<std::int16_t> expected = image_.expectedFrames(first_, first_ + 22050);
+    expected.resize(expected.size() + std::size_t(c.gapFrames) * 2, 0);
+    const std::vector<std::int16_t> second = image_.expectedFrames(second_, secondEnd_);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_TRUE(holdsExactly(recorded, expected, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, SoundFollowingTest,
+                         ::testing::Values(FollowingCase{"none", 0, 0},
+                                           FollowingCase{"asSoonAsHeard", 16317, 0},
+                                           FollowingCase{"takenUpLate", 16317, 200},
+                                           FollowingCase{"takenUpWhenOver", 100, 900}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stopped in the silence, the following range is never heard, nor reported.
+TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) {
+    ASSERT_NO_FATAL_FAILURE(playFollowed(44100));
+    player_->stop();
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(ends_.size(), 1u);
+    EXPECT_FALSE(player_->streamOpen());
+    EXPECT_TRUE(holdsExactly(recording_.stop(), image_.expectedFrames(first_, first_ + 22050), 0));
+}
+
 // A range read ahead is the very range, to the sample, and no more.
 TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
     player_->prepare(*source_, first_, end_);

@@ -384,6 +384,34 @@ TEST_F(OpenDevice, APlayFollowingOnStopsInTheSilenceUnlessAPlayTakesItUp) {
     EXPECT_EQ(player.stops(), stops);
 }
 
+// At the start of a silence the recording cues the next song; the player gets it with the
+// silence in frames, and Stop in the silence drops it. While a play runs, or while the
+// song follows on from the one before, there is nothing to cue.
+TEST_F(OpenDevice, ACueAtTheStartOfASilenceHandsThePlayerTheRangeAndItsDelay) {
+    using Following = CapturePlayer::Following;
+    const CapturePlayer::Range range{millisecondsToFrame(2000), millisecondsToFrame(9000)};
+    device.setFrom(2000);
+    device.setTo(9000);
+    device.cueAfter(1000);
+    EXPECT_EQ(player.cued(), (Following{range, 44100}));
+    const int stops = player.stops();
+    device.setCommand(Command::Stop);
+    EXPECT_EQ(player.stops(), stops + 1);
+    EXPECT_FALSE(player.cued().has_value());
+
+    rig.play(2000, 9000);
+    device.cueAfter(1000);
+    EXPECT_FALSE(player.cued().has_value()) << "cued while a play runs";
+    device.setFollowing(CdDevice::Following{20000, 21000, 1000});
+    rig.play(2000, 9000);
+    player.playToEnd();
+    deliverQueued();
+    device.setFrom(20000);
+    device.setTo(21000);
+    device.cueAfter(1000);
+    EXPECT_FALSE(player.cued().has_value()) << "cued while it follows on already";
+}
+
 TEST_F(OpenDevice, StopEjectAndADiscChangeLetTheRangeReadAheadGo) {
     const std::function<void()> events[] = {
         [this] { device.setCommand(Command::Stop); },

@@ -15,6 +15,7 @@ void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
     starts_.push_back(Range{firstFrame, endFrame});
     prepared_.reset();
     following_.reset();
+    cued_.reset();
     source_ = &source;
     toc_ = source.tableOfContents();
     cachedSector_ = -1;
@@ -55,9 +56,15 @@ void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, std::int64_t firstFr
     if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames};
 }
 
+void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
+                        std::int64_t endFrame, std::int64_t delayFrames) {
+    if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames};
+}
+
 void CapturePlayer::stop() {
     prepared_.reset();
     following_.reset();
+    cued_.reset();
     ++stops_;
     ++generation_;
     playing_ = false;

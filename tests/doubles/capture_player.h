@@ -37,6 +37,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     void follow(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
                 std::int64_t gapFrames) override;
     void clearFollowing() override { following_.reset(); }
+    void cue(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+             std::int64_t delayFrames) override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
 
@@ -62,6 +64,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     };
     // What is to follow the running play, as last told.
     const std::optional<Following>& following() const { return following_; }
+    // The range cued to sound after a delay, as last told; gapFrames is the delay.
+    const std::optional<Following>& cued() const { return cued_; }
     int pauses() const { return pauses_; }
     int resumes() const { return resumes_; }
     int stops() const { return stops_; }
@@ -85,6 +89,7 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     std::vector<Range> prepares_;
     std::optional<Range> prepared_;
     std::optional<Following> following_;
+    std::optional<Following> cued_;
     int pauses_ = 0;
     int resumes_ = 0;
     int stops_ = 0;

@@ -72,6 +72,9 @@ class FakeCdDevice : public cdaudio::CdDevice {
     std::vector<PlayRecord> plays;
     // What each play was told is to follow it, in the order of plays.
     std::vector<std::optional<Following>> followings;
+    // Every cue of From..To at the start of a silence.
+    void cueAfter(std::int32_t silenceMs) override { cues.push_back({from(), to(), silenceMs}); }
+    std::vector<Following> cues;
 
   protected:
     void carryOut(cdaudio::Command command) override;

@@ -163,6 +163,13 @@ TEST_P(WholeRecording, PlaysTheTwoDiscPlanWithTheTapeTurnAndTheDiscChanges) {
         following(TwoDiscPlan[1]), std::nullopt, following(TwoDiscPlan[3]), std::nullopt,
         std::nullopt};
     EXPECT_EQ(h.cd.followings, followings);
+    // At the start of each silence the song after it is cued to sound once it is over.
+    std::vector<cdaudio::CdDevice::Following> cues;
+    if (silent) {
+        for (const Planned& song : {TwoDiscPlan[1], TwoDiscPlan[3], TwoDiscPlan[4]})
+            cues.push_back(*following(song));
+    }
+    EXPECT_EQ(h.cd.cues, cues);
     EXPECT_FALSE(h.form().Timer1->enabled());
     EXPECT_TRUE(h.cd.playEnabled());
     EXPECT_FALSE(h.cd.pauseEnabled());
