@@ -162,6 +162,7 @@ bool AudioSinkPlayer::openStream() {
     sinkInput_ = sink_->start();
     written_ = 0;
     lastEndAt_ = 0;
+    forgetCount();
     if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
         failPlay(sinkFailure(sink_->error()));
         return false;
@@ -193,6 +194,8 @@ void AudioSinkPlayer::resume() {
     paused_ = false;
     if (sink_ == nullptr) return;
     sink_->resume();
+    // The count stood still during the pause.
+    forgetCount();
     sinkIdle_.start();
     timer_.start(framesQueued() > 0 ? FeedIntervalMs : FirstFeedIntervalMs);
     feed();
@@ -233,6 +236,7 @@ void AudioSinkPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::i
         silence = std::max<std::int64_t>(0, silence - (written_ - current_->endAt));
     }
     next_->silence = silence;
+    next_->continuous = true;
 }
 
 void AudioSinkPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
@@ -252,6 +256,7 @@ void AudioSinkPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int6
         startReader(*current_);
     }
     current_->dueAtNs = dueAt;
+    current_->continuous = true;
     if (sink_ == nullptr) {
         // A stream of its own, opened now so that its count is steady by the time the
         // range is due; without an output the start() reports the failure.
@@ -264,6 +269,7 @@ void AudioSinkPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int6
         sinkInput_ = sink_->start();
         written_ = 0;
         lastEndAt_ = 0;
+        forgetCount();
         if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
             closeStream();
             return;
@@ -334,6 +340,7 @@ void AudioSinkPlayer::feed() {
         failPlay(current_->ring->error());
         return;
     }
+    noteCount();
     pushFrames();
     if (playing_ && stalled()) {
         failPlay(QStringLiteral("La salida de sonido no avanza: lleva %1 segundos sin "
@@ -399,7 +406,7 @@ bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
         // the sink's room allows, until then it runs on in small steps.
         const std::int64_t dueIn =
             (*range.dueAtNs - steady_.nsecsElapsed()) * SampleRate / 1000000000;
-        const std::int64_t ahead = heardFrames() + dueIn - written_;
+        const std::int64_t ahead = settledHeardFrames() + dueIn - written_;
         if (!countSteady() || ahead > std::int64_t{room} + FixAheadFrames) {
             const std::size_t frames = writeToSink(
                 silence_.data(), std::min<std::size_t>(FixStepFrames, std::size_t(room)));
@@ -427,7 +434,16 @@ bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
             {PushFrames, std::size_t(room), std::size_t(range.total() - range.queued)});
         range.pendingFrames = range.ring->read(range.pending.data(), want);
         range.pendingOffset = 0;
-        if (range.pendingFrames == 0) return false;  // the reader has not caught up yet
+        if (range.pendingFrames == 0) {
+            // The reader has not caught up yet (a seek of a real drive can take a second).
+            if (!range.continuous || range.queued > 0) return false;
+            const std::size_t frames = writeToSink(
+                silence_.data(), std::min<std::size_t>(FixStepFrames, std::size_t(room)));
+            if (frames == 0) return false;
+            written_ += static_cast<std::int64_t>(frames);
+            room -= static_cast<qsizetype>(frames);
+            return true;
+        }
     }
     const std::size_t frames =
         writeToSink(range.pending.data() + range.pendingOffset * 2,
@@ -482,6 +498,29 @@ bool AudioSinkPlayer::stalled() {
         return false;
     }
     return sinkIdle_.elapsed() >= StallMs;
+}
+
+void AudioSinkPlayer::noteCount() {
+    if (paused_ || !countSteady()) return;
+    const qint64 offset = sink_->processedUSecs() - steady_.nsecsElapsed() / 1000;
+    const std::size_t slot = countReadings_ % CountReadings;
+    if (countReadings_ >= CountReadings) countOffsetSum_ -= countOffsets_[slot];
+    countOffsets_[slot] = offset;
+    countOffsetSum_ += offset;
+    ++countReadings_;
+}
+
+void AudioSinkPlayer::forgetCount() {
+    countReadings_ = 0;
+    countOffsetSum_ = 0;
+}
+
+std::int64_t AudioSinkPlayer::settledHeardFrames() const {
+    constexpr std::size_t Enough = 16;
+    if (countReadings_ < Enough) return heardFrames();
+    const auto readings = static_cast<qint64>(std::min(countReadings_, CountReadings));
+    const qint64 heardUs = steady_.nsecsElapsed() / 1000 + countOffsetSum_ / readings;
+    return heardUs * SampleRate / 1000000;
 }
 
 bool AudioSinkPlayer::countSteady() const {

@@ -22,6 +22,7 @@
 #include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,10 @@ class AudioSinkPlayer : public PcmPlayer {
         bool heardOut = false;    // the stream has played its last frame
         bool failed = false;      // its read failed: nothing more of it goes to the sink
         bool begun = false;       // some of it, silence or sound, has gone to the sink
+        // It goes on in a stream that is sounding already (it follows on, or was cued):
+        // while its first frames are not read yet, the stream goes on with silence
+        // rather than run dry, which would hold it up until its buffer filled again.
+        bool continuous = false;
         // A cued range is to sound at this instant of the steady clock (ns); its silence
         // is set once the stream's count of what is heard can be trusted.
         std::optional<qint64> dueAtNs;
@@ -125,6 +130,12 @@ class AudioSinkPlayer : public PcmPlayer {
     // Fails the play once the sink has held sound for StallMs without playing any.
     bool stalled();
     std::int64_t heardFrames() const;
+    // What has been heard by now, from the sink's count smoothed over its last readings:
+    // each reading is some milliseconds off, as the sound server reports its progress in
+    // steps, but the stream plays at a steady pace.
+    std::int64_t settledHeardFrames() const;
+    void noteCount();
+    void forgetCount();
     // Whether the stream's count of what has been heard is past its unsteady start.
     bool countSteady() const;
 
@@ -156,7 +167,12 @@ class AudioSinkPlayer : public PcmPlayer {
     std::vector<Abandoned> abandoned_;
     // The range read ahead for the next play.
     std::unique_ptr<Range> prepared_;
-    QElapsedTimer steady_;    // the clock cued ranges are due by
+    QElapsedTimer steady_;  // the clock cued ranges are due by
+    // The last readings of the sink's count less the steady clock, in microseconds.
+    static constexpr std::size_t CountReadings = 128;
+    std::array<qint64, CountReadings> countOffsets_{};
+    std::size_t countReadings_ = 0;
+    qint64 countOffsetSum_ = 0;
     QElapsedTimer sinkIdle_;  // since the sink last played something
     qint64 lastProcessedUs_ = 0;
     const std::vector<std::int16_t> silence_;

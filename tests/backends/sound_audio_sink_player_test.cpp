@@ -399,6 +399,50 @@ TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) 
     EXPECT_TRUE(holdsExactly(recording_.stop(), image_.expectedFrames(first_, first_ + 22050), 0));
 }
 
+// At the start of a silence the next range is cued: it is read during the silence, so a
+// drive's slow seek is hidden by a silence longer than the seek, and only what is left
+// of it lengthens a shorter one; the stream never runs dry meanwhile.
+struct CueCase {
+    const char* name;
+    int silenceMs;
+    double minGapMs;
+    double maxGapMs;
+};
+
+class SoundCueTest : public SoundAudioSinkPlayerTest,
+                     public ::testing::WithParamInterface<CueCase> {};
+
+TEST_P(SoundCueTest, ACuedRangeIsReadInItsSilenceAndSoundsWhenItIsOver) {
+    const CueCase& c = GetParam();
+    doubles::SlowDisc slow(SyntheticDisc::audioTracks({3000}), 0, 800);
+    const std::int64_t slowFirst = LeadIn + 1000 * FramesPerSector + 11;
+    const std::int64_t slowEnd = slowFirst + 22050;
+    // Long enough for the stream's count of what is heard to settle.
+    const std::int64_t end = first_ + 2 * 44100;
+    player_->start(*source_, first_, end);
+    ASSERT_TRUE(waitFor([this] { return ends_.size() == 1; }, 8000));
+    player_->cue(slow, slowFirst, slowEnd, std::int64_t{c.silenceMs} * 441 / 10);
+    waitFor([] { return false; }, c.silenceMs);
+    player_->start(slow, slowFirst, slowEnd);
+    ASSERT_TRUE(waitFor([this] { return ends_.size() == 2; }, 5000));
+    EXPECT_TRUE(ends_[1].ok) << ends_[1].error.toStdString();
+    const std::vector<std::int16_t> recorded = recording_.stop();
+    std::vector<std::int16_t> expected = image_.expectedFrames(first_, end);
+    const std::vector<std::int16_t> b = cdaudio_test::expectedSamples(slow, slowFirst, slowEnd);
+    expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_TRUE(holdsExactly(recorded, expected, 1));
+    const std::size_t aEnd = firstSound(recorded) + std::size_t(end - first_) * 2;
+    const std::size_t lead = firstSound(b);  // the range may begin with silent frames
+    const double gapMs = double(firstSound(recorded, aEnd) - aEnd - lead) / 2 * 1000.0 / SampleRate;
+    EXPECT_GE(gapMs, c.minGapMs);
+    EXPECT_LE(gapMs, c.maxGapMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, SoundCueTest,
+                         ::testing::Values(CueCase{"longerThanTheSeek", 1500, 1495, 1510},
+                                           CueCase{"shorterThanTheSeek", 300, 800, 1100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A range read ahead is the very range, to the sample, and no more.
 TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
     player_->prepare(*source_, first_, end_);
