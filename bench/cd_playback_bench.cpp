@@ -11,7 +11,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <numbers>
 #include <thread>
 
+#include "app/monitor_recording_support.h"
 #include "app/tape_analysis_support.h"
 #include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
@@ -283,12 +283,9 @@ void BM_RecordedTapeSilences(benchmark::State& state) {
     double soundSeconds = 0;
     double tapeSeconds = 0;
     for (auto _ : state) {
-        QProcess parec;
-        parec.start(QStringLiteral("parec"),
-                    {QStringLiteral("-d"), QStringLiteral("grabeta_null.monitor"),
-                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                     QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
-        if (!parec.waitForStarted(5000) || !parec.waitForReadyRead(5000)) {
+        QTemporaryDir dir;
+        tape::MonitorRecording monitor(dir.filePath(QStringLiteral("monitor.raw")));
+        if (!monitor.start()) {
             state.SkipWithError("parec does not record grabeta_null.monitor");
             return;
         }
@@ -330,14 +327,7 @@ void BM_RecordedTapeSilences(benchmark::State& state) {
         cpuMs += processCpuMs() - cpuBefore;
         soundSeconds += Songs * SongMs / 1000.0;
         tapeSeconds += double(wall.elapsed()) / 1000.0;
-        QElapsedTimer tail;
-        tail.start();
-        while (tail.elapsed() < 400) parec.waitForReadyRead(50);
-        parec.terminate();
-        parec.waitForFinished(5000);
-        const QByteArray bytes = parec.readAllStandardOutput();
-        std::vector<std::int16_t> recorded(static_cast<std::size_t>(bytes.size()) / 4 * 2);
-        std::memcpy(recorded.data(), bytes.constData(), recorded.size() * 2);
+        const std::vector<std::int16_t> recorded = monitor.stop();
         std::vector<std::vector<std::int16_t>> expected;
         for (const std::int32_t start : starts) {
             expected.push_back(

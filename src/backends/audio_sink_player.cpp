@@ -49,6 +49,10 @@ QString sinkFailure(QAudio::Error error) {
     }
 }
 
+QString noSoundServer() {
+    return QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido.");
+}
+
 // The sink counts whole microseconds, rounded down; so does this.
 qint64 durationUs(std::int64_t frames) {
     return frames * 1000000 / SampleRate;
@@ -129,20 +133,11 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
         return;
     }
     if (sink_ == nullptr && output_.isNull() && QMediaDevices::defaultAudioOutput().isNull()) {
-        failPlay(
-            QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido."));
+        failPlay(noSoundServer());
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the sink opens.
-    // A read that failed ahead of time is tried again: the disc may have been fixed since.
-    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame) &&
-        !prepared_->ring->failed()) {
-        current_ = std::move(prepared_);
-    } else {
-        dropPrepared();
-        current_ = newRange(source, firstFrame, endFrame);
-        startReader(*current_);
-    }
+    current_ = takeRange(source, firstFrame, endFrame);
     if (sink_ == nullptr && !openStream()) return;
     lastProcessedUs_ = sink_->processedUSecs();
     sinkIdle_.start();
@@ -151,11 +146,16 @@ void AudioSinkPlayer::start(DiscSource& source, std::int64_t firstFrame, std::in
 }
 
 bool AudioSinkPlayer::openStream() {
+    const QString failure = openSink();
+    if (failure.isEmpty()) return true;
+    failPlay(failure);
+    return false;
+}
+
+QString AudioSinkPlayer::openSink() {
     const QAudioDevice device = output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
     if (device.isNull()) {
-        failPlay(
-            QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido."));
-        return false;
+        return noSoundServer();
     }
     sink_ = std::make_unique<QAudioSink>(device, cdFormat());
     sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
@@ -163,11 +163,24 @@ bool AudioSinkPlayer::openStream() {
     written_ = 0;
     lastEndAt_ = 0;
     forgetCount();
-    if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
-        failPlay(sinkFailure(sink_->error()));
-        return false;
+    if (sinkInput_ != nullptr && sink_->error() == QAudio::NoError) return {};
+    const QString failure = sinkFailure(sink_->error());
+    closeStream();
+    return failure;
+}
+
+std::unique_ptr<AudioSinkPlayer::Range> AudioSinkPlayer::takeRange(DiscSource& source,
+                                                                   std::int64_t first,
+                                                                   std::int64_t end) {
+    // A read that failed ahead of time is tried again: the disc may have been fixed since.
+    if (prepared_ != nullptr && prepared_->matches(source, first, end) &&
+        !prepared_->ring->failed()) {
+        return std::move(prepared_);
     }
-    return true;
+    dropPrepared();
+    std::unique_ptr<Range> range = newRange(source, first, end);
+    startReader(*range);
+    return range;
 }
 
 void AudioSinkPlayer::retireStream() {
@@ -247,34 +260,12 @@ void AudioSinkPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int6
         steady_.nsecsElapsed() + std::max<std::int64_t>(delayFrames, 0) * 1000000000 / SampleRate;
     // Whatever else sounded on its own is not to be heard.
     if (current_ != nullptr || next_ != nullptr) release();
-    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame) &&
-        !prepared_->ring->failed()) {
-        current_ = std::move(prepared_);
-    } else {
-        dropPrepared();
-        current_ = newRange(source, firstFrame, endFrame);
-        startReader(*current_);
-    }
+    current_ = takeRange(source, firstFrame, endFrame);
     current_->dueAtNs = dueAt;
     current_->continuous = true;
-    if (sink_ == nullptr) {
-        // A stream of its own, opened now so that its count is steady by the time the
-        // range is due; without an output the start() reports the failure.
-        const QAudioDevice device =
-            output_.isNull() ? QMediaDevices::defaultAudioOutput() : output_;
-        if (device.isNull()) return;
-        runningOut_.reset();
-        sink_ = std::make_unique<QAudioSink>(device, cdFormat());
-        sink_->setBufferSize(SinkBufferFrames * BytesPerFrame);
-        sinkInput_ = sink_->start();
-        written_ = 0;
-        lastEndAt_ = 0;
-        forgetCount();
-        if (sinkInput_ == nullptr || sink_->error() != QAudio::NoError) {
-            closeStream();
-            return;
-        }
-    }
+    // A stream of its own, opened now so that its count is steady by the time the range
+    // is due; where none opens, the start() tries again and reports the failure.
+    if (sink_ == nullptr && !openSink().isEmpty()) return;
     timer_.start(FeedIntervalMs);
     feed();
 }
@@ -387,11 +378,7 @@ void AudioSinkPlayer::pushFrames() {
         // Nothing left to hand over: the stream goes on with silence, which also brings
         // out the tail of a range the sink would otherwise hold back until its buffer
         // filled.
-        const std::size_t frames =
-            writeToSink(silence_.data(), std::min<std::size_t>(PushFrames, std::size_t(room)));
-        if (frames == 0) return;
-        written_ += static_cast<std::int64_t>(frames);
-        room -= static_cast<qsizetype>(frames);
+        if (!writeSilence(PushFrames, room)) return;
     }
 }
 
@@ -408,25 +395,16 @@ bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
             (*range.dueAtNs - steady_.nsecsElapsed()) * SampleRate / 1000000000;
         const std::int64_t ahead = settledHeardFrames() + dueIn - written_;
         if (!countSteady() || ahead > std::int64_t{room} + FixAheadFrames) {
-            const std::size_t frames = writeToSink(
-                silence_.data(), std::min<std::size_t>(FixStepFrames, std::size_t(room)));
-            if (frames == 0) return false;
-            written_ += static_cast<std::int64_t>(frames);
-            room -= static_cast<qsizetype>(frames);
-            return true;
+            return writeSilence(FixStepFrames, room);
         }
         range.silence = std::max<std::int64_t>(0, ahead);
         range.dueAtNs.reset();
     }
     if (range.silence > 0) {
-        const std::size_t frames = writeToSink(
-            silence_.data(),
-            std::min<std::size_t>({PushFrames, std::size_t(room), std::size_t(range.silence)}));
-        if (frames == 0) return false;
+        const std::int64_t before = written_;
+        if (!writeSilence(static_cast<std::size_t>(range.silence), room)) return false;
         range.begun = true;
-        range.silence -= static_cast<std::int64_t>(frames);
-        written_ += static_cast<std::int64_t>(frames);
-        room -= static_cast<qsizetype>(frames);
+        range.silence -= written_ - before;
         return true;
     }
     if (range.pendingFrames == 0) {
@@ -437,12 +415,7 @@ bool AudioSinkPlayer::pushRange(Range& range, qsizetype& room) {
         if (range.pendingFrames == 0) {
             // The reader has not caught up yet (a seek of a real drive can take a second).
             if (!range.continuous || range.queued > 0) return false;
-            const std::size_t frames = writeToSink(
-                silence_.data(), std::min<std::size_t>(FixStepFrames, std::size_t(room)));
-            if (frames == 0) return false;
-            written_ += static_cast<std::int64_t>(frames);
-            room -= static_cast<qsizetype>(frames);
-            return true;
+            return writeSilence(FixStepFrames, room);
         }
     }
     const std::size_t frames =
@@ -529,6 +502,14 @@ bool AudioSinkPlayer::countSteady() const {
 
 std::int64_t AudioSinkPlayer::heardFrames() const {
     return sink_ != nullptr ? sink_->processedUSecs() * SampleRate / 1000000 : 0;
+}
+
+bool AudioSinkPlayer::writeSilence(std::size_t frames, qsizetype& room) {
+    const std::size_t written = writeToSink(
+        silence_.data(), std::min({frames, PushFrames, static_cast<std::size_t>(room)}));
+    written_ += static_cast<std::int64_t>(written);
+    room -= static_cast<qsizetype>(written);
+    return written > 0;
 }
 
 std::size_t AudioSinkPlayer::writeToSink(const std::int16_t* samples, std::size_t frames) {

@@ -110,7 +110,15 @@ class AudioSinkPlayer : public PcmPlayer {
     bool pushRange(Range& range, qsizetype& room);
     // Returns the frames the sink took.
     std::size_t writeToSink(const std::int16_t* samples, std::size_t frames);
+    // Hands the sink up to frames of silence, as much as it has room for at a time;
+    // false when it took none.
+    bool writeSilence(std::size_t frames, qsizetype& room);
+    // Opens the stream for the play being started, or fails that play.
     bool openStream();
+    // Opens a stream; returns why it cannot, or nothing.
+    QString openSink();
+    // The prepared range if it is this one, else a new one with its reader.
+    std::unique_ptr<Range> takeRange(DiscSource& source, std::int64_t first, std::int64_t end);
     // Marks what the stream has played out by now, and finishes the running play once
     // its last frame is heard.
     void followHearing();
