@@ -50,10 +50,9 @@ const catalogue::Cancion& PlanPosition::songAt(int position) const {
 // An absurd image's range could pass the largest millisecond count: it ends there.
 PlanPosition::Range PlanPosition::rangeOf(const catalogue::Cancion& song) {
     const std::int64_t end = std::int64_t{song.PosicionMs} + song.LongitudMs;
-    return {song.PosicionMs,
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                end, std::numeric_limits<std::int32_t>::min(),
-                std::numeric_limits<std::int32_t>::max()))};
+    return {song.PosicionMs, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                 end, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()))};
 }
 
 void PlanPosition::position(const catalogue::Cancion& song) {

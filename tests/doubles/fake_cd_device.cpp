@@ -9,8 +9,7 @@ void PrintTo(Command command, std::ostream* os) {
     *os << commandWord(command).toStdString();
 }
 void PrintTo(const CdDevice::Following& following, std::ostream* os) {
-    *os << following.fromMs << ".." << following.toMs << " after " << following.silenceMs
-        << " ms";
+    *os << following.fromMs << ".." << following.toMs << " after " << following.silenceMs << " ms";
 }
 }  // namespace cdaudio
 
