@@ -164,7 +164,7 @@ QString AudioSinkPlayer::openSink() {
     lastEndAt_ = 0;
     forgetCount();
     if (sinkInput_ != nullptr && sink_->error() == QAudio::NoError) return {};
-    const QString failure = sinkFailure(sink_->error());
+    QString failure = sinkFailure(sink_->error());
     closeStream();
     return failure;
 }
