@@ -5,9 +5,10 @@
 //
 // One sound stream carries a whole run of plays: a play that is followed (follow()) goes
 // on in the same stream with exactly the silence asked for and then the next range, so
-// the silences between songs are counted in samples, never timed. The stream is kept fed
-// with silence while nothing is left to play, and closes a moment after the last play
-// has been heard. A play counts as finished once the stream has played its last frame
+// the silences between songs are counted in samples, never timed. A range cued while no
+// play runs (cue()) is placed on the stream's own clock. The stream is kept fed with
+// silence while nothing is left to play, and closes a minute after the last play has
+// been heard. A play counts as finished once the stream has played its last frame
 // out, not when its last frame has been handed over: the sink holds a quarter of a second
 // ahead of what is heard.
 //

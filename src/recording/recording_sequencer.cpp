@@ -110,9 +110,13 @@ void Sequencer::nextSong() {
         c_.form.Timer2->setInterval(std::max<std::int32_t>(plannedSilenceMs(), 1));
         c_.form.Timer2->setEnabled(true);
     } else {
-        cueFollowing();
-        c_.cd.setCommand(cdaudio::Command::Play);
+        playCurrent();
     }
+}
+
+void Sequencer::playCurrent() {
+    cueFollowing();
+    c_.cd.setCommand(cdaudio::Command::Play);
 }
 
 void Sequencer::cueFollowing() {
@@ -162,8 +166,7 @@ void Sequencer::failedPlay() {
 
 void Sequencer::Timer2_Timer() {
     c_.form.Timer2->setEnabled(false);
-    cueFollowing();
-    c_.cd.setCommand(cdaudio::Command::Play);
+    playCurrent();
 }
 
 // A pause in the silence keeps the silence from starting the next song on its own;

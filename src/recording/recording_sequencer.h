@@ -33,6 +33,8 @@ class Sequencer {
     // next one of the plan where nothing stands between the two (no tape turn, no change
     // of disc), after the plan's silence. The device carries it on to the sample.
     void cueFollowing();
+    // Plays the positioned song, with the song to follow it cued.
+    void playCurrent();
     // The silence the plan was calculated with, in milliseconds; 0 for none.
     std::int32_t plannedSilenceMs() const;
     void finishRecording();
