@@ -16,18 +16,33 @@ namespace windows {
 
 namespace {
 
+// What the disc gives as songs: its audio tracks and their length. Its data tracks are
+// only counted.
 struct DiscSummary {
-    int tracks = 0;
+    int audioTracks = 0;
+    int dataTracks = 0;
     std::int64_t sectors = 0;
 };
 
 DiscSummary summarize(cdaudio::DiscSource& disc) {
     DiscSummary summary;
     for (const cdaudio::TrackInfo& track : disc.tableOfContents()) {
-        ++summary.tracks;
+        if (!track.audio) {
+            ++summary.dataTracks;
+            continue;
+        }
+        ++summary.audioTracks;
         summary.sectors += track.sectorCount;
     }
     return summary;
+}
+
+QString tracksText(const DiscSummary& summary) {
+    const QString audio = QString::number(summary.audioTracks);
+    if (summary.dataTracks == 0) return audio;
+    return summary.dataTracks == 1
+               ? QStringLiteral("%1 + 1 pista de datos").arg(audio)
+               : QStringLiteral("%1 + %2 pistas de datos").arg(audio).arg(summary.dataTracks);
 }
 
 // The album beside the source's own name, where the disc names one the name does not
@@ -118,9 +133,8 @@ void DriveWindow::fillList() {
     discs_->clear();
     for (int i = 0; i < changer_.count(); ++i) {
         const DiscSummary summary = summarize(changer_.disc(i));
-        auto* item = new QTreeWidgetItem(
-            discs_, {discName(changer_.disc(i)), QString::number(summary.tracks),
-                     durationText(summary.sectors)});
+        auto* item = new QTreeWidgetItem(discs_, {discName(changer_.disc(i)), tracksText(summary),
+                                                  durationText(summary.sectors)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         QFont font = item->font(0);
