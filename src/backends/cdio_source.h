@@ -36,6 +36,8 @@ class CdioSource : public DiscSource {
     // the drive.
     DiscTexts texts() const override;
 
+    bool isDrive() const override { return !image_; }
+
     bool isImage() const { return image_; }
     // The device or image path libcdio opened.
     QString path() const { return path_; }
