@@ -123,7 +123,11 @@ std::unique_ptr<DiscSource> openFileDisc(const QString& path, QString* error) {
             return nullptr;
         }
         ok = readPlaylist(clean, &layout, error);
-    } else if (info.isFile() && isAudioFileName(clean)) {
+    } else if (isAudioFileName(clean)) {
+        if (!info.isFile()) {
+            if (error != nullptr) *error = unreadableMessage(clean, QStringLiteral("el archivo"));
+            return nullptr;
+        }
         ok = readSingleFile(clean, &layout, error);
     } else {
         if (error != nullptr) error->clear();
