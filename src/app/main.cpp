@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     // clock's and the message boxes' included. The desktop file names the program.
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    windows::installSpanishQt();
 
     cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine.deviceRequest());
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));

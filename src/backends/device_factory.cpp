@@ -69,14 +69,16 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, Device
         changer.insert(changer.add(std::move(drive), DiscChanger::Kind::Drive));
         return;
     }
-    setup->notices.append(withProgramName(
-        QStringLiteral("no hay ninguna unidad de CD; use --drive IMAGEN.cue para leer una "
-                       "imagen de disco o --demo para probar con los discos de demostración.")));
+    setup->notices.append(withProgramName(QStringLiteral(
+        "no hay ninguna unidad de CD; usa --drive CARPETA para leer una carpeta de archivos "
+        "de sonido, --drive IMAGEN.cue para leer una imagen de disco o --demo para probar "
+        "con los discos de demostración.")));
     setup->windowNotices.append(QStringLiteral(
         "No se encuentra ninguna unidad de CD, así que no se pueden añadir canciones.\n\n"
         "Conecta una unidad de CD, introduce un disco y vuelve a abrir el programa, o ábrelo "
-        "con la opción --drive IMAGEN.cue para leer una imagen de disco o con --demo para "
-        "probar con los discos de demostración."));
+        "con la opción --drive CARPETA para leer una carpeta de archivos de sonido, con "
+        "--drive IMAGEN.cue para leer una imagen de disco o con --demo para probar con los "
+        "discos de demostración."));
 }
 
 }  // namespace

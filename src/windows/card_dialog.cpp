@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "card/card_painter.h"
+#include "windows/qt_seams.h"
 
 namespace windows {
 
@@ -65,8 +66,11 @@ CardDialog::CardDialog(const catalogue::ProgramState& state, Purpose purpose,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     chooseFile_ = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Guardar carátula en PDF"),
-                                            suggested, QStringLiteral("PDF (*.pdf)"));
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Guardar carátula en PDF"),
+                                         dialogStartPath(suggested), QStringLiteral("PDF (*.pdf)"));
+        rememberDialogPath(chosen);
+        return chosen;
     };
     setUpPrinter_ = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
