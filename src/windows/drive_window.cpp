@@ -1,10 +1,12 @@
 #include "windows/drive_window.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -142,6 +144,7 @@ void DriveWindow::fillList() {
         for (int column = 0; column < 3; ++column) item->setFont(column, font);
     }
     fitListHeight();
+    fitListWidth();
     const int keep = selected >= 0 ? selected : changer_.inDrive();
     if (keep >= 0 && keep < discs_->topLevelItemCount()) {
         discs_->setCurrentItem(discs_->topLevelItem(keep));
@@ -158,6 +161,28 @@ void DriveWindow::fitListHeight() {
                                                      : discs_->fontMetrics().height() + 4;
     discs_->setMaximumHeight(discs_->header()->sizeHint().height() + lines * line +
                              2 * discs_->frameWidth());
+}
+
+// Wide enough for every disc's name and track count (in the bold of the disc in the
+// drive), up to half a screen's worth.
+void DriveWindow::fitListWidth() {
+    constexpr int Widest = 640;
+    constexpr int Columns = 3;
+    constexpr int CellMargin = 16;
+    QFont bold = discs_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int width = 2 * discs_->frameWidth() + discs_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < Columns; ++column) {
+        int widest = discs_->header()->sectionSizeHint(column);
+        for (int i = 0; i < discs_->topLevelItemCount(); ++i) {
+            widest =
+                std::max(widest, metrics.horizontalAdvance(discs_->topLevelItem(i)->text(column)) +
+                                     CellMargin);
+        }
+        width += widest;
+    }
+    discs_->setMinimumWidth(std::min(width, Widest));
 }
 
 void DriveWindow::refresh() {
