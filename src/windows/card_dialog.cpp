@@ -66,7 +66,7 @@ CardDialog::CardDialog(const catalogue::ProgramState& state, Purpose purpose,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     chooseFile_ = [this](const QString& suggested) {
-        const QString chosen =
+        QString chosen =
             QFileDialog::getSaveFileName(this, QStringLiteral("Guardar carátula en PDF"),
                                          dialogStartPath(suggested), QStringLiteral("PDF (*.pdf)"));
         rememberDialogPath(chosen);

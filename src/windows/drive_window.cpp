@@ -40,7 +40,7 @@ DiscSummary summarize(cdaudio::DiscSource& disc) {
 }
 
 QString tracksText(const DiscSummary& summary) {
-    const QString audio = QString::number(summary.audioTracks);
+    QString audio = QString::number(summary.audioTracks);
     if (summary.dataTracks == 0) return audio;
     return summary.dataTracks == 1
                ? QStringLiteral("%1 + 1 pista de datos").arg(audio)

@@ -86,15 +86,14 @@ void installSpanishQt() {
 
 QString QtFileDialogs::openFile(const QString& title, const QString& folder,
                                 const QString& filter) {
-    const QString chosen =
-        QFileDialog::getOpenFileName(owner_, title, dialogStartPath(folder), filter);
+    QString chosen = QFileDialog::getOpenFileName(owner_, title, dialogStartPath(folder), filter);
     rememberDialogPath(chosen);
     return chosen;
 }
 
 QString QtFileDialogs::saveFile(const QString& title, const QString& suggested,
                                 const QString& filter) {
-    const QString chosen =
+    QString chosen =
         QFileDialog::getSaveFileName(owner_, title, dialogStartPath(suggested), filter);
     rememberDialogPath(chosen);
     return chosen;
