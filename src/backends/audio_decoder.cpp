@@ -17,6 +17,8 @@
 #include <numeric>
 #include <vector>
 
+#include "backends/quiet_mpg123.h"
+
 namespace cdaudio {
 
 namespace {
@@ -342,14 +344,16 @@ void readInfoTag(const TagLib::FileRef& ref, AudioFileInfo* info) {
     }
 }
 
-// TagLib writes what it finds odd in a file to standard error; the file plays all
-// the same, and the user's terminal is not the place for it.
+// TagLib writes what it finds odd in a file to standard error, and so does libmpg123
+// under libsndfile; the file plays all the same, or fails with our message, and the
+// user's terminal is not the place for either.
 class QuietTagLib : public TagLib::DebugListener {
   public:
     void printMessage(const TagLib::String& /*msg*/) override {}
 };
 
-void silenceTagLib() {
+void quietLibraries() {
+    (void)mpg123KeptQuiet();
     static QuietTagLib quiet;
     static const bool installed = [] {
         TagLib::setDebugListener(&quiet);
@@ -359,7 +363,7 @@ void silenceTagLib() {
 }
 
 void readTags(AudioFileInfo* info) {
-    silenceTagLib();
+    quietLibraries();
     const TagLib::FileRef ref(QFile::encodeName(info->path).constData(), false);
     if (ref.isNull()) return;
     if (const TagLib::Tag* tag = ref.tag()) {

@@ -176,6 +176,29 @@ TEST(FileDiscMessages, FileFaultsAreToldInOurWords) {
     }
 }
 
+// libmpg123, under libsndfile, reports every bad frame of an MP3 on standard error
+// unless told not to: a damaged MP3 opened and read whole prints nothing.
+TEST(FileDiscMessages, ADamagedMp3IsReadInSilence) {
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("roto.mp3"));
+    ASSERT_TRUE(testing::writeSound(mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2,
+                                    testing::testSamples(44100 * 4, 2, 1)));
+    QFile file(mp3);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() / 3));
+    file.write(QByteArray(int(file.size() / 4), '\x00'));
+    file.close();
+    QString error;
+    StderrCapture capture;
+    if (std::unique_ptr<DiscSource> disc = openFileDisc(mp3, &error))
+        testing::readWholeDisc(*disc, &error);
+    const QByteArray printed = capture.finish();
+    EXPECT_TRUE(printed.isEmpty()) << printed.left(300).toStdString();
+    if (!error.isEmpty()) {
+        EXPECT_TRUE(error.contains(QStringLiteral("«roto.mp3»"))) << error.toStdString();
+    }
+}
+
 TEST(FileDiscMessages, TitlesFromFileNames) {
     const std::pair<const char*, const char*> names[] = {
         {"01 - Intro.flac", "Intro"},
