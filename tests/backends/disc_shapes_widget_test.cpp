@@ -128,6 +128,18 @@ TEST_F(DiscShapes, EveryDiscIsALooseDiscListedWithItsDataTracksCounted) {
     drives->grab().save(QStringLiteral("/tmp/discs-drive-window.png"));
 }
 
+// Two album folders alone make a changer the user works by hand, as images do.
+TEST_F(DiscShapes, TwoFoldersAloneBringUpTheDriveWindow) {
+    cdaudio::DeviceRequest request;
+    request.drives = {at("AlbumA"), at("AlbumB")};
+    request.timeOnlyPlayer = true;
+    const cdaudio::DeviceSetup two = cdaudio::createDevice(request);
+    ASSERT_NE(two.device, nullptr) << two.error.toStdString();
+    EXPECT_EQ(two.device->changer().count(), 2);
+    EXPECT_TRUE(two.device->changer().hasLooseDiscs());
+    EXPECT_TRUE(device->changer().hasLooseDiscs());
+}
+
 TEST_F(DiscShapes, EachDiscGivesItsAudioTracksAsSongsAfterItIsInserted) {
     for (int disc = 0; disc < 3; ++disc) add(disc);
     const catalogue::ProgramState& s = window->state();
