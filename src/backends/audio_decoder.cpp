@@ -283,6 +283,16 @@ class SoundDecoder : public AudioDecoder {
     bool inputDone_ = false;
 };
 
+// A data track is no sound: whatever a play reaches of it is silence.
+class SilentDecoder : public AudioDecoder {
+  public:
+    bool read(std::int64_t /*first*/, std::int64_t count, std::int16_t* out,
+              QString* /*error*/) override {
+        std::fill(out, out + count * 2, std::int16_t{0});
+        return true;
+    }
+};
+
 class RawDecoder : public AudioDecoder {
   public:
     explicit RawDecoder(const AudioFileInfo& info) : info_(info), file_(info.path) {}
@@ -450,6 +460,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const AudioFileInfo& info, QStr
         fail(error, changedMessage(info.path));
         return nullptr;
     }
+    if (info.kind == FileKind::DataSectors) return std::make_unique<SilentDecoder>();
     if (info.kind == FileKind::Sound) {
         auto decoder = std::make_unique<SoundDecoder>(info);
         if (!decoder->start(error)) return nullptr;

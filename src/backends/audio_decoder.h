@@ -15,6 +15,7 @@ enum class FileKind {
     Sound,
     RawLittleEndian,  // 2352-byte sectors, as BINARY in a cue sheet
     RawBigEndian,     // the same, MOTOROLA byte order
+    DataSectors,      // a data track's file of smaller sectors: never sound, read as silence
 };
 
 struct AudioFileInfo {

@@ -69,6 +69,23 @@ QString fromWindows1252(const QByteArray& bytes) {
     return text;
 }
 
+// Bytes a sector of a data track's mode holds, where it is not a raw 2352; 0 otherwise.
+int dataSectorBytes(enum TrackMode mode) {
+    switch (mode) {
+        case MODE_MODE1:
+        case MODE_MODE2_FORM1:
+            return 2048;
+        case MODE_MODE2:
+            return 2336;
+        case MODE_MODE2_FORM2:
+            return 2324;
+        case MODE_MODE2_FORM_MIX:
+            return 2332;
+        default:
+            return 0;
+    }
+}
+
 struct CdDeleter {
     void operator()(Cd* cd) const { cd_delete(cd); }
 };
@@ -154,7 +171,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
             return fail(error, QStringLiteral("La hoja %1 no dice en qué archivo está la pista %2.")
                                    .arg(sheetName)
                                    .arg(t));
-        if (!fileIndex.contains(name)) {
+        const bool newFile = !fileIndex.contains(name);
+        if (newFile) {
             const QString type = types.value(name);
             const FileKind kind = type == QLatin1String("BINARY")     ? FileKind::RawLittleEndian
                                   : type == QLatin1String("MOTOROLA") ? FileKind::RawBigEndian
@@ -174,10 +192,19 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
         cue.file = fileIndex.value(name);
         const enum TrackMode mode = track_get_mode(track);
         cue.audio = mode == MODE_AUDIO;
-        const bool raw = layout->files[std::size_t(cue.file)].kind != FileKind::Sound;
-        if (!cue.audio && (!raw || (mode != MODE_MODE1_RAW && mode != MODE_MODE2_RAW))) {
+        AudioFileInfo& file = layout->files[std::size_t(cue.file)];
+        const bool raw =
+            file.kind == FileKind::RawLittleEndian || file.kind == FileKind::RawBigEndian;
+        // A data track of smaller sectors (an ISO image of 2048 bytes a sector) in a file of
+        // its own is never read: only its length in sectors counts.
+        if (const int bytes = dataSectorBytes(mode); bytes > 0 && raw && newFile) {
+            file.kind = FileKind::DataSectors;
+            file.frames = file.size / bytes * FramesPerSector;
+        } else if (file.kind == FileKind::DataSectors ||
+                   (!cue.audio && (!raw || (mode != MODE_MODE1_RAW && mode != MODE_MODE2_RAW)))) {
             return fail(error, QStringLiteral("La pista %1 de la hoja %2 es de datos en un formato "
-                                              "que no se puede leer (solo sectores de 2352 bytes).")
+                                              "que no se puede leer: sus sectores han de ser de "
+                                              "2352 bytes, o estar en un archivo solo suyo.")
                                    .arg(t)
                                    .arg(sheetName));
         }
