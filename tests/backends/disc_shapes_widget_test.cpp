@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -125,7 +126,9 @@ TEST_F(DiscShapes, EveryDiscIsALooseDiscListedWithItsDataTracksCounted) {
         EXPECT_EQ(discs.topLevelItem(i)->text(1), QString::fromUtf8(tracks[i])) << i;
     // The mixed disc's duration is that of its songs: 525 sectors are 7 s.
     EXPECT_EQ(discs.topLevelItem(2)->text(2), QStringLiteral("0:07"));
-    drives->grab().save(QStringLiteral("/tmp/discs-drive-window.png"));
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    drives->grab().save(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/screenshots/drive-window-data-tracks.png"));
 }
 
 // Two album folders alone make a changer the user works by hand, as images do.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -201,7 +202,9 @@ TEST(CardPagesTest, APreviewOfTwoPagesScrolls) {
     auto* pages = dialog.findChild<QScrollArea*>(QStringLiteral("VistaCaratulaPaginas"));
     ASSERT_NE(pages, nullptr);
     EXPECT_GE(pages->viewport()->height() + 2, dialog.previewImage().height() / 2);
-    dialog.grab().save(QStringLiteral("/tmp/discs-card-two-pages.png"));
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    dialog.grab().save(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/screenshots/card-two-pages.png"));
 }
 
 }  // namespace
