@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format clang-tidy
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins
-  libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins
+  libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins qt6-translations-l10n
   libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
-  libsndfile1-dev libsoxr-dev libcue-dev libtag1-dev
+  libsndfile1-dev libmpg123-dev libsoxr-dev libcue-dev libtag1-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-droid-fallback

@@ -18,7 +18,8 @@ QString helpText() {
         "                 de RUTA. Se puede repetir: varias rutas forman un cambiador\n"
         "                 de discos, con una ventana para cambiar el disco de la unidad.\n"
         "                 RUTA también puede ser una carpeta de archivos de sonido\n"
-        "                 (una pista por archivo), una hoja .cue con sus archivos\n"
+        "                 (una pista por archivo, o las de la hoja .cue que tenga),\n"
+        "                 una hoja .cue con sus archivos\n"
         "                 (FLAC, WAV, AIFF, Ogg, MP3) o una lista .m3u.\n"
         "  --demo         Usa tres discos de demostración en lugar de una unidad.\n"
         "  --no-sound     No usa la salida de sonido: los discos se reproducen en\n"
@@ -34,7 +35,7 @@ CommandLine usageError(const QString& problem) {
     result.outcome = CommandLine::Outcome::Error;
     result.exitCode = UsageErrorCode;
     result.text =
-        QStringLiteral("grabeta: %1\nUse «grabeta --help» para ver las opciones.\n").arg(problem);
+        QStringLiteral("grabeta: %1\nUsa «grabeta --help» para ver las opciones.\n").arg(problem);
     return result;
 }
 

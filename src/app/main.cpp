@@ -18,15 +18,6 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// A drive window is shown where the user changes discs by hand: the demo's discs and
-// a changer of disc images.
-bool wantsDriveWindow(const cdaudio::DiscChanger& changer) {
-    for (int i = 0; i < changer.count(); ++i) {
-        if (changer.kind(i) == cdaudio::DiscChanger::Kind::LooseDisc) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +38,7 @@ int main(int argc, char** argv) {
     // clock's and the message boxes' included. The desktop file names the program.
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    windows::installSpanishQt();
 
     cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine.deviceRequest());
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
@@ -61,7 +53,7 @@ int main(int argc, char** argv) {
     windows::EventYielder yielder;
 
     std::unique_ptr<windows::DriveWindow> driveWindow;
-    if (wantsDriveWindow(device.changer())) {
+    if (device.changer().hasLooseDiscs()) {
         driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
     }
 

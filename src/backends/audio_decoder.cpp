@@ -5,15 +5,19 @@
 #include <sndfile.h>
 #include <soxr.h>
 #include <tag.h>
+#include <tdebuglistener.h>
 #include <wavfile.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
+
+#include "backends/quiet_mpg123.h"
 
 namespace cdaudio {
 
@@ -36,6 +40,25 @@ QString undecodableMessage(const QString& path) {
 bool fail(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
     return false;
+}
+
+// libsndfile's own texts are English, and some ("unknown error in flac decoder") say
+// nothing a listener can act on: what the code means, in our words.
+QString openFailure(const QString& path, int code) {
+    switch (code) {
+        case SF_ERR_UNRECOGNISED_FORMAT:
+            return QStringLiteral("El archivo %1 no es un archivo de sonido que se pueda leer.")
+                .arg(quotedFile(path));
+        case SF_ERR_SYSTEM:
+            return unreadableMessage(path, QStringLiteral("el archivo"));
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            return QStringLiteral(
+                       "El archivo %1 tiene el sonido en una codificación que no se "
+                       "puede leer.")
+                .arg(quotedFile(path));
+        default:
+            return undecodableMessage(path);
+    }
 }
 
 // Subtypes whose samples fit 16 bits: read as they are, with no dither.
@@ -260,6 +283,16 @@ class SoundDecoder : public AudioDecoder {
     bool inputDone_ = false;
 };
 
+// A data track is no sound: whatever a play reaches of it is silence.
+class SilentDecoder : public AudioDecoder {
+  public:
+    bool read(std::int64_t /*first*/, std::int64_t count, std::int16_t* out,
+              QString* /*error*/) override {
+        std::fill(out, out + count * 2, std::int16_t{0});
+        return true;
+    }
+};
+
 class RawDecoder : public AudioDecoder {
   public:
     explicit RawDecoder(const AudioFileInfo& info) : info_(info), file_(info.path) {}
@@ -321,7 +354,26 @@ void readInfoTag(const TagLib::FileRef& ref, AudioFileInfo* info) {
     }
 }
 
+// TagLib writes what it finds odd in a file to standard error, and so does libmpg123
+// under libsndfile; the file plays all the same, or fails with our message, and the
+// user's terminal is not the place for either.
+class QuietTagLib : public TagLib::DebugListener {
+  public:
+    void printMessage(const TagLib::String& /*msg*/) override {}
+};
+
+void quietLibraries() {
+    (void)mpg123KeptQuiet();
+    static QuietTagLib quiet;
+    static const bool installed = [] {
+        TagLib::setDebugListener(&quiet);
+        return true;
+    }();
+    (void)installed;
+}
+
 void readTags(AudioFileInfo* info) {
+    quietLibraries();
     const TagLib::FileRef ref(QFile::encodeName(info->path).constData(), false);
     if (ref.isNull()) return;
     if (const TagLib::Tag* tag = ref.tag()) {
@@ -339,10 +391,36 @@ QString quotedFile(const QString& path) {
     return QStringLiteral("«%1»").arg(QFileInfo(path).fileName());
 }
 
+QString unreadableMessage(const QString& path, const QString& what) {
+    const QFileInfo file(path);
+    const QString name = quotedFile(path);
+    QString text;
+    if (!file.exists()) {
+        text = QStringLiteral("No existe %1 %2.").arg(what, name);
+    } else if (file.isDir()) {
+        text = QStringLiteral("%1 %2 es una carpeta.").arg(what, name);
+    } else if (!file.isReadable()) {
+        text = QStringLiteral("No tienes permiso para leer %1 %2.").arg(what, name);
+    } else {
+        text = QStringLiteral("No se puede leer %1 %2.").arg(what, name);
+    }
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+QString titleFromFileName(const QString& path) {
+    // "01 - ", "01. ", "1-01 ", "01_", "01 ": a number and what separates it from the name.
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*(?:\d{1,2}[-.]\d{1,3}|\d{1,3})[\s\-._)\]]+)"));
+    QString stem = QFileInfo(path).completeBaseName();
+    if (!stem.contains(QLatin1Char(' '))) stem.replace(QLatin1Char('_'), QLatin1Char(' '));
+    const QString title = stem.mid(number.match(stem).capturedLength()).trimmed();
+    return title.isEmpty() ? stem.trimmed() : title;
+}
+
 bool probeAudioFile(const QString& path, FileKind kind, AudioFileInfo* info, QString* error) {
     const QFileInfo file(path);
-    if (!file.isFile())
-        return fail(error, QStringLiteral("No existe el archivo %1.").arg(quotedFile(path)));
+    if (!file.isFile()) return fail(error, unreadableMessage(path, QStringLiteral("el archivo")));
     info->path = path;
     info->kind = kind;
     info->size = file.size();
@@ -351,12 +429,10 @@ bool probeAudioFile(const QString& path, FileKind kind, AudioFileInfo* info, QSt
         info->frames = file.size() / RawBytesPerFrame;
         return true;
     }
+    if (!file.isReadable())
+        return fail(error, unreadableMessage(path, QStringLiteral("el archivo")));
     SndFile sound;
-    if (!sound.open(path)) {
-        return fail(error, QStringLiteral("El archivo %1 no es un archivo de sonido que se pueda "
-                                          "leer (%2).")
-                               .arg(quotedFile(path), QString::fromUtf8(sf_strerror(nullptr))));
-    }
+    if (!sound.open(path)) return fail(error, openFailure(path, sf_error(nullptr)));
     const SF_INFO& sf = sound.info();
     if (sf.channels < 1 || sf.channels > 2) {
         return fail(error, QStringLiteral("El archivo %1 tiene %2 canales; solo se pueden usar "
@@ -384,6 +460,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(const AudioFileInfo& info, QStr
         fail(error, changedMessage(info.path));
         return nullptr;
     }
+    if (info.kind == FileKind::DataSectors) return std::make_unique<SilentDecoder>();
     if (info.kind == FileKind::Sound) {
         auto decoder = std::make_unique<SoundDecoder>(info);
         if (!decoder->start(error)) return nullptr;

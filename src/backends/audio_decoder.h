@@ -15,6 +15,7 @@ enum class FileKind {
     Sound,
     RawLittleEndian,  // 2352-byte sectors, as BINARY in a cue sheet
     RawBigEndian,     // the same, MOTOROLA byte order
+    DataSectors,      // a data track's file of smaller sectors: never sound, read as silence
 };
 
 struct AudioFileInfo {
@@ -54,5 +55,12 @@ class AudioDecoder {
 
 // «name», as the messages quote a file.
 QString quotedFile(const QString& path);
+// Why path cannot be read, in the program's words, for a file that failed to open:
+// gone, a folder, not allowed, or unreadable. what names it with its article ("el
+// archivo", "la hoja", "la lista"); the text begins with a capital.
+QString unreadableMessage(const QString& path, const QString& what);
+// A title for a file that has none in its tags: its name without the extension and
+// without a leading track number ("01 - Intro.flac" is "Intro").
+QString titleFromFileName(const QString& path);
 
 }  // namespace cdaudio

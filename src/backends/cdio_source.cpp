@@ -102,6 +102,12 @@ class ParanoiaSession {
     std::int32_t next_ = -1;
 };
 
+void endAudioBeforeSecondSession(CdIo_t* cdio, std::vector<TrackInfo>& toc) {
+    lsn_t lastSession = 0;
+    if (cdio_get_last_session(cdio, &lastSession) != DRIVER_OP_SUCCESS) return;
+    toc = withoutSessionGap(std::move(toc), lastSession);
+}
+
 std::vector<TrackInfo> readToc(CdIo_t* cdio) {
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
@@ -173,6 +179,18 @@ QString defaultDrive() {
 
 }  // namespace
 
+std::vector<TrackInfo> withoutSessionGap(std::vector<TrackInfo> toc,
+                                         std::int32_t lastSessionStart) {
+    if (lastSessionStart <= 0) return toc;
+    for (std::size_t t = 0; t + 1 < toc.size(); ++t) {
+        TrackInfo& track = toc[t];
+        const TrackInfo& next = toc[t + 1];
+        if (!track.audio || next.audio || next.firstSector != lastSessionStart) continue;
+        if (track.sectorCount > SessionGapSectors) track.sectorCount -= SessionGapSectors;
+    }
+    return toc;
+}
+
 struct CdioSource::Disc {
     explicit Disc(CdioHandle h) : handle(std::move(h)) {}
     CdioHandle handle;
@@ -215,6 +233,7 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
 CdioSource::CdioSource(QString path, bool image, std::unique_ptr<Disc> disc)
     : path_(std::move(path)), image_(image), disc_(std::move(disc)) {
     toc_ = readToc(disc_->handle.get());
+    if (!image_) endAudioBeforeSecondSession(disc_->handle.get(), toc_);
     texts_ = readTexts(disc_->handle.get(), toc_.size());
     if (image_) {
         // libcdio names the file that holds the sectors (the .bin of a cue sheet).
@@ -252,6 +271,7 @@ void CdioSource::reopenDrive() {
     if (cdio == nullptr) return;
     disc_ = std::make_unique<Disc>(CdioHandle(cdio));
     toc_ = readToc(cdio);
+    endAudioBeforeSecondSession(cdio, toc_);
     setTexts(readTexts(cdio, toc_.size()));
 }
 

@@ -15,6 +15,14 @@
 
 namespace cdaudio {
 
+// Between the sessions of an enhanced CD (its audio, then its data) lie the first
+// session's lead-out and the second's lead-in and pregap: 11 400 sectors that belong to
+// no track and that a drive cannot read as audio. A drive's table of contents runs the
+// last audio track up to the data track that starts the last session; this ends it
+// before that gap.
+inline constexpr std::int32_t SessionGapSectors = 11400;
+std::vector<TrackInfo> withoutSessionGap(std::vector<TrackInfo> toc, std::int32_t lastSessionStart);
+
 class CdioSource : public DiscSource {
   public:
     // Opens a drive (a device path; empty for the drive libcdio finds first) or a disc
@@ -35,6 +43,8 @@ class CdioSource : public DiscSource {
     // The disc's CD-Text: read with the table of contents, so asking never waits for
     // the drive.
     DiscTexts texts() const override;
+
+    bool isDrive() const override { return !image_; }
 
     bool isImage() const { return image_; }
     // The device or image path libcdio opened.

@@ -7,10 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <memory>
 #include <mutex>
+
+#include "backends/cue_text.h"
 
 namespace cdaudio {
 
@@ -68,6 +69,23 @@ QString fromWindows1252(const QByteArray& bytes) {
     return text;
 }
 
+// Bytes a sector of a data track's mode holds, where it is not a raw 2352; 0 otherwise.
+int dataSectorBytes(enum TrackMode mode) {
+    switch (mode) {
+        case MODE_MODE1:
+        case MODE_MODE2_FORM1:
+            return 2048;
+        case MODE_MODE2:
+            return 2336;
+        case MODE_MODE2_FORM2:
+            return 2324;
+        case MODE_MODE2_FORM_MIX:
+            return 2332;
+        default:
+            return 0;
+    }
+}
+
 struct CdDeleter {
     void operator()(Cd* cd) const { cd_delete(cd); }
 };
@@ -80,21 +98,6 @@ std::mutex& parserMutex() {
 
 QString text(const char* utf8) {
     return utf8 == nullptr ? QString() : QString::fromUtf8(utf8).trimmed();
-}
-
-// The type word of each FILE line, by file name: libcue reads them but does not say.
-QHash<QString, QString> fileTypes(const QString& sheet) {
-    static const QRegularExpression line(
-        QString::fromLatin1(R"re(^\s*FILE\s+(?:"([^"]*)"|(\S+))\s+(\S+)\s*$)re"),
-        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, QString> types;
-    auto it = line.globalMatch(sheet);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-        types.insert(name, m.captured(3).toUpper());
-    }
-    return types;
 }
 
 // A named file next to the sheet; a sheet written on Windows may differ in case or use
@@ -126,6 +129,13 @@ struct CueTrack {
 }  // namespace
 
 QByteArray cueSheetText(const QByteArray& bytes) {
+    // Some Windows programs write UTF-16, always with its byte-order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        const QString text = utf16.decode(bytes.mid(2));
+        if (!utf16.hasError()) return text.toUtf8();
+    }
     QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString asUtf8 = utf8.decode(body);
@@ -137,15 +147,15 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     const QString sheetName = quotedFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("No se puede leer la hoja %1.").arg(sheetName));
-    QByteArray utf8 = cueSheetText(file.readAll());
-    utf8.replace("\r\n", "\n");
-    const QHash<QString, QString> types = fileTypes(QString::fromUtf8(utf8));
+        return fail(error, unreadableMessage(path, QStringLiteral("la hoja")));
+    CheckedCue checked;
+    if (!checkCueText(file.readAll(), sheetName, &checked, error)) return false;
+    const QHash<QString, QString>& types = checked.fileTypes;
 
     std::unique_ptr<Cd, CdDeleter> cd;
     {
         std::lock_guard lock(parserMutex());
-        cd.reset(cue_parse_string(utf8.constData()));
+        cd.reset(cue_parse_string(checked.text.constData()));
     }
     if (cd == nullptr || cd_get_ntrack(cd.get()) < 1)
         return fail(error, QStringLiteral("La hoja %1 no es una hoja CUE válida.").arg(sheetName));
@@ -161,7 +171,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
             return fail(error, QStringLiteral("La hoja %1 no dice en qué archivo está la pista %2.")
                                    .arg(sheetName)
                                    .arg(t));
-        if (!fileIndex.contains(name)) {
+        const bool newFile = !fileIndex.contains(name);
+        if (newFile) {
             const QString type = types.value(name);
             const FileKind kind = type == QLatin1String("BINARY")     ? FileKind::RawLittleEndian
                                   : type == QLatin1String("MOTOROLA") ? FileKind::RawBigEndian
@@ -181,10 +192,19 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
         cue.file = fileIndex.value(name);
         const enum TrackMode mode = track_get_mode(track);
         cue.audio = mode == MODE_AUDIO;
-        const bool raw = layout->files[std::size_t(cue.file)].kind != FileKind::Sound;
-        if (!cue.audio && (!raw || (mode != MODE_MODE1_RAW && mode != MODE_MODE2_RAW))) {
+        AudioFileInfo& file = layout->files[std::size_t(cue.file)];
+        const bool raw =
+            file.kind == FileKind::RawLittleEndian || file.kind == FileKind::RawBigEndian;
+        // A data track of smaller sectors (an ISO image of 2048 bytes a sector) in a file of
+        // its own is never read: only its length in sectors counts.
+        if (const int bytes = dataSectorBytes(mode); bytes > 0 && raw && newFile) {
+            file.kind = FileKind::DataSectors;
+            file.frames = file.size / bytes * FramesPerSector;
+        } else if (file.kind == FileKind::DataSectors ||
+                   (!cue.audio && (!raw || (mode != MODE_MODE1_RAW && mode != MODE_MODE2_RAW)))) {
             return fail(error, QStringLiteral("La pista %1 de la hoja %2 es de datos en un formato "
-                                              "que no se puede leer (solo sectores de 2352 bytes).")
+                                              "que no se puede leer: sus sectores han de ser de "
+                                              "2352 bytes, o estar en un archivo solo suyo.")
                                    .arg(t)
                                    .arg(sheetName));
         }
@@ -242,6 +262,8 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
                              (t + 1 == tracks.size() || tracks[t + 1].file != cue.file);
         TrackText texts = cue.text;
         if (texts.title.isEmpty() && ownFile) texts.title = info.title;
+        if (texts.title.isEmpty() && ownFile && info.kind == FileKind::Sound)
+            texts.title = titleFromFileName(info.path);
         if (texts.performer.isEmpty()) texts.performer = ownFile ? info.performer : QString();
         if (texts.performer.isEmpty()) texts.performer = discPerformer;
         layout->startTrack(cue.audio, texts);

@@ -1,7 +1,5 @@
 #include "backends/device_factory.h"
 
-#include <QFileInfo>
-
 #include "backends/disc_paths.h"
 #include "backends/file_disc.h"
 #include "backends/sound_output.h"
@@ -37,10 +35,10 @@ std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequ
                        "ninguna tarjeta de sonido."));
 }
 
-// An image file is a loose disc that the drive window puts in and takes out; anything
-// else (a device node) is a drive whose tray opens on eject.
-DiscChanger::Kind kindOfPath(const QString& path) {
-    return QFileInfo(path).isFile() ? DiscChanger::Kind::LooseDisc : DiscChanger::Kind::Drive;
+// Only a real drive stays in the changer as a drive; images, folders, cue sheets and
+// playlists are loose discs that the drive window puts in and takes out, however many.
+DiscChanger::Kind kindOf(const DiscSource& disc) {
+    return disc.isDrive() ? DiscChanger::Kind::Drive : DiscChanger::Kind::LooseDisc;
 }
 
 void fillWithDemoDiscs(DiscChanger& changer) {
@@ -58,7 +56,8 @@ bool fillWithPaths(DiscChanger& changer, const QStringList& paths, const DeviceH
                 why.isEmpty() ? QStringLiteral("no se puede abrir «%1».").arg(path) : why);
             return false;
         }
-        changer.add(std::move(disc), kindOfPath(path));
+        const DiscChanger::Kind kind = kindOf(*disc);
+        changer.add(std::move(disc), kind);
     }
     changer.insert(0);
     return true;
@@ -70,14 +69,16 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, Device
         changer.insert(changer.add(std::move(drive), DiscChanger::Kind::Drive));
         return;
     }
-    setup->notices.append(withProgramName(
-        QStringLiteral("no hay ninguna unidad de CD; use --drive IMAGEN.cue para leer una "
-                       "imagen de disco o --demo para probar con los discos de demostración.")));
+    setup->notices.append(withProgramName(QStringLiteral(
+        "no hay ninguna unidad de CD; usa --drive CARPETA para leer una carpeta de archivos "
+        "de sonido, --drive IMAGEN.cue para leer una imagen de disco o --demo para probar "
+        "con los discos de demostración.")));
     setup->windowNotices.append(QStringLiteral(
         "No se encuentra ninguna unidad de CD, así que no se pueden añadir canciones.\n\n"
         "Conecta una unidad de CD, introduce un disco y vuelve a abrir el programa, o ábrelo "
-        "con la opción --drive IMAGEN.cue para leer una imagen de disco o con --demo para "
-        "probar con los discos de demostración."));
+        "con la opción --drive CARPETA para leer una carpeta de archivos de sonido, con "
+        "--drive IMAGEN.cue para leer una imagen de disco o con --demo para probar con los "
+        "discos de demostración."));
 }
 
 }  // namespace

@@ -55,7 +55,24 @@ bool FileDisc::readSectors(std::int32_t firstSector, std::int32_t sectorCount, s
         std::int16_t* target = out + std::size_t(from - first) * SamplesPerFrame;
         if (!readPiece(piece, from - pieceStarts_[p], to - from, target, error)) return false;
     }
+    silenceDataTracks(firstSector, sectorCount, out);
     return true;
+}
+
+// A data track's sectors are not sound: as a drive's, they read as silence.
+void FileDisc::silenceDataTracks(std::int32_t firstSector, std::int32_t sectorCount,
+                                 std::int16_t* out) const {
+    const std::int64_t end = std::int64_t(firstSector) + sectorCount;
+    for (const TrackInfo& track : toc_) {
+        if (track.audio) continue;
+        const std::int64_t from = std::max<std::int64_t>(firstSector, track.firstSector);
+        const std::int64_t to =
+            std::min<std::int64_t>(end, std::int64_t(track.firstSector) + track.sectorCount);
+        if (to <= from) continue;
+        const std::size_t samples = std::size_t(FramesPerSector) * SamplesPerFrame;
+        std::fill(out + std::size_t(from - firstSector) * samples,
+                  out + std::size_t(to - firstSector) * samples, std::int16_t{0});
+    }
 }
 
 bool FileDisc::readPiece(const LayoutPiece& piece, std::int64_t offset, std::int64_t count,
@@ -106,7 +123,11 @@ std::unique_ptr<DiscSource> openFileDisc(const QString& path, QString* error) {
             return nullptr;
         }
         ok = readPlaylist(clean, &layout, error);
-    } else if (info.isFile() && isAudioFileName(clean)) {
+    } else if (isAudioFileName(clean)) {
+        if (!info.isFile()) {
+            if (error != nullptr) *error = unreadableMessage(clean, QStringLiteral("el archivo"));
+            return nullptr;
+        }
         ok = readSingleFile(clean, &layout, error);
     } else {
         if (error != nullptr) error->clear();

@@ -20,8 +20,8 @@ class FileDisc : public DiscSource {
 
     QString name() const override { return layout_.name; }
     std::vector<TrackInfo> tableOfContents() override { return toc_; }
-    // Sectors past the end of the disc read as silence. Fails, naming the file, when a
-    // file has gone or changed since the disc was opened.
+    // Sectors past the end of the disc, and of data tracks, read as silence. Fails, naming the
+    // file, when a file has gone or changed since the disc was opened.
     bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                      QString* error) override;
     DiscTexts texts() const override;
@@ -31,6 +31,8 @@ class FileDisc : public DiscSource {
   private:
     bool readPiece(const LayoutPiece& piece, std::int64_t offset, std::int64_t count,
                    std::int16_t* out, QString* error);
+    void silenceDataTracks(std::int32_t firstSector, std::int32_t sectorCount,
+                           std::int16_t* out) const;
 
     const DiscLayout layout_;
     const std::vector<TrackInfo> toc_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 #include <limits>
@@ -26,11 +27,19 @@ QString commonAlbum(const std::vector<AudioFileInfo>& files) {
     return album;
 }
 
+// "http://...", "https://...", any scheme but file: (a drive letter has one letter only).
+bool isWebAddress(const QString& line) {
+    static const QRegularExpression scheme(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9+.-]+://)"));
+    return scheme.match(line).hasMatch() &&
+           !line.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
 void layOut(std::vector<AudioFileInfo> files, const QString& fallbackName, DiscLayout* layout) {
     layout->files = std::move(files);
     for (std::size_t f = 0; f < layout->files.size(); ++f) {
         const AudioFileInfo& info = layout->files[f];
-        layout->startTrack(true, {info.title, info.performer});
+        const QString title = info.title.isEmpty() ? titleFromFileName(info.path) : info.title;
+        layout->startTrack(true, {title, info.performer});
         layout->appendFile(int(f), 0);
     }
     layout->album = commonAlbum(layout->files);
@@ -48,15 +57,85 @@ bool isAudioFileName(const QString& name) {
     return suffixes.contains(QFileInfo(name).suffix().toLower());
 }
 
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) quoted << QStringLiteral("«%1»").arg(name);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// The folder's audio files that none of the laid-out discs reads.
+QStringList unnamedFiles(const QDir& dir, const QStringList& audio,
+                         const std::vector<DiscLayout>& discs) {
+    QStringList unnamed;
+    for (const QString& entry : audio) {
+        const QString path = QFileInfo(dir.filePath(entry)).canonicalFilePath();
+        const bool named = std::any_of(discs.begin(), discs.end(), [&](const DiscLayout& disc) {
+            return std::any_of(disc.files.begin(), disc.files.end(), [&](const AudioFileInfo& f) {
+                return QFileInfo(f.path).canonicalFilePath() == path;
+            });
+        });
+        if (!named) unnamed << entry;
+    }
+    return unnamed;
+}
+
+// A folder with a cue sheet is the sheet's disc: a rip of one file is split as the
+// sheet says. Audio files the sheet does not name are not left out without a word, nor
+// added to a disc they may not belong to.
+bool readFolderSheet(const QDir& dir, const QString& folder, const QStringList& sheets,
+                     const QStringList& audio, DiscLayout* layout, QString* error) {
+    std::vector<DiscLayout> discs;
+    for (const QString& sheet : sheets) {
+        DiscLayout disc;
+        QString why;
+        if (readCueSheet(dir.filePath(sheet), &disc, &why)) {
+            discs.push_back(std::move(disc));
+        } else if (sheets.size() == 1) {
+            return fail(error, why);
+        }
+    }
+    const QStringList unnamed = unnamedFiles(dir, audio, discs);
+    const QString left =
+        unnamed.isEmpty()
+            ? QString()
+            : (unnamed.size() == 1 ? QStringLiteral(" Ninguna hoja nombra el archivo %1.")
+                                   : QStringLiteral(" Ninguna hoja nombra los archivos %1."))
+                  .arg(quotedList(unnamed));
+    if (sheets.size() > 1) {
+        return fail(error, QStringLiteral("La carpeta %1 tiene varias hojas CUE: %2. Abre con "
+                                          "--drive la hoja que quieras.%3")
+                               .arg(folder, quotedList(sheets), left));
+    }
+    if (!unnamed.isEmpty()) {
+        return fail(error, QStringLiteral("La carpeta %1 tiene la hoja CUE %2, que no nombra %3. "
+                                          "Abre con --drive la hoja para usar sus pistas, o "
+                                          "cada archivo por su cuenta.")
+                               .arg(folder, quotedList(sheets), quotedList(unnamed)));
+    }
+    *layout = std::move(discs.front());
+    return true;
+}
+
 bool readFolder(const QString& path, DiscLayout* layout, QString* error) {
     const QDir dir(path);
     const QString folder = QStringLiteral("«%1»").arg(QFileInfo(path).fileName());
+    if (!QFileInfo(path).isReadable() || !QFileInfo(path).isExecutable()) {
+        return fail(error,
+                    QStringLiteral("No tienes permiso para leer la carpeta %1.").arg(folder));
+    }
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     if (entries.isEmpty())
         return fail(error, QStringLiteral("La carpeta %1 está vacía.").arg(folder));
-    std::vector<AudioFileInfo> files;
+    QStringList audio;
+    QStringList sheets;
     for (const QString& entry : dir.entryList(QDir::Files, QDir::Name)) {
-        if (!isAudioFileName(entry)) continue;
+        if (isAudioFileName(entry)) audio << entry;
+        if (QFileInfo(entry).suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
+            sheets << entry;
+    }
+    if (!sheets.isEmpty()) return readFolderSheet(dir, folder, sheets, audio, layout, error);
+    std::vector<AudioFileInfo> files;
+    for (const QString& entry : audio) {
         AudioFileInfo info;
         if (!probeAudioFile(dir.filePath(entry), FileKind::Sound, &info, error)) return false;
         files.push_back(std::move(info));
@@ -81,13 +160,18 @@ bool readPlaylist(const QString& path, DiscLayout* layout, QString* error) {
     const QString list = quotedFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("No se puede leer la lista %1.").arg(list));
+        return fail(error, unreadableMessage(path, QStringLiteral("la lista")));
     const QString text = QString::fromUtf8(cueSheetText(file.readAll()));
     const QDir dir = QFileInfo(path).dir();
     std::vector<AudioFileInfo> files;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        if (isWebAddress(line)) {
+            return fail(error, QStringLiteral("La lista %1 nombra «%2», que es una dirección de "
+                                              "internet: una lista solo puede nombrar archivos.")
+                                   .arg(list, line));
+        }
         QString entry = line.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
                             ? QUrl(line).toLocalFile()
                             : line;

@@ -26,6 +26,9 @@ inline constexpr double FlapHeightInches = 0.625;
 
 enum class Panel { Front, Spine, Flap };
 
+// Of every song title the card shows at least this many characters, or the whole title.
+inline constexpr int MinimumTitleCharacters = 14;
+
 struct CardText {
     Panel panel = Panel::Front;
     QRectF rect;  // the text stays inside it
@@ -34,6 +37,7 @@ struct CardText {
     bool bold = false;
     bool alignRight = false;
     double advance = 0.0;  // the text's width at its size
+    int page = 0;          // the card page it is on: songs that do not fit go on to a second card
 };
 
 struct CardLayout {
@@ -43,9 +47,14 @@ struct CardLayout {
     QRectF flap;
     std::vector<QLineF> folds;  // between front and spine, between spine and flap
     std::vector<CardText> texts;
-    // The front's song columns: side A, then side B, flow through them top to bottom.
+    // The front's song columns: side A, then side B, flow through them top to bottom, on
+    // every page alike.
     std::vector<QRectF> columns;
     double songPointSize = 0.0;
+    // Card pages: one, unless the songs would need a type too small to read or titles
+    // cut shorter than MinimumTitleCharacters; then the front of a second card, and so
+    // on, goes on with them.
+    int pages = 1;
     QString title;  // for the document's properties
 
     const QRectF& panelRect(Panel panel) const;

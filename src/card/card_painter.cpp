@@ -20,17 +20,23 @@ QRectF scaled(const QRectF& rect, QPointF origin, double pixelsPerPoint) {
             rect.width() * pixelsPerPoint, rect.height() * pixelsPerPoint};
 }
 
-// Paints on a page-sized device, the card at its offset from the paper's corner.
-bool paintOnPage(QPainter& painter, const CardLayout& layout, int resolution) {
+// Paints on a page-sized device, each card page at its offset from the paper's corner
+// of a page of its own.
+bool paintOnPages(QPainter& painter, QPagedPaintDevice& device, const CardLayout& layout,
+                  int resolution) {
     const double pixelsPerPoint = resolution / PointsPerInch;
     const double offset = PageOffsetMillimetres / MillimetresPerInch * resolution;
-    paintCard(painter, layout, QPointF(offset, offset), pixelsPerPoint);
+    for (int page = 0; page < layout.pages; ++page) {
+        if (page > 0 && !device.newPage()) return false;
+        paintCard(painter, layout, QPointF(offset, offset), pixelsPerPoint, page);
+    }
     return painter.end();
 }
 
 }  // namespace
 
-void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint) {
+void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint,
+               int page) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -51,7 +57,7 @@ void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, doub
 
     painter.setPen(ink);
     for (const CardText& text : layout.texts) {
-        if (text.text.isEmpty()) continue;
+        if (text.text.isEmpty() || text.page != page) continue;
         painter.setFont(cardFont(text.pointSize, text.bold));
         const Qt::Alignment align =
             Qt::AlignVCenter | (text.alignRight ? Qt::AlignRight : Qt::AlignLeft);
@@ -70,7 +76,7 @@ bool writeCardPdf(const CardLayout& layout, const QString& fileName) {
     writer.setCreator(QStringLiteral("Grabeta"));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    return paintOnPage(painter, layout, writer.resolution());
+    return paintOnPages(painter, writer, layout, writer.resolution());
 }
 
 bool printCard(const CardLayout& layout, QPrinter& printer) {
@@ -80,13 +86,15 @@ bool printCard(const CardLayout& layout, QPrinter& printer) {
     printer.setCreator(QStringLiteral("Grabeta"));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    return paintOnPage(painter, layout, printer.resolution());
+    return paintOnPages(painter, printer, layout, printer.resolution());
 }
 
 QImage cardImage(const CardLayout& layout, int dotsPerInch) {
     const double pixelsPerPoint = dotsPerInch / PointsPerInch;
+    const double pageHeight = layout.card.height() + ImageMargin;
     const QSizeF size =
-        (layout.card.size() + QSizeF(2 * ImageMargin, 2 * ImageMargin)) * pixelsPerPoint;
+        QSizeF(layout.card.width() + 2 * ImageMargin, layout.pages * pageHeight + ImageMargin) *
+        pixelsPerPoint;
     QImage image(static_cast<int>(std::ceil(size.width())),
                  static_cast<int>(std::ceil(size.height())), QImage::Format_RGB32);
     // The fonts' point sizes turn into pixels at this resolution.
@@ -96,7 +104,11 @@ QImage cardImage(const CardLayout& layout, int dotsPerInch) {
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintCard(painter, layout, QPointF(ImageMargin, ImageMargin) * pixelsPerPoint, pixelsPerPoint);
+    for (int page = 0; page < layout.pages; ++page) {
+        paintCard(painter, layout,
+                  QPointF(ImageMargin, ImageMargin + page * pageHeight) * pixelsPerPoint,
+                  pixelsPerPoint, page);
+    }
     return image;
 }
 

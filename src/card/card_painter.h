@@ -17,18 +17,21 @@ namespace card {
 // printable area of every common printer.
 inline constexpr double PageOffsetMillimetres = 15.0;
 
-// The card's lines and texts, the card's corner at origin (device pixels), at the
-// device's pixels per point.
-void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint);
+// The lines and texts of one card page, the card's corner at origin (device pixels), at
+// the device's pixels per point.
+void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint,
+               int page = 0);
 
-// An A4 page with the card at its true size. False when the file cannot be written.
+// An A4 page for each card page, the card at its true size. False when the file cannot
+// be written.
 bool writeCardPdf(const CardLayout& layout, const QString& fileName);
 
 // The printer's paper with the card at its true size; the printer has been set up by
 // its dialog. False when the printer cannot start.
 bool printCard(const CardLayout& layout, QPrinter& printer);
 
-// The card alone, on white, with a small margin, at the resolution given.
+// The card alone, on white, with a small margin, at the resolution given; a second card
+// page below the first.
 QImage cardImage(const CardLayout& layout, int dotsPerInch);
 
 }  // namespace card

@@ -10,7 +10,17 @@ namespace catalogue {
 
 namespace {
 constexpr std::int32_t MaxTotalSeconds = 32767;
+
+std::vector<int> audioTracks(cdaudio::CdDevice& cd) {
+    std::vector<int> audio;
+    const int tracks = cd.tracks();
+    for (int t = 1; t <= tracks; ++t) {
+        cd.setTrack(t);
+        if (cd.trackIsAudio()) audio.push_back(t);
+    }
+    return audio;
 }
+}  // namespace
 
 std::int32_t discFingerprint(cdaudio::CdDevice& cd) {
     constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
@@ -27,8 +37,14 @@ std::int32_t discFingerprint(cdaudio::CdDevice& cd) {
 
 // A disc that does not fit the tables is refused whole, before anything is added, so
 // CD numbers, lines and tables stay consistent.
-QString TrackImport::refusal(int tracks) {
+QString TrackImport::refusal(const std::vector<int>& audio) {
     const ProgramState& s = c_.state;
+    if (audio.empty()) {
+        return QStringLiteral(
+            "No se puede añadir este Cd: no tiene ninguna pista de audio, solo de datos, así "
+            "que no hay canciones que añadir.");
+    }
+    const int tracks = static_cast<int>(audio.size());
     if (s.NumCanciones + tracks > MaxCanciones) {
         const int room = MaxCanciones - s.NumCanciones;
         const QString songs =
@@ -50,8 +66,8 @@ QString TrackImport::refusal(int tracks) {
     std::int32_t total = 0;
     for (int i = 1; i <= s.NumCanciones; ++i) total += s.Canciones(i).Segundos;
     c_.cd.setTimeFormat(cdaudio::format::Msf);
-    for (int i = 1; i <= tracks; ++i) {
-        c_.cd.setTrack(i);
+    for (const int t : audio) {
+        c_.cd.setTrack(t);
         total += msfToSeconds(c_.cd.trackLength());
     }
     c_.cd.setTimeFormat(cdaudio::format::Milliseconds);
@@ -70,7 +86,7 @@ void TrackImport::Añadir_Click() {
     cdaudio::CdDevice& cd = c_.cd;
 
     if (cd.tracks() > 0) {
-        if (const QString why = refusal(cd.tracks()); !why.isEmpty()) {
+        if (const QString why = refusal(audioTracks(cd)); !why.isEmpty()) {
             c_.boxes.show(why, forms::Style::Exclamation, QStringLiteral("Error"));
             return;
         }
@@ -80,13 +96,18 @@ void TrackImport::Añadir_Click() {
         f.Recortar->setEnabled(true);
         s.NumCds += 1;
         cd.setEjectEnabled(true);
+        // Data tracks count: the disc is known by all it holds, as before they were left
+        // out of the songs, so lists saved then still find it.
         s.DuracionCd(s.NumCds) = discFingerprint(cd);
     }
     const cdaudio::DiscTexts texts = cd.tracks() > 0 ? cd.texts() : cdaudio::DiscTexts{};
     if (cd.tracks() > 0) s.discAlbums(s.NumCds) = texts.album;
 
+    // A data track is no song: played, it would be noise on the tape. The songs keep the
+    // disc's own track numbers.
     for (int i = 1; i <= cd.tracks(); ++i) {
         cd.setTrack(i);
+        if (!cd.trackIsAudio()) continue;
         cd.setTimeFormat(cdaudio::format::Msf);
         const std::int32_t msf = cd.trackLength();
         const int minutes = msf & 0xFF;

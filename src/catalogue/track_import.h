@@ -1,5 +1,7 @@
 #pragma once
-// Adding every track of the disc in the drive to the song list.
+// Adding every audio track of the disc in the drive to the song list.
+
+#include <vector>
 
 #include "catalogue/context.h"
 #include "catalogue/tape_totals.h"
@@ -17,8 +19,9 @@ class TrackImport {
     void Añadir_Click();
 
   private:
-    // Why the disc in the drive cannot be added whole (empty when it can).
-    QString refusal(int tracks);
+    // Why the disc in the drive cannot be added whole (empty when it can), given the
+    // numbers of its audio tracks.
+    QString refusal(const std::vector<int>& audio);
     Context c_;
     TapeTotals& totals_;
 };

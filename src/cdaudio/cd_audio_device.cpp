@@ -133,6 +133,11 @@ std::int32_t CdAudioDevice::trackPosition() const {
     return info == nullptr ? 0 : inTimeFormat(std::int64_t{info->firstSector} + PregapSectors);
 }
 
+bool CdAudioDevice::trackIsAudio() const {
+    const TrackInfo* info = selectedTrack();
+    return info != nullptr && info->audio;
+}
+
 void CdAudioDevice::open() {
     if (open_) return;
     open_ = true;

@@ -44,6 +44,7 @@ class CdAudioDevice : public CdDevice {
     int track() const override;
     std::int32_t trackLength() const override;
     std::int32_t trackPosition() const override;
+    bool trackIsAudio() const override;
 
     QString lastError() const override { return lastError_; }
     bool soundAvailable() const override { return player_->soundAvailable(); }

@@ -55,6 +55,9 @@ class CdDevice : public QObject {
     // Length and start of the selected track in the current time format.
     virtual std::int32_t trackLength() const = 0;
     virtual std::int32_t trackPosition() const = 0;
+    // Whether the selected track holds audio; a data track (of a mixed-mode or an
+    // enhanced CD) is counted in Tracks and in the disc's length, and is never played.
+    virtual bool trackIsAudio() const { return true; }
 
     virtual void setTimeFormat(int timeFormat) { timeFormat_ = timeFormat; }
     int timeFormat() const { return timeFormat_; }

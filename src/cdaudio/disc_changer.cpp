@@ -1,5 +1,7 @@
 #include "cdaudio/disc_changer.h"
 
+#include <algorithm>
+
 namespace cdaudio {
 
 int DiscChanger::add(std::unique_ptr<DiscSource> disc, Kind kind) {
@@ -28,6 +30,11 @@ void DiscChanger::eject() {
         return;
     }
     takeOut();
+}
+
+bool DiscChanger::hasLooseDiscs() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.kind == Kind::LooseDisc; });
 }
 
 }  // namespace cdaudio

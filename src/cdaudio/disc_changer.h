@@ -25,6 +25,10 @@ class DiscChanger : public QObject {
     DiscSource& disc(int index) const { return *slots_.at(static_cast<std::size_t>(index)).disc; }
     Kind kind(int index) const { return slots_.at(static_cast<std::size_t>(index)).kind; }
 
+    // Whether the user changes discs by hand, in the drive window: the changer holds a
+    // loose disc (an image, files, a demo disc), not only drives.
+    bool hasLooseDiscs() const;
+
     // Index of the disc in the drive, -1 when the drive is empty.
     int inDrive() const { return inDrive_; }
     DiscSource* current() const { return inDrive_ < 0 ? nullptr : &disc(inDrive_); }

@@ -48,6 +48,10 @@ class DiscSource {
                              QString* error) = 0;
     // Takes the disc out where the source itself can (a real drive's tray).
     virtual void eject() {}
+    // A real drive: it stays in the changer, its tray opens on eject and any disc can be
+    // put in it. Everything else (an image, a folder, a cue sheet, a playlist, a demo
+    // disc) is a loose disc that the user puts into the drive and takes out.
+    virtual bool isDrive() const { return false; }
     // Titles and performers where the medium carries them (tags, a cue sheet); none for
     // a plain CD.
     virtual DiscTexts texts() const { return {}; }

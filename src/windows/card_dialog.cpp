@@ -10,9 +10,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "card/card_painter.h"
+#include "windows/qt_seams.h"
 
 namespace windows {
 
@@ -55,7 +59,13 @@ CardDialog::CardDialog(const catalogue::ProgramState& state, Purpose purpose,
     buttons->addButton(QDialogButtonBox::Close)->setText(QStringLiteral("&Cerrar"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(picture_, 1);
+    // A card of several pages is taller than a screen: the preview scrolls.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("VistaCaratulaPaginas"));
+    scroll_->setWidget(picture_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(scroll_, 1);
     layout->addWidget(buttons);
 
     (purpose == Purpose::Print ? print_ : save_)->setDefault(true);
@@ -65,8 +75,11 @@ CardDialog::CardDialog(const catalogue::ProgramState& state, Purpose purpose,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     chooseFile_ = [this](const QString& suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Guardar carátula en PDF"),
-                                            suggested, QStringLiteral("PDF (*.pdf)"));
+        QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Guardar carátula en PDF"),
+                                         dialogStartPath(suggested), QStringLiteral("PDF (*.pdf)"));
+        rememberDialogPath(chosen);
+        return chosen;
     };
     setUpPrinter_ = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
@@ -83,11 +96,19 @@ card::CardLayout CardDialog::layout() const {
 }
 
 void CardDialog::refreshPreview() {
-    preview_ = card::cardImage(layout(), PreviewDotsPerInch);
+    const card::CardLayout laidOut = layout();
+    preview_ = card::cardImage(laidOut, PreviewDotsPerInch);
     QPixmap pixmap = QPixmap::fromImage(preview_);
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     picture_->setPixmap(pixmap);
-    picture_->setMinimumSize(pixmap.deviceIndependentSize().toSize());
+    const QSize size = pixmap.deviceIndependentSize().toSize();
+    picture_->setMinimumSize(size);
+    // The first page whole, and the width of the pages, without scrolling.
+    const int pages = std::max(1, laidOut.pages);
+    const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int frame = 2 * scroll_->frameWidth();
+    scroll_->setMinimumSize(size.width() + frame + (pages > 1 ? bar : 0),
+                            size.height() / pages + frame);
 }
 
 bool CardDialog::saveTo(const QString& fileName) {

@@ -10,6 +10,7 @@
 #include "card/card_layout.h"
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -55,6 +56,7 @@ class CardDialog : public QDialog {
     forms::MessageBoxes& boxes_;
     QLineEdit* title_;
     QLabel* picture_;
+    QScrollArea* scroll_ = nullptr;
     QPushButton* print_;
     QPushButton* save_;
     QImage preview_;

@@ -1,10 +1,12 @@
 #include "windows/drive_window.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,18 +18,33 @@ namespace windows {
 
 namespace {
 
+// What the disc gives as songs: its audio tracks and their length. Its data tracks are
+// only counted.
 struct DiscSummary {
-    int tracks = 0;
+    int audioTracks = 0;
+    int dataTracks = 0;
     std::int64_t sectors = 0;
 };
 
 DiscSummary summarize(cdaudio::DiscSource& disc) {
     DiscSummary summary;
     for (const cdaudio::TrackInfo& track : disc.tableOfContents()) {
-        ++summary.tracks;
+        if (!track.audio) {
+            ++summary.dataTracks;
+            continue;
+        }
+        ++summary.audioTracks;
         summary.sectors += track.sectorCount;
     }
     return summary;
+}
+
+QString tracksText(const DiscSummary& summary) {
+    QString audio = QString::number(summary.audioTracks);
+    if (summary.dataTracks == 0) return audio;
+    return summary.dataTracks == 1
+               ? QStringLiteral("%1 + 1 pista de datos").arg(audio)
+               : QStringLiteral("%1 + %2 pistas de datos").arg(audio).arg(summary.dataTracks);
 }
 
 // The album beside the source's own name, where the disc names one the name does not
@@ -118,9 +135,8 @@ void DriveWindow::fillList() {
     discs_->clear();
     for (int i = 0; i < changer_.count(); ++i) {
         const DiscSummary summary = summarize(changer_.disc(i));
-        auto* item = new QTreeWidgetItem(
-            discs_, {discName(changer_.disc(i)), QString::number(summary.tracks),
-                     durationText(summary.sectors)});
+        auto* item = new QTreeWidgetItem(discs_, {discName(changer_.disc(i)), tracksText(summary),
+                                                  durationText(summary.sectors)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         QFont font = item->font(0);
@@ -128,6 +144,7 @@ void DriveWindow::fillList() {
         for (int column = 0; column < 3; ++column) item->setFont(column, font);
     }
     fitListHeight();
+    fitListWidth();
     const int keep = selected >= 0 ? selected : changer_.inDrive();
     if (keep >= 0 && keep < discs_->topLevelItemCount()) {
         discs_->setCurrentItem(discs_->topLevelItem(keep));
@@ -144,6 +161,28 @@ void DriveWindow::fitListHeight() {
                                                      : discs_->fontMetrics().height() + 4;
     discs_->setMaximumHeight(discs_->header()->sizeHint().height() + lines * line +
                              2 * discs_->frameWidth());
+}
+
+// Wide enough for every disc's name and track count (in the bold of the disc in the
+// drive), up to half a screen's worth.
+void DriveWindow::fitListWidth() {
+    constexpr int Widest = 640;
+    constexpr int Columns = 3;
+    constexpr int CellMargin = 16;
+    QFont bold = discs_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int width = 2 * discs_->frameWidth() + discs_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < Columns; ++column) {
+        int widest = discs_->header()->sectionSizeHint(column);
+        for (int i = 0; i < discs_->topLevelItemCount(); ++i) {
+            widest =
+                std::max(widest, metrics.horizontalAdvance(discs_->topLevelItem(i)->text(column)) +
+                                     CellMargin);
+        }
+        width += widest;
+    }
+    discs_->setMinimumWidth(std::min(width, Widest));
 }
 
 void DriveWindow::refresh() {

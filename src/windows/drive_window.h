@@ -28,6 +28,7 @@ class DriveWindow : public QWidget {
   private:
     void fillList();
     void fitListHeight();
+    void fitListWidth();
     void refresh();
     void insertSelected();
     void takeOut();

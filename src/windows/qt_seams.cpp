@@ -1,10 +1,16 @@
 #include "windows/qt_seams.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTime>
+#include <QTranslator>
 
 namespace windows {
 
@@ -37,14 +43,60 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
     return forms::Answer::Ok;
 }
 
+namespace {
+// Dialogs run on the window's thread only; the folder is this run's, like the dialogs.
+QString& lastDialogFolder() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString dialogStartPath(const QString& suggested) {
+    if (QDir::isAbsolutePath(suggested)) return suggested;
+    // The last folder may have gone since; then the documents, then home.
+    QString folder = QDir::homePath();
+    for (const QString& candidate : {lastDialogFolder(), QStandardPaths::writableLocation(
+                                                             QStandardPaths::DocumentsLocation)}) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+            folder = candidate;
+            break;
+        }
+    }
+    return suggested.isEmpty() ? folder : QDir(folder).filePath(suggested);
+}
+
+void rememberDialogPath(const QString& chosen) {
+    if (!chosen.isEmpty()) lastDialogFolder() = QFileInfo(chosen).absolutePath();
+}
+
+void installSpanishQt() {
+    const QLocale system = QLocale::system();
+    const QLocale spanish =
+        system.language() == QLocale::Spanish ? system : QLocale(QLocale::Spanish, QLocale::Spain);
+    QLocale::setDefault(spanish);
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    // es_MX, then es: Qt ships one Spanish.
+    if (qt->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt);
+    } else {
+        delete qt;
+    }
+}
+
 QString QtFileDialogs::openFile(const QString& title, const QString& folder,
                                 const QString& filter) {
-    return QFileDialog::getOpenFileName(owner_, title, folder, filter);
+    QString chosen = QFileDialog::getOpenFileName(owner_, title, dialogStartPath(folder), filter);
+    rememberDialogPath(chosen);
+    return chosen;
 }
 
 QString QtFileDialogs::saveFile(const QString& title, const QString& suggested,
                                 const QString& filter) {
-    return QFileDialog::getSaveFileName(owner_, title, suggested, filter);
+    QString chosen =
+        QFileDialog::getSaveFileName(owner_, title, dialogStartPath(suggested), filter);
+    rememberDialogPath(chosen);
+    return chosen;
 }
 
 double SystemTimeOfDay::now() const {

@@ -20,6 +20,17 @@ class QtMessageBoxes : public forms::MessageBoxes {
 };
 
 // The desktop's file choosers, over one window.
+// Where Qt's file choosers start: a path they are given as it is; a bare file name (or
+// nothing) in the folder last chosen in this run, at first the user's documents folder,
+// never the working folder the program happened to start in.
+QString dialogStartPath(const QString& suggested);
+// Remembers the folder of a chosen file for the next chooser.
+void rememberDialogPath(const QString& chosen);
+// Qt's own texts (the file, print and message dialogs) in Spanish, as every text of the
+// program: in the user's Spanish where that is the locale, else in Spain's. Dates and
+// numbers in the dialogs follow. Call once, after the application exists.
+void installSpanishQt();
+
 class QtFileDialogs : public forms::FileDialogs {
   public:
     explicit QtFileDialogs(QWidget* owner) : owner_(owner) {}

@@ -172,3 +172,26 @@ TEST_F(CdioImageTest, UnopenablePathsNameThePath) {
 
 }  // namespace
 }  // namespace cdaudio
+
+namespace cdaudio {
+namespace {
+
+// An enhanced CD as a drive reports it: the last audio track runs up to the data track
+// of the second session, over the gap between the sessions.
+TEST(SessionGap, TheLastAudioTrackEndsBeforeTheSecondSession) {
+    const std::vector<TrackInfo> toc = {
+        {0, 15000, true}, {15000, 20000 + SessionGapSectors, true}, {46400, 30000, false}};
+    const std::vector<TrackInfo> mended = withoutSessionGap(toc, 46400);
+    ASSERT_EQ(mended.size(), 3u);
+    EXPECT_EQ(mended[0].sectorCount, 15000);
+    EXPECT_EQ(mended[1].sectorCount, 20000);
+    EXPECT_EQ(mended[2].sectorCount, 30000);
+    // One session, or a data track that does not start it: nothing to mend.
+    for (const std::int32_t session : {0, 15000}) {
+        const std::vector<TrackInfo> same = withoutSessionGap(toc, session);
+        EXPECT_EQ(same[1].sectorCount, 20000 + SessionGapSectors) << session;
+    }
+}
+
+}  // namespace
+}  // namespace cdaudio

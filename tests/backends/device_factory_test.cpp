@@ -177,11 +177,13 @@ TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
     none.device->setCommand(Command::Open);
     EXPECT_EQ(none.device->tracks(), 0);
     ASSERT_EQ(none.notices.size(), 1);
-    EXPECT_TRUE(none.notices.first().contains("--drive IMAGEN.cue"));
-    EXPECT_TRUE(none.notices.first().contains("--demo"));
+    // Addressed as tú, as every other text.
+    for (const char* hint : {"usa --drive CARPETA", "--drive IMAGEN.cue", "--demo"})
+        EXPECT_TRUE(none.notices.first().contains(hint)) << hint;
     ASSERT_EQ(none.windowNotices.size(), 1);
-    for (const char* hint : {"unidad de CD", "--drive IMAGEN.cue", "--demo"})
-        EXPECT_TRUE(none.windowNotices.first().contains(hint)) << hint;
+    for (const char* hint : {"unidad de CD", "--drive CARPETA", "carpeta de archivos de sonido",
+                             "--drive IMAGEN.cue", "--demo"})
+        EXPECT_TRUE(none.windowNotices.first().contains(QString::fromUtf8(hint))) << hint;
 
     hasDefaultDrive = true;
     DeviceSetup drive = createDevice(runWith(false), hooks);

@@ -395,3 +395,44 @@ TEST_F(FileDiscTest, WavTagsAreReadFromTheInfoChunk) {
 
 }  // namespace
 }  // namespace cdaudio
+
+namespace cdaudio {
+namespace {
+
+// An enhanced CD's rip: the audio in a FLAC and the data track as an ISO image of
+// 2048-byte sectors in a file of its own. The data track keeps its length in sectors and
+// reads as silence; a sheet that shares such a file with another track is refused.
+TEST(FileDiscDataTrack, ADataTrackOfSmallerSectorsInItsOwnFileIsSilence) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeSound(dir.filePath(QStringLiteral("audio.flac")),
+                           SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+                           testSamples(30 * Sector, 2, 1)));
+    ASSERT_TRUE(testing::writeBytes(dir.filePath(QStringLiteral("datos.iso")),
+                                    QByteArray(12 * 2048, '\x7F')));
+    const QString sheet = dir.filePath(QStringLiteral("extra.cue"));
+    ASSERT_TRUE(writeText(sheet,
+                          "FILE \"audio.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                          "FILE \"datos.iso\" BINARY\n  TRACK 02 MODE1/2048\n"
+                          "    INDEX 01 00:00:00\n"));
+    auto disc = open(sheet);
+    ASSERT_NE(disc, nullptr);
+    const std::vector<TrackInfo> toc = disc->tableOfContents();
+    ASSERT_EQ(toc.size(), 2u);
+    EXPECT_TRUE(toc[0].audio);
+    EXPECT_EQ(toc[0].sectorCount, 30);
+    EXPECT_FALSE(toc[1].audio);
+    EXPECT_EQ(toc[1].sectorCount, 12);
+    Samples out(std::size_t(12) * Sector * 2, 1);
+    QString error;
+    ASSERT_TRUE(disc->readSectors(30, 12, out.data(), &error)) << error.toStdString();
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t v) { return v == 0; }));
+
+    ASSERT_TRUE(writeText(sheet,
+                          "FILE \"datos.iso\" BINARY\n  TRACK 01 MODE1/2048\n"
+                          "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:00:05\n"));
+    EXPECT_EQ(openFileDisc(sheet, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("es de datos"))) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace cdaudio

@@ -55,7 +55,9 @@ TEST_P(CardCrowdTest, NothingClippedNothingOverlapping) {
     }
     EXPECT_EQ(keys, songs);
     for (std::size_t i = 0; i < l.texts.size(); ++i) {
+        EXPECT_LT(l.texts[i].page, l.pages);
         for (std::size_t j = i + 1; j < l.texts.size(); ++j) {
+            if (l.texts[i].page != l.texts[j].page) continue;
             const QRectF overlap = l.texts[i].rect.intersected(l.texts[j].rect);
             EXPECT_TRUE(overlap.width() < 1e-6 || overlap.height() < 1e-6)
                 << l.texts[i].text.toStdString() << " / " << l.texts[j].text.toStdString();
@@ -103,6 +105,41 @@ TEST(CardLayoutTest, FewSongsOneColumnLongTitlesShortened) {
     EXPECT_EQ(front.panel, card::Panel::Front);
     EXPECT_TRUE(front.text.endsWith(QChar(0x2026)));
     EXPECT_TRUE(longTitle.startsWith(front.text.chopped(1)));
+}
+
+// Of every title at least its first 14 characters show, or all of it; the front's
+// height is used before the type shrinks; past the smallest type, a second card page.
+TEST(CardLayoutTest, EveryTitleKeepsFourteenCharactersAtAnyLength) {
+    struct Case {
+        int sideA;
+        int sideB;
+        int titleLength;
+        int pages;
+    };
+    const Case cases[] = {{5, 5, 60, 1},   {30, 30, 30, 1}, {40, 38, 45, 1},
+                          {40, 40, 45, 1}, {60, 60, 45, 2}, {150, 150, 20, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sideA + c.sideB);
+        const card::CardLayout l =
+            layoutOf(cardsupport::distinctTitlesPlan(c.sideA, c.sideB, c.titleLength),
+                     QStringLiteral("Cinta"));
+        EXPECT_EQ(l.pages, c.pages);
+        EXPECT_GE(l.songPointSize, 4.5);
+        int titles = 0;
+        double lowest = 0.0;
+        for (const card::CardText& t : l.texts) {
+            if (t.panel != card::Panel::Front || !t.text.startsWith(QStringLiteral("Tema ")))
+                continue;
+            ++titles;
+            EXPECT_GE(t.text.size(), std::min(15, c.titleLength)) << t.text.toStdString();
+            if (t.page == l.pages - 1) lowest = std::max(lowest, t.rect.bottom());
+        }
+        EXPECT_EQ(titles, c.sideA + c.sideB);
+        // A card of one page fills the front: no more than two lines of it stay empty.
+        if (l.pages == 1 && l.columns.size() > 1) {
+            EXPECT_GT(lowest, l.front.bottom() - 6.0 - 3 * l.songPointSize * 1.15);
+        }
+    }
 }
 
 }  // namespace

@@ -126,6 +126,28 @@ TEST_F(CardPdfTest, PrinterGetsTheSameCard) {
                            QStringLiteral("Cara B: 2 canciones, total 05 : 39, libre 17 : 21")}));
 }
 
+// 40 and 38 songs of long titles: at least the first 14 characters of every title read
+// back from the PDF.
+TEST_F(CardPdfTest, EveryLongTitleReadsBackWithItsFirstFourteenCharacters) {
+    const catalogue::ProgramState state = cardsupport::distinctTitlesPlan(40, 38, 45);
+    const card::CardContent content = card::cardContent(state, QStringLiteral("Setenta y ocho"));
+    const card::CardLayout l = card::layOutCard(content);
+    EXPECT_EQ(l.pages, 1);
+    ASSERT_TRUE(card::writeCardPdf(l, path(QStringLiteral("long.pdf"))));
+    const QString text =
+        run(QStringLiteral("pdftotext"), {path(QStringLiteral("long.pdf")), QStringLiteral("-")})
+            .simplified();
+    int found = 0;
+    for (const card::CardSide* side : {&content.sideA, &content.sideB}) {
+        for (const card::CardSong& song : side->songs) {
+            const QString start = song.title.left(card::MinimumTitleCharacters).simplified();
+            EXPECT_TRUE(text.contains(start)) << start.toStdString();
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 78);
+}
+
 // The rendered card goes into the build tree for a look: 30 songs a side.
 TEST(CardImageTest, RenderedCardIsSavedForALook) {
     const card::CardLayout l = card::layOutCard(card::cardContent(
@@ -140,6 +162,11 @@ TEST(CardImageTest, RenderedCardIsSavedForALook) {
     const card::CardLayout known = card::layOutCard(card::cardContent(
         cardsupport::knownPlan(), card::defaultCardTitle(cardsupport::knownPlan())));
     EXPECT_TRUE(card::cardImage(known, 300).save(shots + QStringLiteral("card-known.png")));
+    // 40 songs a side of long titles, the README's picture.
+    const card::CardLayout forty = card::layOutCard(card::cardContent(
+        cardsupport::distinctTitlesPlan(40, 40, 45), QStringLiteral("Ochenta canciones")));
+    EXPECT_EQ(forty.pages, 1);
+    EXPECT_TRUE(card::cardImage(forty, 300).save(shots + QStringLiteral("card-40-a-side.png")));
 }
 
 }  // namespace

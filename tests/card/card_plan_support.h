@@ -71,4 +71,20 @@ inline catalogue::ProgramState crowdedPlan(int sideA, int sideB, int titleLength
     return plannedState(songs, sideA, 2700);
 }
 
+// Songs a side whose titles differ in their first characters ("Tema 007: ..."), padded
+// to titleLength: every title's beginning can be looked for on the card. 40 a side fit
+// a C90.
+inline catalogue::ProgramState distinctTitlesPlan(int sideA, int sideB, int titleLength) {
+    std::vector<PlannedSong> songs;
+    for (int k = 1; k <= sideA + sideB; ++k) {
+        QString title = QStringLiteral("Tema %1: ").arg(k, 3, 10, QLatin1Char('0'));
+        const QString words[] = {QStringLiteral("noche "), QStringLiteral("lejana "),
+                                 QStringLiteral("de verano ")};
+        for (int w = k; title.size() < titleLength; ++w) title += words[w % 3];
+        songs.push_back({1 + (k - 1) / 15, (k - 1) % 15 + 1, 45 + (k - 1) % 20,
+                         title.left(titleLength).trimmed(), QString()});
+    }
+    return plannedState(songs, sideA, 2700);
+}
+
 }  // namespace cardsupport

@@ -68,3 +68,19 @@ TEST_F(Changer, EjectTakesALooseDiscOutAndOpensADrivesTray) {
 }
 
 }  // namespace
+
+namespace {
+
+// Discs changed by hand need the drive window; a real drive alone takes its discs itself.
+TEST(ChangerKinds, OnlyLooseDiscsAreChangedByHand) {
+    cdaudio_test::ensureCoreApplication();
+    cdaudio::DiscChanger drives;
+    int ejects = 0;
+    drives.add(std::make_unique<CountingDrive>(&ejects), cdaudio::DiscChanger::Kind::Drive);
+    EXPECT_FALSE(drives.hasLooseDiscs());
+    drives.add(cdaudio_test::sampleDisc());
+    EXPECT_TRUE(drives.hasLooseDiscs());
+    EXPECT_FALSE(cdaudio::DiscChanger().hasLooseDiscs());
+}
+
+}  // namespace

@@ -48,8 +48,10 @@ TEST_F(DriveWindowTest, ListsEveryDiscWithItsTracksAndTime) {
     EXPECT_EQ(window.windowTitle(), "Unidad de CD");
     auto* list = find<QTreeWidget>("Discos");
     ASSERT_EQ(list->topLevelItemCount(), 2);
-    // 15449 + 1000 + 751 + 300 sectors are 233.3 s; 9000 + 12345 sectors are 284.6 s.
-    const QStringList first{"Disco de prueba", "4", "3:53"};
+    // The sample disc's last track (300 sectors) is data: counted apart, and out of the
+    // time, which is its songs'. 15449 + 1000 + 751 sectors are 229.3 s; 9000 + 12345
+    // sectors are 284.6 s.
+    const QStringList first{"Disco de prueba", "3 + 1 pista de datos", "3:49"};
     const QStringList second{"Otro disco", "2", "4:44"};
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(list->topLevelItem(0)->text(column), first[column]);

@@ -25,6 +25,7 @@ struct FakeTrack {
     int minutes = 0;
     int seconds = 0;
     int frames = 0;
+    bool audio = true;
 };
 
 struct FakeDisc {
@@ -55,6 +56,7 @@ class FakeCdDevice : public cdaudio::CdDevice {
     int track() const override { return track_; }
     std::int32_t trackLength() const override;
     std::int32_t trackPosition() const override;
+    bool trackIsAudio() const override { return selected() == nullptr || selected()->audio; }
     QString lastError() const override { return lastError_; }
     cdaudio::DiscTexts texts() const override {
         return disc_ ? disc_->texts : cdaudio::DiscTexts{};

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "card/card_layout.h"
+#include "card/card_plan_support.h"
+#include "doubles/scripted_message_boxes.h"
 #include "support/main_window_harness.h"
 #include "windows/card_dialog.h"
 #include "windows/plan_grid.h"
@@ -176,6 +181,30 @@ TEST_F(CardTest, AFileThatCannotBeWrittenIsTold) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(h.boxes.texts().size(), 1);
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// A card longer than one page: the preview shows every page, the first one whole, and
+// scrolls to the rest.
+TEST(CardPagesTest, APreviewOfTwoPagesScrolls) {
+    doubles::ScriptedMessageBoxes boxes;
+    const catalogue::ProgramState state = cardsupport::distinctTitlesPlan(60, 60, 45);
+    CardDialog dialog(state, CardDialog::Purpose::SavePdf, boxes);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const card::CardLayout l =
+        card::layOutCard(card::cardContent(state, dialog.titleEdit().text()));
+    ASSERT_EQ(l.pages, 2);
+    EXPECT_GT(dialog.previewImage().height(), 2 * dialog.previewImage().width() * 3 / 4);
+    auto* pages = dialog.findChild<QScrollArea*>(QStringLiteral("VistaCaratulaPaginas"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_GE(pages->viewport()->height() + 2, dialog.previewImage().height() / 2);
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    dialog.grab().save(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/screenshots/card-two-pages.png"));
 }
 
 }  // namespace
