@@ -3,6 +3,7 @@
 // day and yielding to pending events. Real implementations live in windows/, doubles in tests/.
 
 #include <QString>
+#include <QStringList>
 
 namespace forms {
 
@@ -43,6 +44,14 @@ class FileDialogs {
     // suggested: the folder and name offered first.
     virtual QString saveFile(const QString& title, const QString& suggested,
                              const QString& filter) = 0;
+};
+
+// A choice of one among a few lines, such as the last lists of several windows. Returns
+// the index of the line chosen, -1 when the user cancels.
+class Chooser {
+  public:
+    virtual ~Chooser() = default;
+    virtual int choose(const QString& title, const QString& text, const QStringList& lines) = 0;
 };
 
 class TimeOfDay {

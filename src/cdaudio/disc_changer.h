@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdaudio/cd_device.h"
 #include "cdaudio/disc_source.h"
 
 namespace cdaudio {
@@ -24,6 +25,10 @@ class DiscChanger : public QObject {
     int count() const { return static_cast<int>(slots_.size()); }
     DiscSource& disc(int index) const { return *slots_.at(static_cast<std::size_t>(index)).disc; }
     Kind kind(int index) const { return slots_.at(static_cast<std::size_t>(index)).kind; }
+
+    // Whether a disc of this fingerprint can go into the drive: one of the loose discs has
+    // it, or a real drive (which takes any disc) is among the changer's.
+    Insertable canInsert(std::int32_t fingerprint) const;
 
     // Index of the disc in the drive, -1 when the drive is empty.
     int inDrive() const { return inDrive_; }

@@ -18,6 +18,8 @@
 
 #include "base/control_switch.h"
 #include "doubles/scripted_file_dialogs.h"
+#include "full_disk_support.h"
+#include "list_window_support.h"
 #include "lists/list_capture.h"
 #include "lists/list_keeper.h"
 #include "plan/calculation_run.h"
@@ -28,87 +30,8 @@
 namespace {
 
 using doubles::FakeDisc;
-using support::MainWindowHarness;
-
-const std::vector<FakeDisc> Discs = {FakeDisc::fromSeconds({610, 455, 380, 722}),
-                                     FakeDisc::fromSeconds({540, 300, 815})};
-
-// A window whose lists live in a folder of the test's own.
-struct ListWindow : MainWindowHarness {
-    explicit ListWindow(const QString& folder) {
-        keeper().setFolder(folder);
-        keeper().setDialogs(dialogs);
-    }
-    lists::ListKeeper& keeper() { return *window->subsystems().lists; }
-    lists::SavedList captured() { return lists::captureList(window->context()); }
-    QStringList lines() {
-        QStringList all;
-        for (int i = 0; i < form().Lista->listCount(); ++i) all << form().Lista->line(i);
-        return all;
-    }
-    QStringList summary() {
-        return {form().Label2->caption(), form().Label5->caption(), form().Label9->caption()};
-    }
-    QStringList gridTexts() {
-        QStringList all;
-        for (int r = 0; r < grid().rowCount(); ++r)
-            for (int col = 0; col < grid().columnCount(); ++col) all << grid().item(r, col)->text();
-        return all;
-    }
-    windows::PlanGrid& grid() { return window->grid(); }
-
-    // The user's list: two discs, one song deleted, one trimmed, a 90-minute tape, a
-    // silence of 4 s, a limit of 20 s, and a calculated plan.
-    void makeList() {
-        for (const FakeDisc& disc : Discs) {
-            cd.insert(disc);
-            widget<QPushButton>("Añadir").click();
-        }
-        auto& lista = widget<QListWidget>("Lista");
-        lista.setCurrentRow(2);
-        widget<QPushButton>("Borrar").click();
-        lista.setCurrentRow(0);
-        lista.item(0)->setSelected(true);
-        widget<QPushButton>("Recortar").click();
-        widget<QLineEdit>("Text2").setText(QStringLiteral("12"));
-        boxes.answer(forms::Answer::Yes);
-        widget<QPushButton>("Aceptar").click();
-        widget<QRadioButton>("Option3").click();
-        widget<QRadioButton>("Option6").click();
-        form().Segundo->setEnabled(true);
-        widget<QLineEdit>("Segundo").setText(QStringLiteral("4"));
-        widget<QCheckBox>("Check1").click();
-        widget<QLineEdit>("Text1").setText(QStringLiteral("20"));
-        widget<QPushButton>("Go").click();
-        settle();
-    }
-
-    // A whole recording: every prompt is answered by putting in the disc of the song the
-    // plan is at, as the user would.
-    void recordAll() {
-        boxes.everyBox([this](const doubles::ShownBox&) {
-            const catalogue::ProgramState& s = state();
-            const int at = s.CancionActual == 0 ? 1 : s.CancionActual;
-            if (at > s.NumCanciones) return;  // the recording's end
-            cd.insert(Discs.at(static_cast<std::size_t>(s.Canciones(s.Orden(at)).NumCd - 1)));
-        });
-        cd.takeOut();
-        cd.press(cdaudio::Button::Play);
-        settle();
-        for (int i = 0; i < 20 && state().EnMarcha; ++i) {
-            cd.finishPlay();
-            settle();
-            // The silence between two songs ends at once.
-            if (form().Timer2->enabled()) {
-                window->subsystems().sequencer->Timer2_Timer();
-                settle();
-            }
-        }
-        boxes.everyBox({});
-    }
-
-    doubles::ScriptedFileDialogs dialogs;
-};
+using support::Discs;
+using support::ListWindow;
 
 class Lists : public ::testing::Test {
   protected:
@@ -346,6 +269,51 @@ TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
     w.widget<QPushButton>("B_todas").click();
     EXPECT_TRUE(readBack()->songs.empty());
     EXPECT_FALSE(readBack()->plan.has_value());
+}
+
+// The disk fills while the user works: one "Aviso" with the reason, the list saved
+// before kept whole through the changes after, which say nothing more, and the first
+// change once there is space saves the list the window shows, silently.
+void savesOnAFullDisk(support::FullDisk::Way way) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString skip;
+    const auto disk = support::FullDisk::make(way, folder.path(), &skip);
+    if (!disk) GTEST_SKIP() << skip.toStdString();
+    ListWindow w(folder.path());
+    w.cd.insert(Discs[0]);
+    w.widget<QPushButton>("Añadir").click();
+    const lists::SavedList saved = w.captured();
+    auto onDisk = [&] { return lists::readListFile(w.keeper().lastListPath()).list; };
+    ASSERT_TRUE(onDisk() == saved);
+
+    disk->fill();
+    w.cd.insert(Discs[1]);
+    w.widget<QPushButton>("Añadir").click();
+    w.widget<QRadioButton>("Option3").click();
+    w.widget<QListWidget>("Lista").setCurrentRow(0);
+    w.widget<QPushButton>("Borrar").click();
+    const std::optional<lists::SavedList> kept = onDisk();
+    disk->free();
+    EXPECT_TRUE(kept == saved);
+    ASSERT_EQ(w.boxes.shown.size(), 1U) << w.boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.boxes.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(w.boxes.shown[0].style, forms::Style::Exclamation);
+    EXPECT_TRUE(w.boxes.shown[0].text.contains(disk->reason() + QLatin1Char('.')))
+        << w.boxes.shown[0].text.toStdString();
+
+    w.widget<QRadioButton>("Option4").click();
+    EXPECT_TRUE(onDisk() == w.captured());
+    EXPECT_EQ(onDisk()->songs.size(), 6U);
+    EXPECT_EQ(w.boxes.shown.size(), 1U);
+}
+
+TEST(ListsFullDisk, OnATmpfsThatFills) {
+    savesOnAFullDisk(support::FullDisk::Way::Tmpfs);
+}
+
+TEST(ListsFullDisk, PastTheFileSizeLimit) {
+    savesOnAFullDisk(support::FullDisk::Way::SizeLimit);
 }
 
 }  // namespace
