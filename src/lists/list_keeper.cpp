@@ -108,6 +108,7 @@ void ListKeeper::releaseSlot() {
 }
 
 void ListKeeper::listChanged() {
+    if (restoring_) return;
     const SavedList list = captureList(c_);
     if (!listFault(list).isEmpty()) return;
     const QByteArray bytes = writeList(list);
@@ -250,7 +251,11 @@ bool ListKeeper::bringBack(const SavedList& list) {
                                      "¿Continuar?"),
                       forms::Style::YesNo, Notice) != forms::Answer::Yes)
         return false;
+    // The controls the restore sets report changes of their own: the list is written
+    // once it is whole, to the file it is to go to.
+    restoring_ = true;
     restore_.apply(list);
+    restoring_ = false;
     return true;
 }
 

@@ -98,6 +98,7 @@ class ListKeeper {
     int slot_ = -1;        // the slot whose lock this window holds, -1 before its first write
     std::unique_ptr<QLockFile> lock_;
     bool toldFailure_ = false;
+    bool restoring_ = false;
 };
 
 }  // namespace lists
