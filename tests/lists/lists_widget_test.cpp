@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "base/control_switch.h"
 #include "doubles/scripted_file_dialogs.h"
@@ -78,6 +79,48 @@ TEST_F(Lists, TheLastListComesBackAfterACloseAndRecordsTheSameTape) {
 
     after.recordAll();
     EXPECT_EQ(after.cd.plays, plays);
+}
+
+// A run whose changer does not hold one of the list's CDs: the recovery says so at
+// once, and the recording, when it comes to that CD, ends at its prompt.
+TEST_F(Lists, ACdThisRunCannotHoldIsToldAtRecoveryAndEndsTheRecordingAtItsPrompt) {
+    {
+        ListWindow before(folder.path());
+        before.makeList();
+    }
+    ListWindow after(folder.path());
+    after.cd.changerDiscs = std::vector<FakeDisc>{Discs[0]};
+    after.show();
+    QTest::keyClick(after.window.get(), Qt::Key_R, Qt::ControlModifier);
+    const doubles::ShownBox told{
+        QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:\n\nCd "
+                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que abras "
+                       "Grabeta con ellos."),
+        forms::Style::Exclamation, QStringLiteral("Aviso")};
+    EXPECT_EQ(after.boxes.shown, std::vector<doubles::ShownBox>{told});
+    ASSERT_TRUE(after.cd.playEnabled());
+    after.screenshot(QStringLiteral("lists-missing-disc"));
+
+    after.boxes.shown.clear();
+    after.boxes.everyBox([&](const doubles::ShownBox&) { after.cd.insert(Discs[0]); });
+    after.cd.insert(Discs[0]);
+    after.cd.press(cdaudio::Button::Play);
+    for (int i = 0; i < 20 && after.state().EnMarcha; ++i) {
+        after.cd.finishPlay();
+        after.settle();
+        if (after.form().Timer2->enabled()) {
+            after.window->subsystems().sequencer->Timer2_Timer();
+            after.settle();
+        }
+    }
+    ASSERT_FALSE(after.boxes.shown.empty());
+    EXPECT_EQ(after.boxes.shown.back().style, forms::Style::OkStop);
+    EXPECT_TRUE(after.boxes.shown.back().text.startsWith(QStringLiteral("El Cd Nº 2 no está")));
+    for (const doubles::ShownBox& box : after.boxes.shown)
+        EXPECT_NE(box.text, QStringLiteral("La grabación ha terminado."));
+    EXPECT_FALSE(after.state().EnMarcha);
+    EXPECT_TRUE(after.form().Añadir->enabled());
+    EXPECT_TRUE(after.cd.playEnabled());
 }
 
 TEST_F(Lists, APlanWhoseInputsDifferInTheWindowIsNotBroughtBack) {
