@@ -16,8 +16,6 @@ QString folderOf(const QString& path) {
 // What the two directions share; empty for a number they read differently.
 QString commonTrouble(int errorNumber, const QString& path) {
     switch (errorNumber) {
-        case EISDIR:
-            return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
         case EIO:
             return QStringLiteral("el disco ha fallado al leer o escribir");
         case ENAMETOOLONG:
@@ -47,6 +45,8 @@ int errorOf(int errorNumber, QFileDevice::FileError kind) {
 QString writeTrouble(int errorNumber, const QString& path) {
     if (QString common = commonTrouble(errorNumber, path); !common.isEmpty()) return common;
     switch (errorNumber) {
+        case EISDIR:
+            return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
         case ENOSPC:
         case EDQUOT:
             return QStringLiteral("el disco está lleno");
@@ -72,6 +72,8 @@ QString readTrouble(int errorNumber, const QString& path) {
     switch (errorNumber) {
         case ENOENT:
             return QStringLiteral("el archivo ya no existe");
+        case EISDIR:
+            return QStringLiteral("es una carpeta, no un archivo");
         case EACCES:
         case EPERM:
             return QStringLiteral("no tienes permiso para leer el archivo");
@@ -81,17 +83,22 @@ QString readTrouble(int errorNumber, const QString& path) {
     }
 }
 
-QString writeWhole(const QString& path, const QByteArray& bytes) {
+QString makeFolder(const QString& folder) {
+    errno = 0;
+    if (QDir().mkpath(folder)) return {};
+    const int error = errno;
+    if (QFileInfo(folder).exists())
+        return QStringLiteral("un archivo ocupa el lugar de la carpeta %1")
+            .arg(QDir::toNativeSeparators(folder));
+    return writeTrouble(error == 0 ? EACCES : error, QDir(folder).filePath(QStringLiteral("x")));
+}
+
+QString writeWhole(const QString& path, const QByteArray& bytes, MissingFolder missing) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    errno = 0;
-    if (!QDir().mkpath(folder)) {
-        const int error = errno;
-        if (QFileInfo(folder).exists())
-            return QStringLiteral("un archivo ocupa el lugar de la carpeta %1")
-                .arg(QDir::toNativeSeparators(folder));
-        return writeTrouble(error == 0 ? EACCES : error, path);
-    }
+    if (missing == MissingFolder::Refuse && !QFileInfo(folder).isDir())
+        return writeTrouble(QFileInfo(folder).exists() ? ENOTDIR : ENOENT, path);
+    if (QString why = makeFolder(folder); !why.isEmpty()) return why;
     // Refused by the save file before any call that would leave an error number.
     if (info.isDir()) return writeTrouble(EISDIR, path);
     if (info.exists() && !info.isWritable())

@@ -21,8 +21,9 @@ inline constexpr double PageOffsetMillimetres = 15.0;
 // device's pixels per point.
 void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint);
 
-// An A4 page with the card at its true size. False when the file cannot be written.
-bool writeCardPdf(const CardLayout& layout, const QString& fileName);
+// An A4 page with the card at its true size, written whole or not at all. Returns why
+// the file could not be written, in Spanish; empty on success.
+QString writeCardPdf(const CardLayout& layout, const QString& fileName);
 
 // The printer's paper with the card at its true size; the printer has been set up by
 // its dialog. False when the printer cannot start.

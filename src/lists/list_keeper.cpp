@@ -89,17 +89,23 @@ QString ListKeeper::lastListPath() const {
     return lastListFile(folder_, std::max(slot_, 0));
 }
 
-bool ListKeeper::claimSlot() {
-    if (!QDir().mkpath(folder_)) return false;
+QString ListKeeper::claimSlot() {
+    if (QString why = files::makeFolder(folder_); !why.isEmpty()) return why;
     for (int slot = 0; slot < Slots; ++slot) {
         auto lock = std::make_unique<QLockFile>(lockPath(lastListFile(folder_, slot)));
+        errno = 0;
         if (lock->tryLock(0)) {
             lock_ = std::move(lock);
             slot_ = slot;
-            return true;
+            return {};
+        }
+        // Held by a running window: the next slot. Anything else is the folder's fault.
+        if (lock->error() != QLockFile::LockFailedError) {
+            const int error = errno;
+            return files::writeTrouble(error == 0 ? EACCES : error, lastListFile(folder_, slot));
         }
     }
-    return false;
+    return QStringLiteral("hay demasiadas ventanas de Grabeta abiertas");
 }
 
 void ListKeeper::releaseSlot() {
@@ -113,14 +119,8 @@ void ListKeeper::listChanged() {
     if (!listFault(list).isEmpty()) return;
     const QByteArray bytes = writeList(list);
     if (bytes == written_) return;
-    QString why;
-    if (slot_ < 0 && !claimSlot())
-        why = QStringLiteral(
-                  "hay demasiadas ventanas de Grabeta abiertas o la carpeta %1 no se "
-                  "puede escribir")
-                  .arg(QDir::toNativeSeparators(folder_));
-    else
-        why = writeWhole(lastListPath(), bytes);
+    QString why = slot_ < 0 ? claimSlot() : QString();
+    if (why.isEmpty()) why = writeWhole(lastListPath(), bytes);
     if (why.isEmpty()) {
         written_ = bytes;
         toldFailure_ = false;

@@ -80,8 +80,9 @@ class ListKeeper {
     void tellMissingDiscs(const SavedList& list);
     // The line the chooser shows for a window's last list.
     QString describe(const Found& found) const;
-    // Takes the lock of the first slot that no running window holds; false when none.
-    bool claimSlot();
+    // Takes the lock of the first slot that no running window holds; returns why it
+    // could not, empty when it did.
+    QString claimSlot();
     // Makes a recovered window's file this window's own when no running window holds it,
     // so that the window goes on with it instead of writing over another list.
     void adopt(const Found& found);

@@ -14,9 +14,9 @@
 #include <functional>
 #include <thread>
 
-#include "full_disk_support.h"
 #include "lists/list_format.h"
 #include "lists/list_keeper.h"
+#include "support/full_disk.h"
 
 namespace {
 

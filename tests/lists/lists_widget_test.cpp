@@ -15,17 +15,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 #include "base/control_switch.h"
 #include "doubles/scripted_file_dialogs.h"
-#include "full_disk_support.h"
 #include "list_window_support.h"
 #include "lists/list_capture.h"
 #include "lists/list_keeper.h"
 #include "plan/calculation_run.h"
 #include "recording/recording_sequencer.h"
+#include "support/full_disk.h"
 #include "support/main_window_harness.h"
+#include "support/spanish_only.h"
 #include "windows/plan_grid.h"
 
 namespace {
@@ -357,6 +359,112 @@ TEST(ListsFullDisk, OnATmpfsThatFills) {
 
 TEST(ListsFullDisk, PastTheFileSizeLimit) {
     savesOnAFullDisk(support::FullDisk::Way::SizeLimit);
+}
+
+// Every file error the lists can meet is told in words of ours, none of the libraries'.
+TEST(ListsFileErrors, AreToldInSpanish) {
+    struct Case {
+        const char* what;
+        // Sets the folder up for the window's list (the last list's folder) and returns
+        // what the box is to say.
+        std::function<QString(const QString& dir, QString& folder)> setUp;
+        std::function<void(ListWindow& w, const QString& dir)> act;
+    };
+    const auto addSongs = [](ListWindow& w, const QString&) {
+        w.cd.insert(Discs[0]);
+        w.widget<QPushButton>("Añadir").click();
+    };
+    std::unique_ptr<support::UnwritableFolder> unwritable;
+    std::unique_ptr<support::FullDisk> full;
+    const Case cases[] = {
+        {"the last list where a folder of that name is",
+         [](const QString& dir, QString& folder) {
+             folder = dir;
+             QDir(dir).mkdir(QStringLiteral("ultima-lista.json"));
+             return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
+         },
+         addSongs},
+        {"the last list in a folder whose place a file takes",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("datos"));
+             QFile file(folder);
+             (void)file.open(QIODevice::WriteOnly);
+             return QStringLiteral("un archivo ocupa el lugar de la carpeta ") +
+                    QDir::toNativeSeparators(folder);
+         },
+         addSongs},
+        {"the last list in a folder that cannot be written",
+         [&](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("cerrada"));
+             unwritable = std::make_unique<support::UnwritableFolder>(folder);
+             return unwritable->skip().isEmpty() ? unwritable->reason() : QString();
+         },
+         addSongs},
+        {"the last list on a full disk",
+         [&](const QString& dir, QString& folder) {
+             folder = dir;
+             QString skip;
+             full = support::FullDisk::make(support::FullDisk::Way::SizeLimit, dir, &skip);
+             return full->reason();
+         },
+         [&](ListWindow& w, const QString& dir) {
+             full->fill();
+             addSongs(w, dir);
+             full->free();
+         }},
+        {"a named list where a folder of that name is",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             QDir(dir).mkdir(QStringLiteral("cinta.json"));
+             return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
+         },
+         [&](ListWindow& w, const QString& dir) {
+             addSongs(w, dir);
+             w.dialogs.answer(QDir(dir).filePath(QStringLiteral("cinta.json")));
+             w.keeper().GuardarComo_Click();
+         }},
+        {"a folder opened as a list",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             return QStringLiteral("No se puede abrir esta lista: es una carpeta, no un archivo.");
+         },
+         [](ListWindow& w, const QString& dir) {
+             w.dialogs.answer(dir);
+             w.keeper().Abrir_Click();
+         }},
+        {"a list file gone",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             return QStringLiteral("No existe el archivo ") +
+                    QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("ida.json")));
+         },
+         [](ListWindow& w, const QString& dir) {
+             w.dialogs.answer(QDir(dir).filePath(QStringLiteral("ida.json")));
+             w.keeper().Abrir_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QString folder;
+        const QString says = c.setUp(dir.path(), folder);
+        if (says.isEmpty()) {
+            std::cout << "not on this machine: " << c.what << '\n';
+            continue;
+        }
+        {
+            ListWindow w(folder);
+            c.act(w, dir.path());
+            ASSERT_EQ(w.boxes.shown.size(), 1U)
+                << w.boxes.texts().join(QLatin1Char('|')).toStdString();
+            const QString text = w.boxes.shown[0].text;
+            EXPECT_TRUE(text.contains(says)) << text.toStdString();
+            EXPECT_EQ(support::englishWord(text), QString()) << text.toStdString();
+        }
+        unwritable.reset();
+        full.reset();
+    }
 }
 
 }  // namespace

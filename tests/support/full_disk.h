@@ -36,4 +36,23 @@ class FullDisk {
     unsigned long long oldLimit_ = 0;
 };
 
+// A folder no file can be written into: a read-only tmpfs mounted over it as root
+// (whom permissions do not stop), its write permission taken away otherwise.
+class UnwritableFolder {
+  public:
+    explicit UnwritableFolder(QString folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    // Empty when the folder could be made so.
+    QString skip() const { return skip_; }
+    // What the user is told is wrong.
+    QString reason() const;
+
+  private:
+    QString folder_;
+    QString skip_;
+    bool mounted_ = false;
+};
+
 }  // namespace support

@@ -1,4 +1,4 @@
-#include "full_disk_support.h"
+#include "support/full_disk.h"
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -80,6 +80,35 @@ QString FullDisk::reason() const {
     return way_ == Way::Tmpfs
                ? QStringLiteral("el disco está lleno")
                : QStringLiteral("el archivo es más grande de lo que el sistema deja escribir");
+}
+
+UnwritableFolder::UnwritableFolder(QString folder) : folder_(std::move(folder)) {
+    QDir().mkpath(folder_);
+    if (geteuid() != 0) {
+        QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return;
+    }
+    if (mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", MS_RDONLY, "size=16k") !=
+        0) {
+        skip_ = QStringLiteral("cannot mount a read-only tmpfs here: ") +
+                QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    mounted_ = true;
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    if (mounted_) umount(QFile::encodeName(folder_).constData());
+    if (geteuid() != 0)
+        QFile::setPermissions(
+            folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString UnwritableFolder::reason() const {
+    const QString folder = QDir::toNativeSeparators(folder_);
+    return mounted_
+               ? QStringLiteral("la carpeta %1 está en un disco de solo lectura").arg(folder)
+               : QStringLiteral("no tienes permiso para escribir en la carpeta %1").arg(folder);
 }
 
 }  // namespace support
