@@ -164,8 +164,9 @@ void ListKeeper::Recuperar_Click() {
             if (refusal.isEmpty()) refusal = outcome.refusal;
             continue;
         }
-        found.push_back({path, QFileInfo(path).lastModified(), std::move(*outcome.list),
-                         writeList(*outcome.list)});
+        QByteArray bytes = writeList(*outcome.list);
+        found.push_back(
+            {path, QFileInfo(path).lastModified(), std::move(*outcome.list), std::move(bytes)});
     }
     if (found.empty()) {
         tell(refusal.isEmpty() ? QStringLiteral("No hay ninguna lista guardada todavía.")
