@@ -166,17 +166,14 @@ TEST(ListOwners, TwoWindowsKeepBothListsHoweverTheyEnd) {
         EXPECT_TRUE(lines[1].contains(QStringLiteral(": 3 canciones, 27 : 35")))
             << lines[1].toStdString();
         EXPECT_EQ(c.state().NumCanciones, 3);
-        // The window's own list now, B's, is marked as this window's.
-        c.chooser.answer(1);
+        // The window's own list now, B's, is marked as this window's; the order is
+        // still that of the saves, as bringing a list back writes nothing.
+        c.chooser.answer(0);
         c.boxes.answer(forms::Answer::Yes);
         QTest::keyClick(c.window.get(), Qt::Key_R, Qt::ControlModifier);
         ASSERT_EQ(c.chooser.offered.size(), 2U);
-        const QStringList again = c.chooser.offered[1].lines;
-        ASSERT_EQ(again.size(), 2);
-        EXPECT_TRUE(again[0].endsWith(QStringLiteral(": 3 canciones, 27 : 35 (esta ventana)")))
-            << again[0].toStdString();
-        EXPECT_TRUE(again[1].endsWith(QStringLiteral(": 7 canciones, 63 : 42")))
-            << again[1].toStdString();
+        EXPECT_EQ(c.chooser.offered[1].lines,
+                  (QStringList{lines[0], lines[1] + QStringLiteral(" (esta ventana)")}));
         EXPECT_EQ(c.state().NumCanciones, 7);
         // Going on with A's list writes over A's file only, its lock taken over.
         c.widget<QRadioButton>("Option4").click();
