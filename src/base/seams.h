@@ -3,6 +3,7 @@
 // day and yielding to pending events. Real implementations live in windows/, doubles in tests/.
 
 #include <QString>
+#include <QStringList>
 
 namespace forms {
 
@@ -12,10 +13,13 @@ enum class Style {
     Exclamation = 48,  // exclamation icon with OK
     Information = 64,  // information icon with OK
     YesNo = 68,        // information icon with Yes and No
+    // Exclamation icon with OK and a second button that gives up what waits for the box
+    // ("Detener la grabación"); that button answers Cancel.
+    OkStop = 49,
 };
 
 // The button pressed, by its code.
-enum class Answer { Ok = 1, Yes = 6, No = 7 };
+enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // Key codes as the key handlers receive them. Letters and digits are their upper-case
 // character codes, so the set is open and these are plain numbers.
@@ -43,6 +47,14 @@ class FileDialogs {
     // suggested: the folder and name offered first.
     virtual QString saveFile(const QString& title, const QString& suggested,
                              const QString& filter) = 0;
+};
+
+// A choice of one among a few lines, such as the last lists of several windows. Returns
+// the index of the line chosen, -1 when the user cancels.
+class Chooser {
+  public:
+    virtual ~Chooser() = default;
+    virtual int choose(const QString& title, const QString& text, const QStringList& lines) = 0;
 };
 
 class TimeOfDay {

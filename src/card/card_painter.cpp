@@ -1,11 +1,14 @@
 #include "card/card_painter.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <cmath>
+
+#include "base/whole_file.h"
 
 namespace card {
 
@@ -67,16 +70,23 @@ void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, doub
     painter.restore();
 }
 
-bool writeCardPdf(const CardLayout& layout, const QString& fileName) {
-    QPdfWriter writer(fileName);
-    writer.setResolution(PdfResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    writer.setTitle(layout.title);
-    writer.setCreator(QStringLiteral("Grabeta"));
-    QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    return paintOnPages(painter, writer, layout, writer.resolution());
+QString writeCardPdf(const CardLayout& layout, const QString& fileName) {
+    // Drawn in memory and written in one go, so that a disk that refuses bytes half-way
+    // leaves no half card behind, and the reason is ours to tell.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(PdfResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        writer.setTitle(layout.title);
+        writer.setCreator(QStringLiteral("Grabeta"));
+        QPainter painter;
+        if (!painter.begin(&writer) || !paintOnPages(painter, writer, layout, writer.resolution()))
+            return QStringLiteral("no se ha podido dibujar la carátula");
+    }
+    return files::writeWhole(fileName, pdf.data(), files::MissingFolder::Refuse);
 }
 
 bool printCard(const CardLayout& layout, QPrinter& printer) {

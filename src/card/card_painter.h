@@ -22,9 +22,9 @@ inline constexpr double PageOffsetMillimetres = 15.0;
 void paintCard(QPainter& painter, const CardLayout& layout, QPointF origin, double pixelsPerPoint,
                int page = 0);
 
-// An A4 page for each card page, the card at its true size. False when the file cannot
-// be written.
-bool writeCardPdf(const CardLayout& layout, const QString& fileName);
+// An A4 page for each card page, the card at its true size, written whole or not at
+// all. Returns why the file could not be written, in Spanish; empty on success.
+QString writeCardPdf(const CardLayout& layout, const QString& fileName);
 
 // The printer's paper with the card at its true size; the printer has been set up by
 // its dialog. False when the printer cannot start.

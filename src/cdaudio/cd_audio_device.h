@@ -49,6 +49,9 @@ class CdAudioDevice : public CdDevice {
     QString lastError() const override { return lastError_; }
     bool soundAvailable() const override { return player_->soundAvailable(); }
     DiscTexts texts() const override;
+    Insertable canInsert(std::int32_t fingerprint) const override {
+        return changer_->canInsert(fingerprint);
+    }
     void cueAfter(std::int32_t silenceMs) override;
 
     bool isOpen() const { return open_; }

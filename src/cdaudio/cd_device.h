@@ -30,6 +30,10 @@ inline constexpr int Failure = 8;
 
 enum class Button { Play, Pause, Stop, Eject };
 
+// Whether a disc can be put into the drive in this run: a changer of disc images and
+// folders holds a fixed set of discs, a real drive takes any disc.
+enum class Insertable { Yes, No, Unknown };
+
 // What the device is told to do. Apart from Open, commands on a closed device do nothing.
 enum class Command { Open, Play, Pause, Stop, Eject, Close };
 
@@ -121,6 +125,9 @@ class CdDevice : public QObject {
     // The titles of the disc in the drive, per track in the order of tracks(); none when
     // the disc carries none, or no disc is in.
     virtual DiscTexts texts() const { return {}; }
+    // Whether the disc of this fingerprint (the sum of its track lengths in milliseconds,
+    // as the disc check adds them) can be in the drive in this run.
+    virtual Insertable canInsert(std::int32_t /*fingerprint*/) const { return Insertable::Unknown; }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

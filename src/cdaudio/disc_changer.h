@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdaudio/cd_device.h"
 #include "cdaudio/disc_source.h"
 
 namespace cdaudio {
@@ -28,6 +29,10 @@ class DiscChanger : public QObject {
     // Whether the user changes discs by hand, in the drive window: the changer holds a
     // loose disc (an image, files, a demo disc), not only drives.
     bool hasLooseDiscs() const;
+
+    // Whether a disc of this fingerprint can go into the drive: one of the loose discs has
+    // it, or a real drive (which takes any disc) is among the changer's.
+    Insertable canInsert(std::int32_t fingerprint) const;
 
     // Index of the disc in the drive, -1 when the drive is empty.
     int inDrive() const { return inDrive_; }

@@ -3,69 +3,124 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 
+#include "base/whole_file.h"
+#include "catalogue/time_values.h"
 #include "lists/list_capture.h"
 
 namespace lists {
 
 namespace {
 
-const QString LastListName = QStringLiteral("ultima-lista.json");
 const QString Filter = QStringLiteral("Listas de Grabeta (*.json);;Todos los archivos (*)");
 const QString Error = QStringLiteral("Error");
 const QString Notice = QStringLiteral("Aviso");
 // Far above the longest list the program can make (999 songs, long titles), so reading
 // stops early on a file that is something else.
 constexpr qint64 LargestFile = 64LL * 1024 * 1024;
+// More windows than anyone keeps open at once.
+constexpr int Slots = 64;
+
+QString lockPath(const QString& file) {
+    return file + QStringLiteral(".lock");
+}
 
 }  // namespace
 
 QString writeWhole(const QString& path, const QByteArray& bytes) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("no se puede crear la carpeta %1").arg(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return file.errorString();
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    return files::writeWhole(path, bytes);
 }
 
 ReadOutcome readListFile(const QString& path) {
+    const QString cannot = QStringLiteral("No se puede abrir esta lista: %1.");
+    if (QFileInfo(path).isDir())
+        return {std::nullopt, cannot.arg(files::readTrouble(EISDIR, path))};
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                QStringLiteral("No se puede abrir esta lista: %1.").arg(file.errorString())};
+        return {std::nullopt, cannot.arg(files::readTrouble(errno, path))};
     if (file.size() > LargestFile)
-        return {std::nullopt,
-                QStringLiteral("No se puede abrir esta lista: el archivo es demasiado grande "
-                               "para ser una lista de Grabeta.")};
+        return {std::nullopt, cannot.arg(QStringLiteral(
+                                  "el archivo es demasiado grande para ser una lista de Grabeta"))};
     return readList(file.readAll());
 }
 
+QString lastListFile(const QString& folder, int slot) {
+    const QString name = slot == 0 ? QStringLiteral("ultima-lista.json")
+                                   : QStringLiteral("ultima-lista-%1.json").arg(slot + 1);
+    return QDir(folder).filePath(name);
+}
+
+QStringList lastListFiles(const QString& folder) {
+    std::vector<QFileInfo> found;
+    for (int slot = 0; slot < Slots; ++slot) {
+        const QFileInfo info(lastListFile(folder, slot));
+        if (info.exists()) found.push_back(info);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList paths;
+    for (const QFileInfo& info : found) paths << info.filePath();
+    return paths;
+}
+
 ListKeeper::ListKeeper(catalogue::Context context, ListRestore& restore,
-                       forms::FileDialogs& dialogs, QString folder)
+                       forms::FileDialogs& dialogs, forms::Chooser& chooser, QString folder)
     : c_(context),
       restore_(restore),
       dialogs_(&dialogs),
+      chooser_(&chooser),
       folder_(std::move(folder)),
       // The window as it starts is not worth writing over the last session's list.
       written_(writeList(captureList(context))) {}
 
+ListKeeper::~ListKeeper() = default;
+
+void ListKeeper::setFolder(const QString& folder) {
+    releaseSlot();
+    folder_ = folder;
+}
+
 QString ListKeeper::lastListPath() const {
-    return QDir(folder_).filePath(LastListName);
+    return lastListFile(folder_, std::max(slot_, 0));
+}
+
+QString ListKeeper::claimSlot() {
+    if (QString why = files::makeFolder(folder_); !why.isEmpty()) return why;
+    for (int slot = 0; slot < Slots; ++slot) {
+        auto lock = std::make_unique<QLockFile>(lockPath(lastListFile(folder_, slot)));
+        errno = 0;
+        if (lock->tryLock(0)) {
+            lock_ = std::move(lock);
+            slot_ = slot;
+            return {};
+        }
+        // Held by a running window: the next slot. Anything else is the folder's fault.
+        if (lock->error() != QLockFile::LockFailedError) {
+            const int error = errno;
+            return files::writeTrouble(error == 0 ? EACCES : error, lastListFile(folder_, slot));
+        }
+    }
+    return QStringLiteral("hay demasiadas ventanas de Grabeta abiertas");
+}
+
+void ListKeeper::releaseSlot() {
+    lock_.reset();
+    slot_ = -1;
 }
 
 void ListKeeper::listChanged() {
+    if (restoring_) return;
     const SavedList list = captureList(c_);
     if (!listFault(list).isEmpty()) return;
     const QByteArray bytes = writeList(list);
     if (bytes == written_) return;
-    const QString why = writeWhole(lastListPath(), bytes);
+    QString why = slot_ < 0 ? claimSlot() : QString();
+    if (why.isEmpty()) why = writeWhole(lastListPath(), bytes);
     if (why.isEmpty()) {
         written_ = bytes;
         toldFailure_ = false;
@@ -74,13 +129,79 @@ void ListKeeper::listChanged() {
     // Said once until a write succeeds again: every click would otherwise say it.
     if (toldFailure_) return;
     toldFailure_ = true;
-    tell(QStringLiteral("No se puede guardar la lista en %1: %2. Se volverá a intentar con "
-                        "el próximo cambio.")
-             .arg(QDir::toNativeSeparators(lastListPath()), why));
+    c_.boxes.show(QStringLiteral("No se ha podido guardar la lista en %1: %2.\n\nLa lista "
+                                 "guardada antes sigue como estaba. Se volverá a intentar con "
+                                 "el próximo cambio.")
+                      .arg(QDir::toNativeSeparators(lastListPath()), why),
+                  forms::Style::Exclamation, Notice);
+}
+
+QString ListKeeper::describe(const Found& found) const {
+    std::int64_t seconds = 0;
+    for (const SavedSong& s : found.list.songs) seconds += s.song.Segundos;
+    const int songs = static_cast<int>(found.list.songs.size());
+    QString line = QStringLiteral("%1, %2: %3 %4, %5")
+                       .arg(found.saved.toString(QStringLiteral("dd/MM/yyyy")),
+                            found.saved.toString(QStringLiteral("HH:mm")))
+                       .arg(songs)
+                       .arg(songs == 1 ? QStringLiteral("canción") : QStringLiteral("canciones"))
+                       .arg(catalogue::timeText(static_cast<std::int32_t>(std::min<std::int64_t>(
+                           seconds, std::numeric_limits<std::int32_t>::max()))));
+    if (found.path == lastListPath() && slot_ >= 0) line += QStringLiteral(" (esta ventana)");
+    return line;
 }
 
 void ListKeeper::Recuperar_Click() {
-    open(lastListPath(), QStringLiteral("No hay ninguna lista guardada todavía."));
+    if (const QString why = restore_.busy(); !why.isEmpty()) {
+        tell(why);
+        return;
+    }
+    std::vector<Found> found;
+    QString refusal;
+    for (const QString& path : lastListFiles(folder_)) {
+        ReadOutcome outcome = readListFile(path);
+        if (!outcome.list) {
+            if (refusal.isEmpty()) refusal = outcome.refusal;
+            continue;
+        }
+        QByteArray bytes = writeList(*outcome.list);
+        found.push_back(
+            {path, QFileInfo(path).lastModified(), std::move(*outcome.list), std::move(bytes)});
+    }
+    if (found.empty()) {
+        tell(refusal.isEmpty() ? QStringLiteral("No hay ninguna lista guardada todavía.")
+                               : refusal);
+        return;
+    }
+    std::size_t chosen = 0;
+    if (found.size() > 1) {
+        QStringList lines;
+        for (const Found& f : found) lines << describe(f);
+        const int answer = chooser_->choose(
+            QStringLiteral("Recuperar la última lista"),
+            QStringLiteral("Cada ventana de Grabeta guarda su propia última lista. ¿Cuál quieres "
+                           "recuperar?"),
+            lines);
+        if (answer < 0 || answer >= static_cast<int>(found.size())) return;
+        chosen = static_cast<std::size_t>(answer);
+    }
+    if (!bringBack(found[chosen].list)) return;
+    adopt(found[chosen]);
+    listChanged();
+    tellMissingDiscs(found[chosen].list);
+}
+
+void ListKeeper::adopt(const Found& found) {
+    if (found.path == lastListPath() && slot_ >= 0) return;
+    for (int slot = 0; slot < Slots; ++slot) {
+        if (lastListFile(folder_, slot) != found.path) continue;
+        auto lock = std::make_unique<QLockFile>(lockPath(found.path));
+        if (!lock->tryLock(0)) return;  // another window's list, open there: a copy here
+        lock_ = std::move(lock);
+        slot_ = slot;
+        written_ = found.bytes;
+        return;
+    }
 }
 
 void ListKeeper::Abrir_Click() {
@@ -118,15 +239,48 @@ void ListKeeper::open(const QString& path, const QString& missing) {
         tell(outcome.refusal);
         return;
     }
+    if (!bringBack(*outcome.list)) return;
+    listChanged();
+    tellMissingDiscs(*outcome.list);
+}
+
+bool ListKeeper::bringBack(const SavedList& list) {
     // Songs the user has gathered are not thrown away unasked; an empty window, or the
     // very list being opened, loses nothing.
-    if (c_.state.NumCanciones > 0 && !(captureList(c_) == *outcome.list) &&
+    if (c_.state.NumCanciones > 0 && !(captureList(c_) == list) &&
         c_.boxes.show(QStringLiteral("La lista actual se sustituirá por la que abres. "
                                      "¿Continuar?"),
                       forms::Style::YesNo, Notice) != forms::Answer::Yes)
-        return;
-    restore_.apply(*outcome.list);
-    listChanged();
+        return false;
+    // The controls the restore sets report changes of their own: the list is written
+    // once it is whole, to the file it is to go to.
+    restoring_ = true;
+    restore_.apply(list);
+    restoring_ = false;
+    return true;
+}
+
+void ListKeeper::tellMissingDiscs(const SavedList& list) {
+    QStringList missing;
+    for (std::size_t d = 0; d < list.discs.size(); ++d) {
+        const SavedDisc& disc = list.discs[d];
+        // A disc none of whose songs is left need not be here.
+        const bool used = std::any_of(
+            list.songs.begin(), list.songs.end(),
+            [&](const SavedSong& s) { return s.song.NumCd == static_cast<int>(d) + 1; });
+        if (!used || c_.cd.canInsert(disc.fingerprint) != cdaudio::Insertable::No) continue;
+        QString line = QStringLiteral("Cd Nº %1").arg(d + 1);
+        if (!disc.album.isEmpty()) line += QStringLiteral(", «%1»").arg(disc.album);
+        line += disc.tracks == 1 ? QStringLiteral(", 1 pista")
+                                 : QStringLiteral(", %1 pistas").arg(disc.tracks);
+        missing << line;
+    }
+    if (missing.isEmpty()) return;
+    c_.boxes.show(QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:"
+                                 "\n\n%1\n\nLa lista no se podrá grabar entera hasta que abras "
+                                 "Grabeta con ellos.")
+                      .arg(missing.join(QLatin1Char('\n'))),
+                  forms::Style::Exclamation, Notice);
 }
 
 void ListKeeper::tell(const QString& text) {

@@ -2,9 +2,19 @@
 // Lists that outlive the window: the last list, written after every change so that a
 // crash or a power cut loses at most the change under way, and named lists the user
 // saves and opens.
+//
+// Each window of the program keeps its own last list: the first one ultima-lista.json,
+// a second one open at the same time ultima-lista-2.json, and so on. A window owns its
+// file through a lock beside it from its first write until it closes; the lock of a
+// window that was killed is taken over by the next window that needs a file.
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QLockFile>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 #include "catalogue/context.h"
 #include "lists/list_format.h"
@@ -13,46 +23,83 @@ namespace lists {
 
 class ListRestore;
 
-// Writes bytes to a file through a temporary file renamed over it, so that the file
-// holds the old bytes or the new ones whole, whenever the program stops. Returns why it
-// could not, empty on success.
+// Writes bytes to a file whole (see files::writeWhole). Returns why it could not, in
+// Spanish, empty on success.
 QString writeWhole(const QString& path, const QByteArray& bytes);
 
 // A list file's bytes and what they say; a file that cannot be read is refused.
 ReadOutcome readListFile(const QString& path);
 
+// The last list file of the window that holds the slot'th lock (0 for the first).
+QString lastListFile(const QString& folder, int slot);
+// Every window's last list file that exists in the folder, newest first.
+QStringList lastListFiles(const QString& folder);
+
 class ListKeeper {
   public:
-    // folder: where the last list lives (the program's data folder).
+    // folder: where the last lists live (the program's data folder).
     ListKeeper(catalogue::Context context, ListRestore& restore, forms::FileDialogs& dialogs,
-               QString folder);
+               forms::Chooser& chooser, QString folder);
+    ~ListKeeper();
+    ListKeeper(const ListKeeper&) = delete;
+    ListKeeper& operator=(const ListKeeper&) = delete;
 
-    void setFolder(const QString& folder) { folder_ = folder; }
+    void setFolder(const QString& folder);
     void setDialogs(forms::FileDialogs& dialogs) { dialogs_ = &dialogs; }
+    void setChooser(forms::Chooser& chooser) { chooser_ = &chooser; }
+    // The file this window writes its last list to; the first window's until it has
+    // written one.
     QString lastListPath() const;
 
     // After anything that may have changed the list: writes the last list when it differs
-    // from what was last written. A list in the middle of a delete is not written.
+    // from what was last written. A list in the middle of a delete is not written. A
+    // write that fails leaves the file as it was, is told once, and is tried again at the
+    // next change.
     void listChanged();
 
-    // "Recuperar la última lista", "Guardar lista como…", "Abrir lista…".
+    // "Recuperar la última lista" (a choice when several windows left one),
+    // "Guardar lista como…", "Abrir lista…".
     void Recuperar_Click();
     void GuardarComo_Click();
     void Abrir_Click();
 
   private:
-    // Brings a list file back into the window, or says why not and changes nothing; a
-    // window with songs of another list is replaced only when the user agrees.
+    struct Found {
+        QString path;
+        QDateTime saved;
+        SavedList list;
+        QByteArray bytes;
+    };
+
+    // Brings a list file back into the window, or says why not and changes nothing.
     void open(const QString& path, const QString& missing);
+    // Replaces the window's list, when the user agrees if it holds other songs; returns
+    // whether it did.
+    bool bringBack(const SavedList& list);
+    // Names the list's CDs that no drive of this run can play.
+    void tellMissingDiscs(const SavedList& list);
+    // The line the chooser shows for a window's last list.
+    QString describe(const Found& found) const;
+    // Takes the lock of the first slot that no running window holds; returns why it
+    // could not, empty when it did.
+    QString claimSlot();
+    // Makes a recovered window's file this window's own when no running window holds it,
+    // so that the window goes on with it instead of writing over another list.
+    void adopt(const Found& found);
+    void releaseSlot();
     void tell(const QString& text);
 
     catalogue::Context c_;
     ListRestore& restore_;
     forms::FileDialogs* dialogs_;
+    forms::Chooser* chooser_;
     QString folder_;
     QString namedFolder_;  // where the last named list was saved or opened
     QByteArray written_;   // the last list's bytes as last written (or found unchanged)
+    int slot_ = -1;        // the slot whose lock this window holds, -1 before its first write
+    std::unique_ptr<QLockFile> lock_;
     bool toldFailure_ = false;
+    bool restoring_ = false;
 };
 
 }  // namespace lists

@@ -40,7 +40,16 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
     deselectAll();
     bool prompted = false;
     while (!discIsRight()) {
-        c_.boxes.show(discPrompt(), forms::Style::Exclamation, errorTitle());
+        if (!promptForDisc(forms::Style::Exclamation, errorTitle())) {
+            Cancel = true;
+            // A paused recording ends as at Stop; one not yet started has nothing to end.
+            if (!state.EnMarcha && !c_.cd.ejectEnabled()) {
+                stopRecording();
+                c_.cd.setCommand(cdaudio::Command::Stop);
+            }
+            position_.PreparaPrimera();
+            return;
+        }
         prompted = true;
     }
     // Another disc went in meanwhile: the song starts again from its beginning.
@@ -94,8 +103,11 @@ void Sequencer::nextSong() {
         tapeTurned = true;
     }
     if (state.CancionActual > 1 &&
-        currentSong().NumCd != position_.songAt(state.CancionActual - 1).NumCd) {
-        askNextDisc();
+        currentSong().NumCd != position_.songAt(state.CancionActual - 1).NumCd && !askNextDisc()) {
+        // No play runs, so no aborted one comes to bring the plan back to its start.
+        stopRecording();
+        position_.PreparaPrimera();
+        return;
     }
     clock_.showSong(currentSong());
     position_.positionCurrent();
@@ -219,18 +231,49 @@ void Sequencer::askTapeTurn() {
 }
 
 // Asked once even when the disc is in already: the user may not have noticed the change.
-void Sequencer::askNextDisc() {
+bool Sequencer::askNextDisc() {
     const std::int32_t t0 = catalogue::startInstant(c_.clock.now());
+    bool going = true;
     do {
-        c_.boxes.show(discPrompt(), forms::Style::Information, noticeTitle());
-    } while (!discIsRight());
+        going = promptForDisc(forms::Style::Information, noticeTitle());
+    } while (going && !discIsRight());
     leaveOutSince(t0);
+    return going;
+}
+
+// A disc that no drive of this run can hold (a changer of images and folders without
+// it) would be asked for without end: that prompt says so and can stop the recording.
+bool Sequencer::promptForDisc(forms::Style style, const QString& title) {
+    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
+    if (song.NumCd >= 1 && song.NumCd <= c_.state.NumCds &&
+        c_.cd.canInsert(c_.state.DuracionCd(song.NumCd)) == cdaudio::Insertable::No)
+        return c_.boxes.show(unreachablePrompt(), forms::Style::OkStop, title) !=
+               forms::Answer::Cancel;
+    c_.boxes.show(discPrompt(), style, title);
+    return true;
+}
+
+QString Sequencer::discNamed() const {
+    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
+    QString name = QStringLiteral("el Cd Nº ") + catalogue::plainNumber(song.NumCd);
+    if (song.NumCd >= 1 && song.NumCd <= c_.state.NumCds) {
+        const QString album = c_.state.discAlbums(song.NumCd);
+        if (!album.isEmpty()) name += QStringLiteral(" («%1»)").arg(album);
+    }
+    return name;
 }
 
 QString Sequencer::discPrompt() const {
-    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
-    return QStringLiteral("Introduce el Cd Nº ") + catalogue::plainNumber(song.NumCd) +
-           QStringLiteral(" y despues pulsa Aceptar.");
+    return QStringLiteral("Introduce ") + discNamed() + QStringLiteral(" y despues pulsa Aceptar.");
+}
+
+QString Sequencer::unreachablePrompt() const {
+    QString text = discNamed();
+    text[0] = text[0].toUpper();
+    return text + QStringLiteral(
+                      " no está entre los discos de esta sesión: ninguna unidad lo puede tener.\n\n"
+                      "Para grabar esta lista entera, abre Grabeta con ese disco. Pulsa «Detener "
+                      "la grabación» para terminar aquí, o Aceptar para comprobar de nuevo.");
 }
 
 bool Sequencer::discIsRight() {

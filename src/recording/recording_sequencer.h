@@ -42,10 +42,16 @@ class Sequencer {
     void stopRecording();
     // Asks for the tape turn; the time the prompt stays open is not recording time.
     void askTapeTurn();
-    // Asks once for the current song's disc, then again until it is in the drive.
-    void askNextDisc();
-    // The prompt for the disc of the song at the plan position the disc check looks at.
+    // Asks once for the current song's disc, then again until it is in the drive; false
+    // when the user stops the recording instead.
+    bool askNextDisc();
+    // One prompt for the disc of the song at the plan position the disc check looks at;
+    // false when the user stops the recording at it.
+    bool promptForDisc(forms::Style style, const QString& title);
+    // "el Cd Nº 2", with its album where one is known.
+    QString discNamed() const;
     QString discPrompt() const;
+    QString unreachablePrompt() const;
     bool discIsRight();
     // Moves the clock's start on by the time since t0, the instant a prompt opened.
     void leaveOutSince(std::int32_t t0);

@@ -112,9 +112,10 @@ void CardDialog::refreshPreview() {
 }
 
 bool CardDialog::saveTo(const QString& fileName) {
-    if (card::writeCardPdf(layout(), fileName)) return true;
-    tellFailure(QStringLiteral("No se ha podido guardar la carátula en ") +
-                QDir::toNativeSeparators(fileName) + QLatin1Char('.'));
+    const QString why = card::writeCardPdf(layout(), fileName);
+    if (why.isEmpty()) return true;
+    tellFailure(QStringLiteral("No se ha podido guardar la carátula en %1: %2.")
+                    .arg(QDir::toNativeSeparators(fileName), why));
     return false;
 }
 

@@ -23,6 +23,7 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
             box.setIcon(QMessageBox::Question);
             break;
         case forms::Style::Exclamation:
+        case forms::Style::OkStop:
             box.setIcon(QMessageBox::Warning);
             break;
         case forms::Style::Information:
@@ -36,6 +37,14 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
         box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
         box.exec();
         return box.clickedButton() == yes ? forms::Answer::Yes : forms::Answer::No;
+    }
+    if (style == forms::Style::OkStop) {
+        box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+        QAbstractButton* stop =
+            box.addButton(QStringLiteral("&Detener la grabación"), QMessageBox::RejectRole);
+        box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
+        box.exec();
+        return box.clickedButton() == stop ? forms::Answer::Cancel : forms::Answer::Ok;
     }
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);

@@ -30,7 +30,8 @@ class ListKeeper;
 }  // namespace lists
 namespace forms {
 class FileDialogs;
-}
+class Chooser;
+}  // namespace forms
 
 namespace cdaudio {
 class CdDevice;
@@ -56,6 +57,7 @@ struct Subsystems {
     std::unique_ptr<plan::CalculationRun> run;
     std::unique_ptr<trimming::SongTrimming> trimming;
     std::unique_ptr<forms::FileDialogs> fileDialogs;
+    std::unique_ptr<forms::Chooser> chooser;
     std::unique_ptr<lists::ListRestore> restore;
     std::unique_ptr<lists::ListKeeper> lists;
 };

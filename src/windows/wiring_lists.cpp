@@ -17,6 +17,7 @@
 
 #include "lists/list_capture.h"
 #include "lists/list_keeper.h"
+#include "windows/choice_dialog.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
@@ -47,10 +48,11 @@ QAction* listAction(MainWindow& window, QMenu& menu, const QString& text, const 
 void wireLists(MainWindow& window, Subsystems& s) {
     const catalogue::Context context = window.context();
     s.fileDialogs = std::make_unique<QtFileDialogs>(&window);
+    s.chooser = std::make_unique<QtChooser>(&window);
     s.restore = std::make_unique<lists::ListRestore>(context, *s.deletion, *s.totals, *s.run,
                                                      *s.presentation);
     s.lists = std::make_unique<lists::ListKeeper>(
-        context, *s.restore, *s.fileDialogs,
+        context, *s.restore, *s.fileDialogs, *s.chooser,
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     lists::ListKeeper* keeper = s.lists.get();
     const MainControls& c = window.controls();

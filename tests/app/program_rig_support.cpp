@@ -18,8 +18,9 @@
 
 namespace tape {
 
-QString discPrompt(int disc) {
-    return QStringLiteral("Introduce el Cd Nº %1 y despues pulsa Aceptar.").arg(disc);
+QString discPrompt(int disc, const QString& album) {
+    const QString named = album.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(album);
+    return QStringLiteral("Introduce el Cd Nº %1%2 y despues pulsa Aceptar.").arg(disc).arg(named);
 }
 
 void ProgramRig::SetUp() {
@@ -156,7 +157,7 @@ void ProgramRig::insertDisc(int index) {
 
 int ProgramRig::insertDiscAskedFor(const Prompt& prompt, std::size_t maxPrompts) {
     static const QRegularExpression discAsked(
-        QStringLiteral("^Introduce el Cd Nº (\\d+) y despues pulsa Aceptar\\.$"));
+        QStringLiteral("^Introduce el Cd Nº (\\d+)( \\(«.*»\\))? y despues pulsa Aceptar\\.$"));
     if (answerer_->prompts().size() > maxPrompts) {
         qFatal("the program keeps asking: %s", qPrintable(prompt.text));
     }

@@ -41,7 +41,7 @@ inline constexpr double PromptSilenceToleranceMs = 150.0;
 inline constexpr double PromptSilenceToleranceMs = 50.0;
 #endif
 
-QString discPrompt(int disc);
+QString discPrompt(int disc, const QString& album = {});
 inline const QString EndMessage = QStringLiteral("La grabación ha terminado.");
 
 class ProgramRig : public ::testing::Test {

@@ -61,7 +61,7 @@ TEST_F(CardPdfTest, TextReadsBackPanelByPanel) {
     const catalogue::ProgramState state = cardsupport::knownPlan();
     const card::CardLayout l =
         card::layOutCard(card::cardContent(state, card::defaultCardTitle(state)));
-    ASSERT_TRUE(card::writeCardPdf(l, path(QStringLiteral("card.pdf"))));
+    ASSERT_EQ(card::writeCardPdf(l, path(QStringLiteral("card.pdf"))), QString());
     const QString pdf = path(QStringLiteral("card.pdf"));
 
     EXPECT_EQ(textIn(pdf, l.front.adjusted(0, 0, 0, -(l.front.height() - l.columns[0].top()))),
@@ -84,9 +84,10 @@ TEST_F(CardPdfTest, TextReadsBackPanelByPanel) {
 // An A4 page; every font embedded, so the card prints as it was laid out.
 TEST_F(CardPdfTest, A4PageWithEmbeddedFonts) {
     const QString pdf = path(QStringLiteral("card.pdf"));
-    ASSERT_TRUE(card::writeCardPdf(card::layOutCard(card::cardContent(
-                                       cardsupport::crowdedPlan(30, 30), QStringLiteral("Cinta"))),
-                                   pdf));
+    ASSERT_EQ(card::writeCardPdf(card::layOutCard(card::cardContent(
+                                     cardsupport::crowdedPlan(30, 30), QStringLiteral("Cinta"))),
+                                 pdf),
+              QString());
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
@@ -133,7 +134,7 @@ TEST_F(CardPdfTest, EveryLongTitleReadsBackWithItsFirstFourteenCharacters) {
     const card::CardContent content = card::cardContent(state, QStringLiteral("Setenta y ocho"));
     const card::CardLayout l = card::layOutCard(content);
     EXPECT_EQ(l.pages, 1);
-    ASSERT_TRUE(card::writeCardPdf(l, path(QStringLiteral("long.pdf"))));
+    ASSERT_EQ(card::writeCardPdf(l, path(QStringLiteral("long.pdf"))), QString());
     const QString text =
         run(QStringLiteral("pdftotext"), {path(QStringLiteral("long.pdf")), QStringLiteral("-")})
             .simplified();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cdaudio/cd_audio_device.h"
+#include "cdaudio/clock_player.h"
+#include "cdaudio/playback_clock.h"
 #include "doubles/cdaudio_support.h"
 
 namespace {
@@ -68,6 +71,36 @@ TEST_F(Changer, EjectTakesALooseDiscOutAndOpensADrivesTray) {
 }
 
 }  // namespace
+
+// A changer of loose discs can hold only its own; one with a real drive, any disc. The
+// fingerprint is the one the disc check adds up through the device.
+TEST(ChangerDiscs, KnowWhichDiscsCanBeInserted) {
+    auto changer = std::make_unique<DiscChanger>();
+    changer->add(cdaudio_test::sampleDisc());
+    changer->add(cdaudio_test::otherDisc());
+    CdAudioDevice device(std::move(changer),
+                         std::make_unique<ClockPlayer>(std::make_unique<SteadyPlaybackClock>()));
+    device.setCommand(Command::Open);
+    std::vector<std::int32_t> fingerprints;
+    for (int i = 0; i < 2; ++i) {
+        device.changer().insert(i);
+        std::int32_t sum = 0;
+        for (int t = 1; t <= device.tracks(); ++t) {
+            device.setTrack(t);
+            sum += device.trackLength();
+        }
+        fingerprints.push_back(sum);
+    }
+    ASSERT_NE(fingerprints[0], fingerprints[1]);
+    for (const std::int32_t fingerprint : fingerprints)
+        EXPECT_EQ(device.canInsert(fingerprint), Insertable::Yes);
+    EXPECT_EQ(device.canInsert(fingerprints[0] + 1), Insertable::No);
+    EXPECT_EQ(DiscChanger().canInsert(fingerprints[0]), Insertable::No);
+
+    int ejects = 0;
+    device.changer().add(std::make_unique<CountingDrive>(&ejects), DiscChanger::Kind::Drive);
+    EXPECT_EQ(device.canInsert(fingerprints[0] + 1), Insertable::Unknown);
+}
 
 namespace {
 

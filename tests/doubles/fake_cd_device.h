@@ -62,6 +62,16 @@ class FakeCdDevice : public cdaudio::CdDevice {
         return disc_ ? disc_->texts : cdaudio::DiscTexts{};
     }
 
+    // Unknown, as a real drive, until the test gives the run a fixed set of discs.
+    cdaudio::Insertable canInsert(std::int32_t fingerprint) const override {
+        if (!changerDiscs) return cdaudio::Insertable::Unknown;
+        for (const FakeDisc& disc : *changerDiscs)
+            if (disc.fingerprint() == fingerprint) return cdaudio::Insertable::Yes;
+        return cdaudio::Insertable::No;
+    }
+    // The discs of a changer of images and folders, when the run has one.
+    std::optional<std::vector<FakeDisc>> changerDiscs;
+
     void insert(const FakeDisc& disc) { disc_ = disc; }
     void takeOut() { disc_.reset(); }
 

@@ -17,7 +17,10 @@ forms::Answer ScriptedMessageBoxes::show(const QString& text, forms::Style style
         answers_.pop_front();
         return button;
     }
-    return style == forms::Style::YesNo ? forms::Answer::No : forms::Answer::Ok;
+    if (style == forms::Style::YesNo) return forms::Answer::No;
+    // A box with a way out takes it, so that an unscripted test cannot loop on it.
+    if (style == forms::Style::OkStop) return forms::Answer::Cancel;
+    return forms::Answer::Ok;
 }
 
 void PrintTo(const ShownBox& box, std::ostream* os) {

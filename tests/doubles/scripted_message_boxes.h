@@ -27,8 +27,8 @@ class ScriptedMessageBoxes : public forms::MessageBoxes {
   public:
     forms::Answer show(const QString& text, forms::Style style, const QString& title) override;
 
-    // Answers for the next boxes, in order; when none is left, a box answers OK (or No
-    // for a Yes/No box).
+    // Answers for the next boxes, in order; when none is left, a box answers OK (No for
+    // a Yes/No box, Cancel for a box with a stop button).
     void answer(forms::Answer button) { answers_.push_back(button); }
     // Runs once at the next box (or every box when repeat is true) before it answers.
     void whileOpen(std::function<void(const ShownBox&)> action) {

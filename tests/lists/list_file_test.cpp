@@ -1,5 +1,5 @@
 // The list file: every field through a write and a read, the files the reader refuses,
-// and a save killed half-way.
+// a save killed half-way, and saves the disk refuses.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include "lists/list_format.h"
 #include "lists/list_keeper.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -236,6 +237,49 @@ TEST(ListFile, ASaveKilledHalfWayLeavesTheFileWhole) {
         sawSecond = sawSecond || found == second;
     }
     EXPECT_TRUE(sawSecond) << "the child never finished a save";
+}
+
+// A save the disk refuses leaves the old file whole and says why in the user's words, and
+// the first save once there is space again writes the new list: whether the refusal
+// comes at the flush of a short list (its bytes sat in the file's buffer until then) or
+// in the middle of a long one.
+void refusedSavesKeepTheOldFile(support::FullDisk::Way way) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString skip;
+    const auto disk = support::FullDisk::make(way, dir.path(), &skip);
+    if (!disk) GTEST_SKIP() << skip.toStdString();
+    const QString path = dir.filePath(QStringLiteral("ultima-lista.json"));
+    const QByteArray old = lists::writeList(sampleList(2));
+    ASSERT_EQ(lists::writeWhole(path, old), QString());
+
+    for (const int songs : {9, 60}) {
+        SCOPED_TRACE(songs);
+        const QByteArray newer = lists::writeList(sampleList(songs));
+        ASSERT_EQ(newer.size() > 16 * 1024, songs == 60);
+        disk->fill();
+        const QString why = lists::writeWhole(path, newer);
+        disk->free();
+        EXPECT_EQ(why.toStdString(), disk->reason().toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == old);
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{QStringLiteral("ultima-lista.json")});
+
+        ASSERT_EQ(lists::writeWhole(path, newer), QString());
+        EXPECT_TRUE(*lists::readListFile(path).list == sampleList(songs));
+        ASSERT_EQ(lists::writeWhole(path, old), QString());
+    }
+}
+
+TEST(ListFile, SavesRefusedOnAFullTmpfsKeepTheOldFile) {
+    refusedSavesKeepTheOldFile(support::FullDisk::Way::Tmpfs);
+}
+
+TEST(ListFile, SavesRefusedPastTheFileSizeLimitKeepTheOldFile) {
+    refusedSavesKeepTheOldFile(support::FullDisk::Way::SizeLimit);
 }
 
 }  // namespace

@@ -15,100 +15,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <iostream>
+#include <optional>
 
 #include "base/control_switch.h"
 #include "doubles/scripted_file_dialogs.h"
+#include "list_window_support.h"
 #include "lists/list_capture.h"
 #include "lists/list_keeper.h"
 #include "plan/calculation_run.h"
 #include "recording/recording_sequencer.h"
+#include "support/full_disk.h"
 #include "support/main_window_harness.h"
+#include "support/spanish_only.h"
 #include "windows/plan_grid.h"
 
 namespace {
 
 using doubles::FakeDisc;
-using support::MainWindowHarness;
-
-const std::vector<FakeDisc> Discs = {FakeDisc::fromSeconds({610, 455, 380, 722}),
-                                     FakeDisc::fromSeconds({540, 300, 815})};
-
-// A window whose lists live in a folder of the test's own.
-struct ListWindow : MainWindowHarness {
-    explicit ListWindow(const QString& folder) {
-        keeper().setFolder(folder);
-        keeper().setDialogs(dialogs);
-    }
-    lists::ListKeeper& keeper() { return *window->subsystems().lists; }
-    lists::SavedList captured() { return lists::captureList(window->context()); }
-    QStringList lines() {
-        QStringList all;
-        for (int i = 0; i < form().Lista->listCount(); ++i) all << form().Lista->line(i);
-        return all;
-    }
-    QStringList summary() {
-        return {form().Label2->caption(), form().Label5->caption(), form().Label9->caption()};
-    }
-    QStringList gridTexts() {
-        QStringList all;
-        for (int r = 0; r < grid().rowCount(); ++r)
-            for (int col = 0; col < grid().columnCount(); ++col) all << grid().item(r, col)->text();
-        return all;
-    }
-    windows::PlanGrid& grid() { return window->grid(); }
-
-    // The user's list: two discs, one song deleted, one trimmed, a 90-minute tape, a
-    // silence of 4 s, a limit of 20 s, and a calculated plan.
-    void makeList() {
-        for (const FakeDisc& disc : Discs) {
-            cd.insert(disc);
-            widget<QPushButton>("Añadir").click();
-        }
-        auto& lista = widget<QListWidget>("Lista");
-        lista.setCurrentRow(2);
-        widget<QPushButton>("Borrar").click();
-        lista.setCurrentRow(0);
-        lista.item(0)->setSelected(true);
-        widget<QPushButton>("Recortar").click();
-        widget<QLineEdit>("Text2").setText(QStringLiteral("12"));
-        boxes.answer(forms::Answer::Yes);
-        widget<QPushButton>("Aceptar").click();
-        widget<QRadioButton>("Option3").click();
-        widget<QRadioButton>("Option6").click();
-        form().Segundo->setEnabled(true);
-        widget<QLineEdit>("Segundo").setText(QStringLiteral("4"));
-        widget<QCheckBox>("Check1").click();
-        widget<QLineEdit>("Text1").setText(QStringLiteral("20"));
-        widget<QPushButton>("Go").click();
-        settle();
-    }
-
-    // A whole recording: every prompt is answered by putting in the disc of the song the
-    // plan is at, as the user would.
-    void recordAll() {
-        boxes.everyBox([this](const doubles::ShownBox&) {
-            const catalogue::ProgramState& s = state();
-            const int at = s.CancionActual == 0 ? 1 : s.CancionActual;
-            if (at > s.NumCanciones) return;  // the recording's end
-            cd.insert(Discs.at(static_cast<std::size_t>(s.Canciones(s.Orden(at)).NumCd - 1)));
-        });
-        cd.takeOut();
-        cd.press(cdaudio::Button::Play);
-        settle();
-        for (int i = 0; i < 20 && state().EnMarcha; ++i) {
-            cd.finishPlay();
-            settle();
-            // The silence between two songs ends at once.
-            if (form().Timer2->enabled()) {
-                window->subsystems().sequencer->Timer2_Timer();
-                settle();
-            }
-        }
-        boxes.everyBox({});
-    }
-
-    doubles::ScriptedFileDialogs dialogs;
-};
+using support::Discs;
+using support::ListWindow;
 
 class Lists : public ::testing::Test {
   protected:
@@ -155,6 +81,48 @@ TEST_F(Lists, TheLastListComesBackAfterACloseAndRecordsTheSameTape) {
 
     after.recordAll();
     EXPECT_EQ(after.cd.plays, plays);
+}
+
+// A run whose changer does not hold one of the list's CDs: the recovery says so at
+// once, and the recording, when it comes to that CD, ends at its prompt.
+TEST_F(Lists, ACdThisRunCannotHoldIsToldAtRecoveryAndEndsTheRecordingAtItsPrompt) {
+    {
+        ListWindow before(folder.path());
+        before.makeList();
+    }
+    ListWindow after(folder.path());
+    after.cd.changerDiscs = std::vector<FakeDisc>{Discs[0]};
+    after.show();
+    QTest::keyClick(after.window.get(), Qt::Key_R, Qt::ControlModifier);
+    const doubles::ShownBox told{
+        QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:\n\nCd "
+                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que abras "
+                       "Grabeta con ellos."),
+        forms::Style::Exclamation, QStringLiteral("Aviso")};
+    EXPECT_EQ(after.boxes.shown, std::vector<doubles::ShownBox>{told});
+    ASSERT_TRUE(after.cd.playEnabled());
+    after.screenshot(QStringLiteral("lists-missing-disc"));
+
+    after.boxes.shown.clear();
+    after.boxes.everyBox([&](const doubles::ShownBox&) { after.cd.insert(Discs[0]); });
+    after.cd.insert(Discs[0]);
+    after.cd.press(cdaudio::Button::Play);
+    for (int i = 0; i < 20 && after.state().EnMarcha; ++i) {
+        after.cd.finishPlay();
+        after.settle();
+        if (after.form().Timer2->enabled()) {
+            after.window->subsystems().sequencer->Timer2_Timer();
+            after.settle();
+        }
+    }
+    ASSERT_FALSE(after.boxes.shown.empty());
+    EXPECT_EQ(after.boxes.shown.back().style, forms::Style::OkStop);
+    EXPECT_TRUE(after.boxes.shown.back().text.startsWith(QStringLiteral("El Cd Nº 2 no está")));
+    for (const doubles::ShownBox& box : after.boxes.shown)
+        EXPECT_NE(box.text, QStringLiteral("La grabación ha terminado."));
+    EXPECT_FALSE(after.state().EnMarcha);
+    EXPECT_TRUE(after.form().Añadir->enabled());
+    EXPECT_TRUE(after.cd.playEnabled());
 }
 
 TEST_F(Lists, APlanWhoseInputsDifferInTheWindowIsNotBroughtBack) {
@@ -346,6 +314,157 @@ TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
     w.widget<QPushButton>("B_todas").click();
     EXPECT_TRUE(readBack()->songs.empty());
     EXPECT_FALSE(readBack()->plan.has_value());
+}
+
+// The disk fills while the user works: one "Aviso" with the reason, the list saved
+// before kept whole through the changes after, which say nothing more, and the first
+// change once there is space saves the list the window shows, silently.
+void savesOnAFullDisk(support::FullDisk::Way way) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString skip;
+    const auto disk = support::FullDisk::make(way, folder.path(), &skip);
+    if (!disk) GTEST_SKIP() << skip.toStdString();
+    ListWindow w(folder.path());
+    w.cd.insert(Discs[0]);
+    w.widget<QPushButton>("Añadir").click();
+    const lists::SavedList saved = w.captured();
+    auto onDisk = [&] { return lists::readListFile(w.keeper().lastListPath()).list; };
+    ASSERT_TRUE(onDisk() == saved);
+
+    disk->fill();
+    w.cd.insert(Discs[1]);
+    w.widget<QPushButton>("Añadir").click();
+    w.widget<QRadioButton>("Option3").click();
+    w.widget<QListWidget>("Lista").setCurrentRow(0);
+    w.widget<QPushButton>("Borrar").click();
+    const std::optional<lists::SavedList> kept = onDisk();
+    disk->free();
+    EXPECT_TRUE(kept == saved);
+    ASSERT_EQ(w.boxes.shown.size(), 1U) << w.boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.boxes.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_EQ(w.boxes.shown[0].style, forms::Style::Exclamation);
+    EXPECT_TRUE(w.boxes.shown[0].text.contains(disk->reason() + QLatin1Char('.')))
+        << w.boxes.shown[0].text.toStdString();
+
+    w.widget<QRadioButton>("Option4").click();
+    EXPECT_TRUE(onDisk() == w.captured());
+    EXPECT_EQ(onDisk()->songs.size(), 6U);
+    EXPECT_EQ(w.boxes.shown.size(), 1U);
+}
+
+TEST(ListsFullDisk, OnATmpfsThatFills) {
+    savesOnAFullDisk(support::FullDisk::Way::Tmpfs);
+}
+
+TEST(ListsFullDisk, PastTheFileSizeLimit) {
+    savesOnAFullDisk(support::FullDisk::Way::SizeLimit);
+}
+
+// Every file error the lists can meet is told in words of ours, none of the libraries'.
+TEST(ListsFileErrors, AreToldInSpanish) {
+    struct Case {
+        const char* what;
+        // Sets the folder up for the window's list (the last list's folder) and returns
+        // what the box is to say.
+        std::function<QString(const QString& dir, QString& folder)> setUp;
+        std::function<void(ListWindow& w, const QString& dir)> act;
+    };
+    const auto addSongs = [](ListWindow& w, const QString&) {
+        w.cd.insert(Discs[0]);
+        w.widget<QPushButton>("Añadir").click();
+    };
+    std::unique_ptr<support::UnwritableFolder> unwritable;
+    std::unique_ptr<support::FullDisk> full;
+    const Case cases[] = {
+        {"the last list where a folder of that name is",
+         [](const QString& dir, QString& folder) {
+             folder = dir;
+             QDir(dir).mkdir(QStringLiteral("ultima-lista.json"));
+             return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
+         },
+         addSongs},
+        {"the last list in a folder whose place a file takes",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("datos"));
+             QFile file(folder);
+             (void)file.open(QIODevice::WriteOnly);
+             return QStringLiteral("un archivo ocupa el lugar de la carpeta ") +
+                    QDir::toNativeSeparators(folder);
+         },
+         addSongs},
+        {"the last list in a folder that cannot be written",
+         [&](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("cerrada"));
+             unwritable = std::make_unique<support::UnwritableFolder>(folder);
+             return unwritable->skip().isEmpty() ? unwritable->reason() : QString();
+         },
+         addSongs},
+        {"the last list on a full disk",
+         [&](const QString& dir, QString& folder) {
+             folder = dir;
+             QString skip;
+             full = support::FullDisk::make(support::FullDisk::Way::SizeLimit, dir, &skip);
+             return full->reason();
+         },
+         [&](ListWindow& w, const QString& dir) {
+             full->fill();
+             addSongs(w, dir);
+             full->free();
+         }},
+        {"a named list where a folder of that name is",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             QDir(dir).mkdir(QStringLiteral("cinta.json"));
+             return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
+         },
+         [&](ListWindow& w, const QString& dir) {
+             addSongs(w, dir);
+             w.dialogs.answer(QDir(dir).filePath(QStringLiteral("cinta.json")));
+             w.keeper().GuardarComo_Click();
+         }},
+        {"a folder opened as a list",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             return QStringLiteral("No se puede abrir esta lista: es una carpeta, no un archivo.");
+         },
+         [](ListWindow& w, const QString& dir) {
+             w.dialogs.answer(dir);
+             w.keeper().Abrir_Click();
+         }},
+        {"a list file gone",
+         [](const QString& dir, QString& folder) {
+             folder = QDir(dir).filePath(QStringLiteral("ultima"));
+             return QStringLiteral("No existe el archivo ") +
+                    QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("ida.json")));
+         },
+         [](ListWindow& w, const QString& dir) {
+             w.dialogs.answer(QDir(dir).filePath(QStringLiteral("ida.json")));
+             w.keeper().Abrir_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QString folder;
+        const QString says = c.setUp(dir.path(), folder);
+        if (says.isEmpty()) {
+            std::cout << "not on this machine: " << c.what << '\n';
+            continue;
+        }
+        {
+            ListWindow w(folder);
+            c.act(w, dir.path());
+            ASSERT_EQ(w.boxes.shown.size(), 1U)
+                << w.boxes.texts().join(QLatin1Char('|')).toStdString();
+            const QString text = w.boxes.shown[0].text;
+            EXPECT_TRUE(text.contains(says)) << text.toStdString();
+            EXPECT_EQ(support::englishWord(text), QString()) << text.toStdString();
+        }
+        unwritable.reset();
+        full.reset();
+    }
 }
 
 }  // namespace

@@ -215,6 +215,75 @@ TEST_F(SequencerTest, PlayAsksForTheDiscUntilTheRightOneIsIn) {
     EXPECT_TRUE(h.controlsSwitched());
 }
 
+// The disc prompts name the album where one is known. A disc that no drive of the run
+// can hold (a changer of images and folders without it) is asked for once, with a way
+// out: stopping there ends the recording as Stop does, instead of asking again forever.
+TEST_F(SequencerTest, DiscPromptsNameTheAlbumAndStopWhereNoDriveCanHoldTheDisc) {
+    const QString named =
+        QStringLiteral("Introduce el Cd Nº 2 («Días de radio») y despues pulsa Aceptar.");
+    const QString unreachable = QStringLiteral(
+        "El Cd Nº 2 («Días de radio») no está entre los discos de esta sesión: ninguna unidad "
+        "lo puede tener.\n\nPara grabar esta lista entera, abre Grabeta con ese disco. Pulsa "
+        "«Detener la grabación» para terminar aquí, o Aceptar para comprobar de nuevo.");
+    struct Case {
+        const char* run;
+        std::optional<std::vector<FakeDisc>> changer;
+        std::vector<ShownBox> boxes;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"a real drive",
+         std::nullopt,
+         {{named, Style::Information, "Aviso"}, {Finished, Style::Information, "Aviso"}},
+         true},
+        {"a changer with both discs",
+         std::vector<FakeDisc>{disc1(), disc2()},
+         {{named, Style::Information, "Aviso"}, {Finished, Style::Information, "Aviso"}},
+         true},
+        {"a changer without CD 2",
+         std::vector<FakeDisc>{disc1()},
+         {{unreachable, Style::OkStop, "Aviso"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        RecordingHarness run;
+        run.setUpPlan({disc1(), disc2()}, {{1, 2}, {2, 1}}, 2);
+        run.state().discAlbums(2) = QStringLiteral("Días de radio");
+        run.cd.changerDiscs = c.changer;
+        run.insertDisc(1);
+        run.press(Button::Play);
+        run.boxes.everyBox([&](const ShownBox&) {
+            if (!c.changer || c.changer->size() == 2) run.insertDisc(2);
+        });
+        run.endPlay();
+        if (c.recorded) run.endPlay();
+        EXPECT_EQ(run.boxes.shown, c.boxes);
+        EXPECT_EQ(run.cd.plays.size(), c.recorded ? 2U : 1U);
+        EXPECT_FALSE(run.controlsSwitched());
+        EXPECT_TRUE(run.cd.playEnabled());
+        EXPECT_EQ(run.state().CancionActual, 1);
+        if (c.recorded) continue;
+        // Stopped at the prompt as by Stop.
+        EXPECT_FALSE(run.state().EnMarcha);
+        EXPECT_TRUE(run.cd.ejectEnabled());
+        EXPECT_FALSE(run.form().Timer1->enabled());
+        EXPECT_EQ(run.songReading(), QStringLiteral("0-00"));
+    }
+
+    // The first disc of the plan, asked for at Play: the press is refused, nothing starts.
+    h.setUpPlan({disc1(), disc2()}, {{2, 1}, {1, 2}}, 2);
+    h.cd.changerDiscs = std::vector<FakeDisc>{disc1()};
+    h.insertDisc(1);
+    h.press(Button::Play);
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].style, Style::OkStop);
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(h.cd.plays.empty());
+    EXPECT_FALSE(h.controlsSwitched());
+    EXPECT_TRUE(h.cd.playEnabled());
+}
+
 TEST_F(SequencerTest, PauseThenPlayKeepsTheClockAndResumes) {
     h.setUpPlan({disc1()}, {{1, 1}, {1, 2}, {1, 3}}, 3);
     h.insertDisc(1);

@@ -15,7 +15,9 @@
 #include "card/card_layout.h"
 #include "card/card_plan_support.h"
 #include "doubles/scripted_message_boxes.h"
+#include "support/full_disk.h"
 #include "support/main_window_harness.h"
+#include "support/spanish_only.h"
 #include "windows/card_dialog.h"
 #include "windows/plan_grid.h"
 
@@ -166,21 +168,48 @@ TEST_F(CardTest, DialogShowsThePlanAndSavesItsPdf) {
                   QStringLiteral("1·0") + QString::number(s.Canciones(s.Orden(k)).Pista));
 }
 
-TEST_F(CardTest, AFileThatCannotBeWrittenIsTold) {
+// The reason comes in words of ours, and the dialog stays for another try.
+TEST_F(CardTest, AFileThatCannotBeWrittenIsToldInSpanish) {
     calculate();
-    EXPECT_TRUE(withDialog(action("GuardarCaratula"), [&](CardDialog& d) {
-        const QString blocked = dir.filePath(QStringLiteral("no-such-folder/cinta.pdf"));
-        d.setFileChooser([&](const QString&) { return blocked; });
-        QTest::mouseClick(&d.saveButton(), Qt::LeftButton);
-        EXPECT_TRUE(d.isVisible());  // the dialog stays for another try
-        ASSERT_EQ(h.boxes.texts().size(), 1);
-        EXPECT_TRUE(h.boxes.texts()[0].startsWith(QStringLiteral("No se ha podido guardar")));
-        // Giving up on the file name changes nothing.
-        d.setFileChooser([](const QString&) { return QString(); });
-        QTest::mouseClick(&d.saveButton(), Qt::LeftButton);
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(h.boxes.texts().size(), 1);
-    }));
+    QString skip;
+    const auto full = support::FullDisk::make(support::FullDisk::Way::SizeLimit, dir.path(), &skip);
+    QDir(dir.path()).mkdir(QStringLiteral("ocupado.pdf"));
+    const struct {
+        const char* what;
+        QString file;
+        QString says;
+        bool fill;
+    } cases[] = {
+        {"a folder gone", dir.filePath(QStringLiteral("no-hay/cinta.pdf")),
+         QStringLiteral("la carpeta %1 ya no existe")
+             .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("no-hay")))),
+         false},
+        {"a folder in the file's place", dir.filePath(QStringLiteral("ocupado.pdf")),
+         QStringLiteral("en su lugar hay una carpeta con el mismo nombre"), false},
+        {"a full disk", dir.filePath(QStringLiteral("cinta.pdf")), full->reason(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.boxes.shown.clear();
+        EXPECT_TRUE(withDialog(action("GuardarCaratula"), [&](CardDialog& d) {
+            d.setFileChooser([&](const QString&) { return c.file; });
+            if (c.fill) full->fill();
+            QTest::mouseClick(&d.saveButton(), Qt::LeftButton);
+            full->free();
+            EXPECT_TRUE(d.isVisible());  // the dialog stays for another try
+            ASSERT_EQ(h.boxes.texts().size(), 1);
+            const QString text = h.boxes.texts()[0];
+            EXPECT_EQ(text, QStringLiteral("No se ha podido guardar la carátula en %1: %2.")
+                                .arg(QDir::toNativeSeparators(c.file), c.says));
+            EXPECT_EQ(support::englishWord(text), QString()) << text.toStdString();
+            // Giving up on the file name changes nothing.
+            d.setFileChooser([](const QString&) { return QString(); });
+            QTest::mouseClick(&d.saveButton(), Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(h.boxes.texts().size(), 1);
+        }));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cinta.pdf"))));
+    }
 }
 
 }  // namespace
