@@ -18,7 +18,7 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// A drive window is shown where the user changes discs by hand: the demo's discs and
+// A drive window is shown from the start where the user changes discs by hand: the demo's discs and
 // a changer of disc images.
 bool wantsDriveWindow(const cdaudio::DiscChanger& changer) {
     for (int i = 0; i < changer.count(); ++i) {
@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine.deviceRequest());
+    cdaudio::DeviceRequest request = commandLine.deviceRequest();
+    const QString rememberedPath = cdaudio::rememberedOutputPath();
+    request.rememberedOutput = cdaudio::readRememberedOutput(rememberedPath);
+    cdaudio::DeviceSetup setup = cdaudio::createDevice(request);
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
     if (!setup.device) {
         print(stderr, setup.error + QLatin1Char('\n'));
@@ -60,22 +63,35 @@ int main(int argc, char** argv) {
     windows::SystemTimeOfDay clock;
     windows::EventYielder yielder;
 
-    std::unique_ptr<windows::DriveWindow> driveWindow;
-    if (wantsDriveWindow(device.changer())) {
-        driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
+    // Made for every device, as it also holds the choice of sound output; shown from the
+    // start only where discs are changed by hand, else from the media control's menu.
+    auto driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
+    const bool showDriveWindow = wantsDriveWindow(device.changer());
+    if (setup.chooseOutput) {
+        driveWindow->setOutputs(setup.outputs, setup.outputId);
+        QObject::connect(driveWindow.get(), &windows::DriveWindow::outputChosen,
+                         [&setup, &rememberedPath, toldFailure = false](
+                             const QByteArray& id, const QString& description) mutable {
+                             setup.chooseOutput(id);
+                             const QString failure =
+                                 cdaudio::writeRememberedOutput(rememberedPath, {id, description});
+                             if (failure.isEmpty() || toldFailure) return;
+                             toldFailure = true;
+                             print(stderr, QStringLiteral("grabeta: no se puede guardar la "
+                                                          "salida de sonido elegida: %1\n")
+                                               .arg(failure));
+                         });
     }
 
     windows::Startup startup({device, boxes, clock, yielder});
     startup.setNotices(setup.windowNotices);
     QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
         boxes.setOwner(&main);
-        if (driveWindow) {
-            QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(),
-                             &QWidget::close);
-        }
+        windows::wireDriveWindow(*driveWindow, main);
+        QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(), &QWidget::close);
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
-        if (driveWindow) driveWindow->showBeside(main);
+        if (showDriveWindow) driveWindow->showBeside(main);
     });
     startup.begin();
     return QApplication::exec();
