@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "cdaudio/pcm_player.h"
@@ -22,6 +23,9 @@ struct SoundOutput {
 // The outputs Qt Multimedia lists now, the system default first; none without a sound
 // server.
 QList<SoundOutput> systemOutputs();
+// Calls changed whenever an output comes or goes, or the default changes, for as long as
+// context lives.
+void watchOutputs(QObject* context, std::function<void()> changed);
 
 // Which output a name or a remembered id stands for. An empty id is the system default.
 struct OutputMatch {

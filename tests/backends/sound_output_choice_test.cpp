@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "backends/output_choice.h"
 #include "backends/sound_output.h"
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/cdaudio_support.h"
@@ -91,8 +92,8 @@ TEST(SoundOutputChoice, PlaysGoToTheOutputChosenAndAfterAChangeToTheNextOne) {
     // One play at a time on the server: the other sound tests record the default sink.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("grabeta-null-sink.lock")));
     ASSERT_TRUE(lock.lock());
-    DeckSink deck;
-    ASSERT_TRUE(deck.loaded()) << "pactl cannot load a null sink";
+    std::optional<DeckSink> deck(std::in_place);
+    ASSERT_TRUE(deck->loaded()) << "pactl cannot load a null sink";
 
     // The server tells Qt of the new sink a moment later.
     QList<SoundOutput> outputs;
@@ -118,6 +119,29 @@ TEST(SoundOutputChoice, PlaysGoToTheOutputChosenAndAfterAChangeToTheNextOne) {
     chooseSoundOutput(*player, {});
     EXPECT_EQ(playAndFindTheSink(*player, *disc), defaultSink) << "the default again";
     chooseSoundOutput(*player, Deck);
+    EXPECT_EQ(playAndFindTheSink(*player, *disc), QString::fromUtf8(Deck));
+
+    // Unplugged, the card gives way to the default at once: a stream opened on an output
+    // that is gone would never start. Plugged in again, it takes the sound back.
+    OutputChoice choice(systemOutputs,
+                        [&player](const QByteArray& id) { chooseSoundOutput(*player, id); },
+                        outputs, Deck, {Deck, QStringLiteral("Pletina_USB")});
+    watchOutputs(&choice, [&choice] { choice.refresh(); });
+    const auto waitFor = [&choice](const QByteArray& applied) {
+        QElapsedTimer waited;
+        waited.start();
+        while (choice.applied() != applied && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        return choice.applied() == applied;
+    };
+    deck.reset();
+    ASSERT_TRUE(waitFor({})) << "the unplugged card is still the player's output";
+    EXPECT_EQ(playAndFindTheSink(*player, *disc), defaultSink);
+    deck.emplace();
+    ASSERT_TRUE(deck->loaded());
+    ASSERT_TRUE(waitFor(Deck)) << "the card plugged in again does not take the sound back";
     EXPECT_EQ(playAndFindTheSink(*player, *disc), QString::fromUtf8(Deck));
 }
 
