@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "backends/device_factory.h"
+#include "backends/output_choice.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -67,12 +68,27 @@ int main(int argc, char** argv) {
     // start only where discs are changed by hand, else from the media control's menu.
     auto driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
     const bool showDriveWindow = wantsDriveWindow(device.changer());
+    // The output the user wants: the one named for this run, else the one chosen last
+    // time, even where it is not plugged in now (the sound goes to it once it is).
+    std::unique_ptr<cdaudio::OutputChoice> outputChoice;
     if (setup.chooseOutput) {
-        driveWindow->setOutputs(setup.outputs, setup.outputId);
-        QObject::connect(driveWindow.get(), &windows::DriveWindow::outputChosen,
-                         [&setup, &rememberedPath, toldFailure = false](
+        const cdaudio::SoundOutput wanted =
+            request.outputName.isEmpty()
+                ? cdaudio::SoundOutput{request.rememberedOutput.id,
+                                       request.rememberedOutput.description}
+                : cdaudio::SoundOutput{setup.outputId, {}};
+        outputChoice = std::make_unique<cdaudio::OutputChoice>(
+            cdaudio::systemOutputs, setup.chooseOutput, setup.outputs, setup.outputId, wanted);
+        cdaudio::OutputChoice* choice = outputChoice.get();
+        windows::DriveWindow* window = driveWindow.get();
+        auto show = [choice, window] { window->setOutputs(choice->outputs(), choice->wanted()); };
+        show();
+        QObject::connect(choice, &cdaudio::OutputChoice::changed, window, show);
+        cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
+        QObject::connect(window, &windows::DriveWindow::outputChosen,
+                         [choice, &rememberedPath, toldFailure = false](
                              const QByteArray& id, const QString& description) mutable {
-                             setup.chooseOutput(id);
+                             choice->choose({id, description});
                              const QString failure =
                                  cdaudio::writeRememberedOutput(rememberedPath, {id, description});
                              if (failure.isEmpty() || toldFailure) return;
@@ -87,7 +103,9 @@ int main(int argc, char** argv) {
     startup.setNotices(setup.windowNotices);
     QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
         boxes.setOwner(&main);
-        windows::wireDriveWindow(*driveWindow, main);
+        windows::wireDriveWindow(*driveWindow, main, [&outputChoice](bool recording) {
+            if (outputChoice) outputChoice->setHeld(recording);
+        });
         QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(), &QWidget::close);
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {

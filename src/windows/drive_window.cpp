@@ -99,7 +99,8 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     // As wide as its longest description, up to a bound: a longer one is cut, and the
     // list that opens and the tooltip show it whole.
     output_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    output_->setMaximumWidth(output_->fontMetrics().averageCharWidth() * 64);
+    output_->setMaximumWidth(
+        output_->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('n'))));
     outputCaption_->setBuddy(output_);
     outputCaption_->hide();
     output_->hide();
@@ -137,7 +138,8 @@ void DriveWindow::showBeside(const QWidget& main) {
     show();
 }
 
-void DriveWindow::setOutputs(const QList<cdaudio::SoundOutput>& outputs, const QByteArray& chosen) {
+void DriveWindow::setOutputs(const QList<cdaudio::SoundOutput>& outputs,
+                             const cdaudio::SoundOutput& chosen) {
     output_->clear();
     // The first entry follows the system's default wherever it goes; the others stay on
     // their card.
@@ -149,11 +151,20 @@ void DriveWindow::setOutputs(const QList<cdaudio::SoundOutput>& outputs, const Q
         output_->addItem(output.description, output.id);
         output_->setItemData(output_->count() - 1, output.description, Qt::UserRole + 1);
     }
-    const int index = chosen.isEmpty() ? 0 : output_->findData(chosen);
-    output_->setCurrentIndex(std::max(index, 0));
+    int index = chosen.id.isEmpty() ? 0 : output_->findData(chosen.id);
+    // A card that is not plugged in stays chosen: the sound goes back to it once it is.
+    if (index < 0) {
+        const QString name =
+            chosen.description.isEmpty() ? QString::fromUtf8(chosen.id) : chosen.description;
+        output_->addItem(QStringLiteral("%1 (desconectada)").arg(name), chosen.id);
+        output_->setItemData(output_->count() - 1, name, Qt::UserRole + 1);
+        index = output_->count() - 1;
+    }
+    output_->setCurrentIndex(index);
     output_->setToolTip(output_->currentText());
     outputCaption_->show();
     output_->show();
+    layout()->activate();
     resize(sizeHint().expandedTo(size()));
 }
 

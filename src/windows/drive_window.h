@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -30,10 +31,11 @@ class DriveWindow : public QWidget {
     // Shows the window beside the main window, wholly on the screen.
     void showBeside(const QWidget& main);
 
-    // The outputs to choose from, the system default first, and the one the discs play
-    // to (empty: whichever is the system default). Until this is called, as where plays
+    // The outputs to choose from, the system default first, and the one the user chose
+    // (an empty id: whichever is the system default), shown as unplugged where it is not
+    // listed; called again when outputs come or go. Until this is called, as where plays
     // make no sound, the window shows no choice of output.
-    void setOutputs(const QList<cdaudio::SoundOutput>& outputs, const QByteArray& chosen);
+    void setOutputs(const QList<cdaudio::SoundOutput>& outputs, const cdaudio::SoundOutput& chosen);
     QByteArray chosenOutput() const;
     // While a recording runs its output stays as it is: the choice waits for its end.
     void setOutputLocked(bool locked);
@@ -64,7 +66,9 @@ class MainWindow;
 
 // Joins the drive window to the main window: the media control's right-click menu opens
 // it (where it is not shown from the start, as with a single drive), and the choice of
-// output waits while a recording runs, so that a tape never changes output half-way.
-void wireDriveWindow(DriveWindow& drive, MainWindow& main);
+// output is disabled while a recording runs, so that a tape never changes output
+// half-way; recordingChanged hears when one starts and ends.
+void wireDriveWindow(DriveWindow& drive, MainWindow& main,
+                     std::function<void(bool recording)> recordingChanged = {});
 
 }  // namespace windows

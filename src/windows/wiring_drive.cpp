@@ -14,10 +14,13 @@ namespace {
 // Keeps the watch on the recording clock for as long as the main window lives.
 class RecordingWatch : public QObject {
   public:
-    RecordingWatch(QTimer& clock, DriveWindow& drive) : QObject(&clock) {
-        notifier_ = clock.bindableActive().addNotifier([&clock, window = QPointer(&drive)] {
-            if (window) window->setOutputLocked(clock.isActive());
-        });
+    RecordingWatch(QTimer& clock, DriveWindow& drive, std::function<void(bool)> changed)
+        : QObject(&clock) {
+        notifier_ = clock.bindableActive().addNotifier(
+            [&clock, window = QPointer(&drive), changed = std::move(changed)] {
+                if (window) window->setOutputLocked(clock.isActive());
+                if (changed) changed(clock.isActive());
+            });
         drive.setOutputLocked(clock.isActive());
     }
 
@@ -27,7 +30,8 @@ class RecordingWatch : public QObject {
 
 }  // namespace
 
-void wireDriveWindow(DriveWindow& drive, MainWindow& main) {
+void wireDriveWindow(DriveWindow& drive, MainWindow& main,
+                     std::function<void(bool recording)> recordingChanged) {
     MediaControl& control = main.mediaControl();
     auto* menu = new QMenu(&control);
     menu->setObjectName(QStringLiteral("cdMenu"));
@@ -44,7 +48,7 @@ void wireDriveWindow(DriveWindow& drive, MainWindow& main) {
 
     // The recording clock runs from a recording's first Play to its end, through its
     // pauses and prompts.
-    new RecordingWatch(main.timer1(), drive);
+    new RecordingWatch(main.timer1(), drive, std::move(recordingChanged));
 }
 
 }  // namespace windows

@@ -54,7 +54,7 @@ TEST_F(DriveWindowOutput, ListsTheDefaultFirstAndShowsTheChosenOne) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_FALSE(box().isVisible()) << "no choice where plays make no sound";
 
-    window.setOutputs(twoCards(), "alsa_output.usb-Behringer_UCA202-00.analog-stereo");
+    window.setOutputs(twoCards(), twoCards().at(1));
     EXPECT_TRUE(box().isVisible());
     EXPECT_EQ(entries(box()), (QStringList{"Predeterminada (Audio interno Estéreo analógico)",
                                            "Audio interno Estéreo analógico",
@@ -75,8 +75,18 @@ TEST_F(DriveWindowOutput, ListsTheDefaultFirstAndShowsTheChosenOne) {
 
     window.setOutputs(twoCards(), {});
     EXPECT_EQ(box().currentIndex(), 0) << "the default";
-    window.setOutputs(twoCards(), "alsa_output.usb-vieja");
-    EXPECT_EQ(box().currentIndex(), 0) << "one not listed";
+    // Chosen, but not plugged in now.
+    window.setOutputs(twoCards().mid(0, 1), twoCards().at(1));
+    EXPECT_EQ(entries(box()), (QStringList{"Predeterminada (Audio interno Estéreo analógico)",
+                                           "Audio interno Estéreo analógico",
+                                           "UCA202 USB Audio Estéreo analógico (desconectada)"}));
+    EXPECT_EQ(box().currentIndex(), 2);
+    EXPECT_EQ(window.chosenOutput(), "alsa_output.usb-Behringer_UCA202-00.analog-stereo");
+    EXPECT_GE(box().width(), box().sizeHint().width()) << "the window grows to show it whole";
+    saveShot(window, QStringLiteral("drive_window_output_unplugged"));
+    window.setOutputs(twoCards(), twoCards().at(1));
+    EXPECT_EQ(box().count(), 3) << "plugged in again";
+    EXPECT_EQ(box().currentIndex(), 2);
 }
 
 // Chosen with the keyboard, as a user without a mouse does: Alt+L, then the arrows.
@@ -98,7 +108,7 @@ TEST_F(DriveWindowOutput, AChoiceIsReportedWithItsIdAndDescription) {
     ASSERT_EQ(chosen.size(), 3);
     EXPECT_EQ(chosen.at(2).at(0).toByteArray(), QByteArray()) << "the system default";
     // Setting the list from the program is no choice of the user's.
-    window.setOutputs(twoCards(), "alsa_output.pci-0000_00_1f.3.analog-stereo");
+    window.setOutputs(twoCards(), twoCards().at(0));
     EXPECT_EQ(chosen.size(), 3);
 }
 
@@ -107,7 +117,9 @@ TEST_F(DriveWindowOutput, AChoiceIsReportedWithItsIdAndDescription) {
 TEST_F(DriveWindowOutput, OpensFromTheMediaControlAndWaitsWhileARecordingRuns) {
     support::MainWindowHarness main;
     window.setOutputs(twoCards(), {});
-    windows::wireDriveWindow(window, *main.window);
+    std::vector<bool> recording;
+    windows::wireDriveWindow(window, *main.window,
+                             [&recording](bool on) { recording.push_back(on); });
     main.show();
     ASSERT_FALSE(window.isVisible());
 
@@ -151,6 +163,7 @@ TEST_F(DriveWindowOutput, OpensFromTheMediaControlAndWaitsWhileARecordingRuns) {
     main.form().Timer1->setEnabled(false);
     EXPECT_TRUE(box().isEnabled());
     EXPECT_EQ(box().toolTip(), box().currentText());
+    EXPECT_EQ(recording, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
