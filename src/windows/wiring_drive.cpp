@@ -1,4 +1,5 @@
 // The drive window's links to the main window.
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QProperty>
@@ -28,6 +29,22 @@ class RecordingWatch : public QObject {
     QPropertyNotifier notifier_;
 };
 
+// Opens the menu on a right click, or the menu key, over what it watches.
+class MenuOpener : public QObject {
+  public:
+    explicit MenuOpener(QMenu& menu) : QObject(&menu), menu_(menu) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
+        menu_.popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+
+  private:
+    QMenu& menu_;
+};
+
 }  // namespace
 
 void wireDriveWindow(DriveWindow& drive, MainWindow& main,
@@ -37,9 +54,13 @@ void wireDriveWindow(DriveWindow& drive, MainWindow& main,
     menu->setObjectName(QStringLiteral("cdMenu"));
     QAction* open = menu->addAction(QStringLiteral("&Unidad de CD y salida de sonido…"));
     open->setObjectName(QStringLiteral("openDriveWindow"));
-    control.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&control, &QWidget::customContextMenuRequested, menu,
-                     [menu, &control](const QPoint& at) { menu->popup(control.mapToGlobal(at)); });
+    // On the control and on each of its buttons, which take the click themselves, also
+    // while they cannot be pressed.
+    auto* opener = new MenuOpener(*menu);
+    control.installEventFilter(opener);
+    for (cdaudio::Button which : {cdaudio::Button::Play, cdaudio::Button::Pause,
+                                  cdaudio::Button::Stop, cdaudio::Button::Eject})
+        control.button(which).installEventFilter(opener);
     QObject::connect(open, &QAction::triggered, &drive, [&drive, &main] {
         if (!drive.isVisible()) drive.showBeside(main);
         drive.raise();

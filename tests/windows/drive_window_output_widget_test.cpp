@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "backends/sound_output.h"
 #include "doubles/cdaudio_support.h"
@@ -128,7 +130,14 @@ TEST_F(DriveWindowOutput, OpensFromTheMediaControlAndWaitsWhileARecordingRuns) {
     auto* open = menu->findChild<QAction*>(QStringLiteral("openDriveWindow"));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->text(), "&Unidad de CD y salida de sonido…");
-    EXPECT_EQ(main.window->mediaControl().contextMenuPolicy(), Qt::CustomContextMenu);
+    // A right click on a button, pressable or not, brings the menu.
+    QToolButton& play = main.window->mediaControl().button(cdaudio::Button::Play);
+    main.window->mediaControl().setButtonEnabled(cdaudio::Button::Play, false);
+    // The event a right click or the menu key makes (QTest's clicks make none).
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), play.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&play, &click);
+    EXPECT_TRUE(menu->isVisible()) << "no menu on a right click";
+    menu->hide();
     open->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(window.isVisible());
