@@ -19,8 +19,8 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// A drive window is shown from the start where the user changes discs by hand: the demo's discs and
-// a changer of disc images.
+// A drive window is shown from the start where the user changes discs by hand: the
+// demo's discs and a changer of disc images.
 bool wantsDriveWindow(const cdaudio::DiscChanger& changer) {
     for (int i = 0; i < changer.count(); ++i) {
         if (changer.kind(i) == cdaudio::DiscChanger::Kind::LooseDisc) return true;
