@@ -22,6 +22,11 @@ QString helpText() {
         "                 una hoja .cue con sus archivos\n"
         "                 (FLAC, WAV, AIFF, Ogg, MP3) o una lista .m3u.\n"
         "  --demo         Usa tres discos de demostración en lugar de una unidad.\n"
+        "  --output NOMBRE\n"
+        "                 Reproduce en la salida de sonido NOMBRE: su descripción\n"
+        "                 (o una parte que solo tenga ella) o su identificador, con\n"
+        "                 mayúsculas o minúsculas. Sin esta opción se usa la salida\n"
+        "                 elegida la última vez en la ventana «Unidad de CD».\n"
         "  --no-sound     No usa la salida de sonido: los discos se reproducen en\n"
         "                 silencio y solo pasa el tiempo (para pruebas).\n"
         "  -h, --help     Muestra esta ayuda.\n"
@@ -39,14 +44,16 @@ CommandLine usageError(const QString& problem) {
     return result;
 }
 
-CommandLine parseFailure(const QCommandLineParser& parser) {
+CommandLine parseFailure(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString& name = unknown.first();
         const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
         return usageError(QStringLiteral("opción desconocida «%1%2».").arg(dashes, name));
     }
-    // The only other way parsing fails is an option without its value.
+    // The only other way parsing fails is an option without its value: the last argument.
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--output"))
+        return usageError(QStringLiteral("falta el nombre después de --output."));
     return usageError(QStringLiteral("falta la ruta después de --drive."));
 }
 
@@ -57,11 +64,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption drive(QStringLiteral("drive"), QString(), QStringLiteral("RUTA"));
     const QCommandLineOption demo(QStringLiteral("demo"));
     const QCommandLineOption noSound(QStringLiteral("no-sound"));
+    const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("NOMBRE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({drive, demo, noSound, help, version});
+    parser.addOptions({drive, demo, noSound, output, help, version});
 
-    if (!parser.parse(arguments)) return parseFailure(parser);
+    if (!parser.parse(arguments)) return parseFailure(parser, arguments);
 
     CommandLine result;
     if (parser.isSet(help)) {
@@ -86,6 +94,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     if (result.drives.contains(QString())) {
         return usageError(QStringLiteral("la ruta de --drive está vacía."));
+    }
+    if (parser.isSet(output)) {
+        // Given more than once, the last one counts, as with most programs.
+        result.output = parser.value(output);
+        if (result.output.trimmed().isEmpty())
+            return usageError(QStringLiteral("el nombre de --output está vacío."));
+        if (result.timeOnly)
+            return usageError(QStringLiteral("--no-sound y --output no se pueden usar juntos."));
     }
     return result;
 }

@@ -16,6 +16,7 @@ struct CommandLine {
     bool demo = false;
     bool timeOnly = false;  // --no-sound: plays keep time in silence, on purpose
     QStringList drives;     // --drive paths in the order given
+    QString output;         // --output: the sound output for this run; empty: the remembered one
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;
@@ -28,6 +29,7 @@ struct CommandLine {
         request.demo = demo;
         request.drives = drives;
         request.timeOnlyPlayer = timeOnly;
+        request.outputName = output;
         return request;
     }
 };

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "backends/device_factory.h"
+#include "backends/output_choice.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -40,7 +41,10 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     windows::installSpanishQt();
 
-    cdaudio::DeviceSetup setup = cdaudio::createDevice(commandLine.deviceRequest());
+    cdaudio::DeviceRequest request = commandLine.deviceRequest();
+    const QString rememberedPath = cdaudio::rememberedOutputPath();
+    request.rememberedOutput = cdaudio::readRememberedOutput(rememberedPath);
+    cdaudio::DeviceSetup setup = cdaudio::createDevice(request);
     for (const QString& notice : setup.notices) print(stderr, notice + QLatin1Char('\n'));
     if (!setup.device) {
         print(stderr, setup.error + QLatin1Char('\n'));
@@ -52,22 +56,52 @@ int main(int argc, char** argv) {
     windows::SystemTimeOfDay clock;
     windows::EventYielder yielder;
 
-    std::unique_ptr<windows::DriveWindow> driveWindow;
-    if (device.changer().hasLooseDiscs()) {
-        driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
+    // Made for every device, as it also holds the choice of sound output; shown from the
+    // start only where discs are changed by hand, else from the media control's menu.
+    auto driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
+    const bool showDriveWindow = device.changer().hasLooseDiscs();
+    // The output the user wants: the one named for this run, else the one chosen last
+    // time, even where it is not plugged in now (the sound goes to it once it is).
+    std::unique_ptr<cdaudio::OutputChoice> outputChoice;
+    if (setup.chooseOutput) {
+        const cdaudio::SoundOutput wanted =
+            request.outputName.isEmpty()
+                ? cdaudio::SoundOutput{request.rememberedOutput.id,
+                                       request.rememberedOutput.description}
+                : cdaudio::SoundOutput{setup.outputId, {}};
+        outputChoice = std::make_unique<cdaudio::OutputChoice>(
+            cdaudio::systemOutputs, setup.chooseOutput, setup.outputs, setup.outputId, wanted);
+        cdaudio::OutputChoice* choice = outputChoice.get();
+        windows::DriveWindow* window = driveWindow.get();
+        auto show = [choice, window] { window->setOutputs(choice->outputs(), choice->wanted()); };
+        show();
+        QObject::connect(choice, &cdaudio::OutputChoice::changed, window, show);
+        cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
+        QObject::connect(window, &windows::DriveWindow::outputChosen,
+                         [choice, &rememberedPath, toldFailure = false](
+                             const QByteArray& id, const QString& description) mutable {
+                             choice->choose({id, description});
+                             const QString failure =
+                                 cdaudio::writeRememberedOutput(rememberedPath, {id, description});
+                             if (failure.isEmpty() || toldFailure) return;
+                             toldFailure = true;
+                             print(stderr, QStringLiteral("grabeta: no se puede guardar la "
+                                                          "salida de sonido elegida: %1\n")
+                                               .arg(failure));
+                         });
     }
 
     windows::Startup startup({device, boxes, clock, yielder});
     startup.setNotices(setup.windowNotices);
     QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
         boxes.setOwner(&main);
-        if (driveWindow) {
-            QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(),
-                             &QWidget::close);
-        }
+        windows::wireDriveWindow(*driveWindow, main, [&outputChoice](bool recording) {
+            if (outputChoice) outputChoice->setHeld(recording);
+        });
+        QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(), &QWidget::close);
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
-        if (driveWindow) driveWindow->showBeside(main);
+        if (showDriveWindow) driveWindow->showBeside(main);
     });
     startup.begin();
     return QApplication::exec();

@@ -44,6 +44,9 @@ class AudioSinkPlayer : public PcmPlayer {
     explicit AudioSinkPlayer(QAudioDevice output = QAudioDevice(), QObject* parent = nullptr);
     ~AudioSinkPlayer() override;
 
+    // The output of the streams opened from now on; a stream open now stays where it is.
+    void setOutputDevice(const QAudioDevice& output) { output_ = output; }
+
     // A play that cannot start (no sound server, a sink that fails to open) reports
     // finished(false, cause) through the event queue, never from inside start().
     void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;

@@ -14,11 +14,47 @@ QString withProgramName(const QString& line) {
     return QStringLiteral("grabeta: ") + line;
 }
 
+// The output named on the command line, else the one chosen last time; one that is not
+// there now gives the default, said once.
+std::unique_ptr<PcmPlayer> makeSoundPlayer(const DeviceHooks& hooks, const DeviceRequest& request,
+                                           DeviceSetup* setup) {
+    const QList<SoundOutput> outputs =
+        hooks.listOutputs ? hooks.listOutputs() : QList<SoundOutput>();
+    const OutputMatch match = request.outputName.isEmpty()
+                                  ? matchRememberedOutput(outputs, request.rememberedOutput.id,
+                                                          request.rememberedOutput.description)
+                                  : matchOutputName(outputs, request.outputName);
+    std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer(match.id);
+    // Without any sound output the notice below says all there is to say.
+    if (!sound) return sound;
+    if (!match.missing.isEmpty()) {
+        setup->notices.append(withProgramName(
+            match.missing + QStringLiteral("; se usa la salida predeterminada del sistema.")));
+        QString sentence = match.missing;
+        sentence[0] = sentence[0].toUpper();
+        setup->windowNotices.append(
+            sentence +
+            QStringLiteral(": se usa la salida predeterminada del sistema.\n\n"
+                           "Puedes elegir otra en «Salida de sonido», en la ventana «Unidad de "
+                           "CD» (haz clic con el botón derecho en los botones de reproducción para "
+                           "abrirla)."));
+    }
+    setup->outputs = outputs;
+    setup->outputId = match.id;
+    if (hooks.chooseOutput) {
+        PcmPlayer* player = sound.get();
+        setup->chooseOutput = [choose = hooks.chooseOutput, player](const QByteArray& id) {
+            choose(*player, id);
+        };
+    }
+    return sound;
+}
+
 std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequest& request,
                                       bool hasDiscs, DeviceSetup* setup) {
     // Silence that was asked for needs no notice.
     if (request.timeOnlyPlayer) return std::make_unique<ClockPlayer>(hooks.createClock());
-    if (std::unique_ptr<PcmPlayer> sound = hooks.createSoundPlayer()) return sound;
+    if (std::unique_ptr<PcmPlayer> sound = makeSoundPlayer(hooks, request, setup)) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
     if (hasDiscs) {
         setup->notices.append(withProgramName(
@@ -91,7 +127,9 @@ DeviceHooks DeviceHooks::system() {
             return files;
         return cdaudio::openDiscPath(path, error);
     };
+    hooks.listOutputs = systemOutputs;
     hooks.createSoundPlayer = cdaudio::createSoundPlayer;
+    hooks.chooseOutput = chooseSoundOutput;
     hooks.createClock = [] { return std::make_unique<SteadyPlaybackClock>(); };
     return hooks;
 }

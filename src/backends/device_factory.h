@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "backends/sound_output.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/playback_clock.h"
 
@@ -19,13 +20,21 @@ struct DeviceRequest {
     QStringList drives;  // drive paths and disc images, in changer order
     // A player that only keeps time, whether or not there is a sound output.
     bool timeOnlyPlayer = false;
+    // The sound output named for this run (matched as matchOutputName does); empty: the
+    // one remembered from the last run.
+    QString outputName;
+    RememberedOutput rememberedOutput;
 };
 
-// Where the factory gets its discs, its sound output and, when there is no sound
-// output, the clock of the player that only keeps time. system() takes the real ones.
+// Where the factory gets its discs, the machine's sound outputs, its sound player and,
+// when there is no sound output, the clock of the player that only keeps time. system()
+// takes the real ones.
 struct DeviceHooks {
     std::function<std::unique_ptr<DiscSource>(const QString& path, QString* error)> openDisc;
-    std::function<std::unique_ptr<PcmPlayer>()> createSoundPlayer;
+    std::function<QList<SoundOutput>()> listOutputs;
+    // An empty id is the system default.
+    std::function<std::unique_ptr<PcmPlayer>(const QByteArray& outputId)> createSoundPlayer;
+    std::function<void(PcmPlayer& player, const QByteArray& outputId)> chooseOutput;
     std::function<std::unique_ptr<PlaybackClock>()> createClock;
 
     static DeviceHooks system();
@@ -40,6 +49,13 @@ struct DeviceSetup {
     // standard error: what is missing and what to do about it.
     QStringList windowNotices;
     QString error;
+    // The sound outputs there were at start, the default first, and the one the player
+    // plays to (empty: the default). None where plays make no sound.
+    QList<SoundOutput> outputs;
+    QByteArray outputId;
+    // Sends the streams opened from then on to another output; null where plays make no
+    // sound.
+    std::function<void(const QByteArray& outputId)> chooseOutput;
 };
 
 DeviceSetup createDevice(const DeviceRequest& request,

@@ -1,13 +1,66 @@
 #pragma once
-// The player that sends a disc's audio to the machine's sound output.
+// The player that sends a disc's audio to the machine's sound output, and the choice of
+// that output among the ones the machine has (a deck may hang on a second sound card).
+// Outputs travel by id and description only, so that the windows and the tests see no
+// Qt Multimedia type.
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
 #include <memory>
 
 #include "cdaudio/pcm_player.h"
 
 namespace cdaudio {
 
+struct SoundOutput {
+    QByteArray id;        // stable between runs while the card stays plugged in
+    QString description;  // what the user sees
+    bool operator==(const SoundOutput&) const = default;
+};
+
+// The outputs Qt Multimedia lists now, the system default first; none without a sound
+// server.
+QList<SoundOutput> systemOutputs();
+// Calls changed whenever an output comes or goes, or the default changes, for as long as
+// context lives.
+void watchOutputs(QObject* context, std::function<void()> changed);
+
+// Which output a name or a remembered id stands for. An empty id is the system default.
+struct OutputMatch {
+    QByteArray id;
+    // Why the default is used instead of what was asked for; empty when it was found.
+    QString missing;
+};
+
+// A name given by the user: the output whose description or id it is, in any case;
+// else the one output whose description holds it. Several outputs holding it, or none,
+// give the default with the reason. An empty name is the default, without a reason.
+OutputMatch matchOutputName(const QList<SoundOutput>& outputs, const QString& name);
+// An output remembered from an earlier run, by its id; description is what it was called
+// then, for the reason given when it is not there any more.
+OutputMatch matchRememberedOutput(const QList<SoundOutput>& outputs, const QByteArray& id,
+                                  const QString& description);
+
+// A player on the output of that id (empty: the system default at each stream).
 // Returns nullptr where this build has no sound output.
-std::unique_ptr<PcmPlayer> createSoundPlayer();
+std::unique_ptr<PcmPlayer> createSoundPlayer(const QByteArray& outputId);
+// Moves the streams that player opens from now on to the output of that id; a stream
+// already open stays where it is. A player that sends no sound ignores it.
+void chooseSoundOutput(PcmPlayer& player, const QByteArray& outputId);
+
+// The output chosen last time, kept in a small file of the program's data folder.
+struct RememberedOutput {
+    QByteArray id;  // empty: the system default
+    QString description;
+    bool operator==(const RememberedOutput&) const = default;
+};
+// Nothing remembered (no file, or one that is not ours) is the system default.
+RememberedOutput readRememberedOutput(const QString& path);
+// Written whole or not at all; returns why it could not, empty on success.
+QString writeRememberedOutput(const QString& path, const RememberedOutput& output);
+// Where the program keeps it: in its data folder.
+QString rememberedOutputPath();
 
 }  // namespace cdaudio

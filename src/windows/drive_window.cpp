@@ -1,5 +1,6 @@
 #include "windows/drive_window.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "backends/sound_output.h"
 #include "cdaudio/disc_changer.h"
 #include "windows/window_placement.h"
 
@@ -105,16 +107,39 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     buttons->addStretch(1);
     buttons->addWidget(insert_);
     buttons->addWidget(takeOut_);
+
+    outputCaption_ = new QLabel(QStringLiteral("Sa&lida de sonido:"), this);
+    outputCaption_->setObjectName(QStringLiteral("SalidaDeSonidoTitulo"));
+    output_ = new QComboBox(this);
+    output_->setObjectName(QStringLiteral("SalidaDeSonido"));
+    output_->setAccessibleName(QStringLiteral("Salida de sonido"));
+    // As wide as its longest description, up to a bound: a longer one is cut, and the
+    // list that opens and the tooltip show it whole.
+    output_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    output_->setMaximumWidth(
+        output_->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('n'))));
+    outputCaption_->setBuddy(output_);
+    outputCaption_->hide();
+    output_->hide();
+    auto* sound = new QHBoxLayout;
+    sound->addWidget(outputCaption_);
+    sound->addWidget(output_, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(drive);
     layout->addWidget(discs_, 1);
     layout->addLayout(buttons);
+    layout->addLayout(sound);
 
     connect(insert_, &QPushButton::clicked, this, &DriveWindow::insertSelected);
     connect(takeOut_, &QPushButton::clicked, this, &DriveWindow::takeOut);
     connect(discs_, &QTreeWidget::itemSelectionChanged, this, &DriveWindow::refresh);
     connect(discs_, &QTreeWidget::itemDoubleClicked, this, &DriveWindow::insertSelected);
     connect(&changer_, &cdaudio::DiscChanger::changed, this, &DriveWindow::fillList);
+    connect(output_, &QComboBox::activated, this, [this] {
+        output_->setToolTip(output_->currentText());
+        emit outputChosen(chosenOutput(), output_->currentData(Qt::UserRole + 1).toString());
+    });
 
     fillList();
     resize(sizeHint());
@@ -128,6 +153,48 @@ void DriveWindow::showBeside(const QWidget& main) {
     const QScreen* screen = main.screen();
     if (screen) move(placeBeside(screen->availableGeometry(), main.frameGeometry(), outer));
     show();
+}
+
+void DriveWindow::setOutputs(const QList<cdaudio::SoundOutput>& outputs,
+                             const cdaudio::SoundOutput& chosen) {
+    output_->clear();
+    // The first entry follows the system's default wherever it goes; the others stay on
+    // their card.
+    const QString defaultName =
+        outputs.isEmpty() ? QStringLiteral("Predeterminada")
+                          : QStringLiteral("Predeterminada (%1)").arg(outputs.first().description);
+    output_->addItem(defaultName, QByteArray());
+    for (const cdaudio::SoundOutput& output : outputs) {
+        output_->addItem(output.description, output.id);
+        output_->setItemData(output_->count() - 1, output.description, Qt::UserRole + 1);
+    }
+    int index = chosen.id.isEmpty() ? 0 : output_->findData(chosen.id);
+    // A card that is not plugged in stays chosen: the sound goes back to it once it is.
+    if (index < 0) {
+        const QString name =
+            chosen.description.isEmpty() ? QString::fromUtf8(chosen.id) : chosen.description;
+        output_->addItem(QStringLiteral("%1 (desconectada)").arg(name), chosen.id);
+        output_->setItemData(output_->count() - 1, name, Qt::UserRole + 1);
+        index = output_->count() - 1;
+    }
+    output_->setCurrentIndex(index);
+    output_->setToolTip(output_->currentText());
+    outputCaption_->show();
+    output_->show();
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
+}
+
+QByteArray DriveWindow::chosenOutput() const {
+    return output_->currentData().toByteArray();
+}
+
+void DriveWindow::setOutputLocked(bool locked) {
+    output_->setEnabled(!locked);
+    outputCaption_->setEnabled(!locked);
+    output_->setToolTip(locked ? QStringLiteral("Mientras se graba, la cinta sigue en la misma "
+                                                "salida de sonido hasta el final.")
+                               : output_->currentText());
 }
 
 void DriveWindow::fillList() {

@@ -65,4 +65,43 @@ TEST(CommandLine, NoSoundAsksForTheTimeKeeper) {
     EXPECT_TRUE(app::parseCommandLine({"grabeta", "--help"}).text.contains("--no-sound"));
 }
 
+// The output is only named here; which output the name stands for is the factory's
+// question, asked once the sound server can answer.
+TEST(CommandLine, OutputNamesTheSoundOutputForThisRun) {
+    struct OutputCase {
+        QStringList arguments;
+        QString output;  // for a run
+        QString error;   // else what the error says
+    };
+    const OutputCase cases[] = {
+        {{"--demo"}, {}, {}},
+        {{"--output", "USB Audio"}, "USB Audio", {}},
+        {{"--output=alsa_output.usb-1.analog-stereo"}, "alsa_output.usb-1.analog-stereo", {}},
+        {{"--output", "uno", "--output", "dos"}, "dos", {}},
+        {{"--output"}, {}, "falta el nombre después de --output."},
+        {{"--demo", "--output"}, {}, "falta el nombre después de --output."},
+        {{"--drive"}, {}, "falta la ruta después de --drive."},
+        {{"--output", ""}, {}, "el nombre de --output está vacío."},
+        {{"--output", "  "}, {}, "el nombre de --output está vacío."},
+        {{"--output", "USB", "--no-sound"}, {}, "--no-sound y --output no se pueden usar juntos."},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine result = app::parseCommandLine(QStringList{"grabeta"} + c.arguments);
+        if (c.error.isEmpty()) {
+            ASSERT_EQ(result.outcome, Outcome::Run) << result.text.toStdString();
+            EXPECT_EQ(result.output, c.output);
+            EXPECT_EQ(result.deviceRequest().outputName, c.output);
+        } else {
+            EXPECT_EQ(result.outcome, Outcome::Error);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.text,
+                      "grabeta: " + c.error + "\nUse «grabeta --help» para ver las opciones.\n");
+        }
+    }
+    const QString help = app::parseCommandLine({"grabeta", "--help"}).text;
+    EXPECT_TRUE(help.contains("--output NOMBRE")) << help.toStdString();
+    EXPECT_TRUE(help.contains("«Unidad de CD»"));
+}
+
 }  // namespace

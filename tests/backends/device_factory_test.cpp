@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "backends/backends_support.h"
@@ -56,10 +57,15 @@ class Factory : public ::testing::Test {
             *error = QStringLiteral("no se puede abrir «%1».").arg(path);
             return std::unique_ptr<DiscSource>();
         };
-        hooks.createSoundPlayer = [this]() -> std::unique_ptr<PcmPlayer> {
+        hooks.listOutputs = [this] { return outputs; };
+        hooks.createSoundPlayer = [this](const QByteArray& id) -> std::unique_ptr<PcmPlayer> {
             ++soundPlayersAskedFor;
+            outputAskedFor = id;
             if (!hasSound) return nullptr;
             return std::make_unique<doubles::CapturePlayer>();
+        };
+        hooks.chooseOutput = [this](PcmPlayer& player, const QByteArray& id) {
+            chosen.emplace_back(&player, id);
         };
         hooks.createClock = [this] {
             auto owned = std::make_unique<doubles::ManualPlaybackClock>();
@@ -73,6 +79,9 @@ class Factory : public ::testing::Test {
     bool hasDefaultDrive = false;
     bool hasSound = false;
     int soundPlayersAskedFor = 0;
+    QList<SoundOutput> outputs;
+    QByteArray outputAskedFor;
+    std::vector<std::pair<PcmPlayer*, QByteArray>> chosen;
     doubles::ManualPlaybackClock* clock = nullptr;
 };
 
@@ -216,6 +225,158 @@ TEST_F(Factory, ABadFolderAmongGoodOnesStopsWithTheFileNamed) {
     EXPECT_TRUE(setup.error.contains(QStringLiteral("«surround.wav»")))
         << setup.error.toStdString();
     EXPECT_TRUE(setup.error.contains(QStringLiteral("6 canales"))) << setup.error.toStdString();
+}
+
+// Two cards and two headsets; one headset's description holds the other's whole.
+QList<SoundOutput> fourOutputs() {
+    return {
+        {"alsa_output.pci-0000_00_1f.3.analog-stereo", "Audio interno Estéreo analógico"},
+        {"alsa_output.usb-Behringer_UCA202-00.analog-stereo", "UCA202 USB Audio Estéreo analógico"},
+        {"bluez_sink.00_11_22", "Auriculares"},
+        {"bluez_sink.33_44_55", "Auriculares Bluetooth"}};
+}
+
+struct OutputCase {
+    const char* what;
+    QString name;                 // --output
+    RememberedOutput remembered;  // from the last run
+    QByteArray expected;          // the output the player gets; empty: the default
+    QStringList noticeHolds;      // nothing: no notice
+};
+
+// The output named on the command line, else the remembered one; one that is not there
+// gives the default and one notice on each side, and the player is told the output.
+TEST_F(Factory, TheOutputAskedForOrTheDefaultWithOneNotice) {
+    const QByteArray usb = "alsa_output.usb-Behringer_UCA202-00.analog-stereo";
+    const OutputCase cases[] = {
+        {"nothing asked for", {}, {}, {}, {}},
+        {"a description in another case", "uca202 usb audio ESTÉREO analógico", {}, usb, {}},
+        {"an id in another case", "ALSA_OUTPUT.USB-Behringer_UCA202-00.Analog-Stereo", {}, usb, {}},
+        {"a part of one description only", "usb", {}, usb, {}},
+        {"a whole description before a part of another",
+         "auriculares",
+         {},
+         "bluez_sink.00_11_22",
+         {}},
+        {"a part of two descriptions",
+         "analógico",
+         {},
+         {},
+         {"«analógico»", "«Audio interno Estéreo analógico»",
+          "«UCA202 USB Audio Estéreo analógico»"}},
+        {"a name of no output", "Tocadiscos", {}, {}, {"«Tocadiscos»"}},
+        {"the remembered one", {}, {usb, "UCA202"}, usb, {}},
+        {"the remembered one gone",
+         {},
+         {"alsa_output.usb-vieja", "Tarjeta vieja"},
+         {},
+         {"«Tarjeta vieja»", "última vez"}},
+        {"the remembered default", {}, {{}, {}}, {}, {}},
+        {"the name before the remembered one",
+         "bluetooth",
+         {usb, "UCA202"},
+         "bluez_sink.33_44_55",
+         {}},
+        {"a name of no output before the remembered one",
+         "Tocadiscos",
+         {usb, "UCA202"},
+         {},
+         {"«Tocadiscos»"}},
+    };
+    hasSound = true;
+    outputs = fourOutputs();
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRequest request = runWith(true);
+        request.outputName = c.name;
+        request.rememberedOutput = c.remembered;
+        DeviceSetup setup = createDevice(request, hooks);
+        ASSERT_NE(setup.device, nullptr);
+        EXPECT_EQ(outputAskedFor, c.expected);
+        EXPECT_EQ(setup.outputId, c.expected);
+        EXPECT_EQ(setup.outputs, outputs);
+        if (c.noticeHolds.isEmpty()) {
+            EXPECT_TRUE(setup.notices.isEmpty()) << setup.notices.join('\n').toStdString();
+            EXPECT_TRUE(setup.windowNotices.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(setup.notices.size(), 1);
+        ASSERT_EQ(setup.windowNotices.size(), 1);
+        const QString& line = setup.notices.first();
+        const QString& box = setup.windowNotices.first();
+        EXPECT_TRUE(line.startsWith("grabeta: ")) << line.toStdString();
+        for (const QString& text : {line, box}) {
+            EXPECT_TRUE(text.contains("se usa la salida predeterminada")) << text.toStdString();
+            for (const QString& part : c.noticeHolds)
+                EXPECT_TRUE(text.contains(part))
+                    << text.toStdString() << " / " << part.toStdString();
+        }
+        EXPECT_TRUE(box.contains("«Unidad de CD»")) << "where to choose another";
+        EXPECT_TRUE(box.at(0).isUpper()) << box.toStdString();
+    }
+}
+
+// Without any sound output the one notice says so; it does not also name the output.
+TEST_F(Factory, WithoutSoundANamedOutputAddsNoSecondNotice) {
+    DeviceRequest request = runWith(true);
+    request.outputName = "USB";
+    DeviceSetup setup = createDevice(request, hooks);
+    ASSERT_NE(setup.device, nullptr);
+    ASSERT_EQ(setup.notices.size(), 1);
+    EXPECT_TRUE(setup.notices.first().contains("--no-sound"));
+    EXPECT_EQ(setup.windowNotices.size(), 1);
+    EXPECT_FALSE(setup.chooseOutput) << "nothing to choose where plays make no sound";
+    EXPECT_TRUE(setup.outputs.isEmpty());
+}
+
+TEST_F(Factory, ALaterChoiceGoesToTheDevicesPlayerAndATimeKeeperHasNone) {
+    hasSound = true;
+    outputs = fourOutputs();
+    DeviceSetup setup = createDevice(runWith(true), hooks);
+    ASSERT_TRUE(setup.chooseOutput);
+    setup.chooseOutput("bluez_sink.00_11_22");
+    setup.chooseOutput({});
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].first, &setup.device->player());
+    EXPECT_EQ(chosen[0].second, "bluez_sink.00_11_22");
+    EXPECT_EQ(chosen[1].second, QByteArray());
+
+    DeviceSetup silent = createDevice(runWith(true, {}, true), hooks);
+    EXPECT_FALSE(silent.chooseOutput);
+    EXPECT_TRUE(silent.outputs.isEmpty());
+}
+
+// The choice outlives the run in a file of its own, written whole.
+TEST(RememberedOutputFile, ReadsBackWhatWasWrittenAndTheDefaultFromAnythingElse) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Grabeta/salida-de-sonido.json");
+    EXPECT_EQ(readRememberedOutput(path), RememberedOutput{}) << "no file yet";
+
+    const RememberedOutput usb{"alsa_output.usb-Behringer_UCA202-00.analog-stereo",
+                               "UCA202 USB Audio «Estéreo» analógico"};
+    ASSERT_EQ(writeRememberedOutput(path, usb), QString()) << "its folder is made";
+    EXPECT_EQ(readRememberedOutput(path), usb);
+    ASSERT_EQ(writeRememberedOutput(path, {}), QString());
+    EXPECT_EQ(readRememberedOutput(path), RememberedOutput{});
+    EXPECT_EQ(QDir(dir.filePath("Grabeta")).entryList(QDir::Files),
+              QStringList{"salida-de-sonido.json"})
+        << "no temporary file left behind";
+
+    for (const QByteArray& bytes :
+         {QByteArray("no es json"), QByteArray(R"({"id": "x", "description": "y"})"),
+          QByteArray(R"({"format": "grabeta-list", "id": "x"})"), QByteArray()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(readRememberedOutput(path), RememberedOutput{}) << bytes.toStdString();
+    }
+
+    // A folder where the file should be: the write says why it failed.
+    const QString blocked = dir.filePath("Bloqueado/salida-de-sonido.json");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    EXPECT_FALSE(writeRememberedOutput(blocked, usb).isEmpty());
 }
 
 }  // namespace

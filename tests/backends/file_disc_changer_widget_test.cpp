@@ -52,7 +52,7 @@ class FileDiscChanger : public ::testing::Test {
         ASSERT_TRUE(writeFlac(at("Tres/1.flac"), 80 * Sector, 4));
 
         DeviceHooks hooks = DeviceHooks::system();
-        hooks.createSoundPlayer = [] {
+        hooks.createSoundPlayer = [](const QByteArray&) {
             return std::make_unique<doubles::CapturePlayer>(doubles::CapturePlayer::Pace::AtOnce);
         };
         DeviceRequest request;
