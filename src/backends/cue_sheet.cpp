@@ -142,10 +142,17 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     utf8.replace("\r\n", "\n");
     const QHash<QString, QString> types = fileTypes(QString::fromUtf8(utf8));
 
+    // libcue reads up to the first NUL, and would lay out a disc from what comes before.
+    const bool plainText = !utf8.contains('\0');
     std::unique_ptr<Cd, CdDeleter> cd;
-    {
+    if (plainText) {
+        // Its scanner keeps its state from one sheet to the next: after a sheet that ends
+        // in the middle of a line it would take the next sheet's first word for a name and
+        // lose that line. A REM line first brings it back to the start of a line, whatever
+        // the sheet before left (and reads as a comment).
+        const QByteArray sheet = QByteArrayLiteral("REM\n") + utf8;
         std::lock_guard lock(parserMutex());
-        cd.reset(cue_parse_string(utf8.constData()));
+        cd.reset(cue_parse_string(sheet.constData()));
     }
     if (cd == nullptr || cd_get_ntrack(cd.get()) < 1)
         return fail(error, QStringLiteral("La hoja %1 no es una hoja CUE válida.").arg(sheetName));
