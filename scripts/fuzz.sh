@@ -8,13 +8,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 clang=$(command -v clang++-14 || command -v clang++ || true)
 [ -n "$clang" ] || { echo "no clang: fuzzing skipped"; exit 0; }
-jobs=$(nproc 2>/dev/null || echo 2)
+# Inside a make jobserver (scripts/test.sh) the build takes its jobs from that pool.
+parallel=(-j"$(nproc 2>/dev/null || echo 2)")
+[[ ${MAKEFLAGS:-} == *jobserver* ]] && parallel=()
 out=$root/build-fuzz
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$clang" -DGRABETA_FUZZ=ON \
   -DGRABETA_TESTS=OFF -DGRABETA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(read_number_fuzz descifra_texto_fuzz list_reader_fuzz cue_sheet_fuzz playlist_fuzz)
 [ -f "$root/tests/plan/reference_search_support.cpp" ] && targets+=(plan_search_fuzz)
-cmake --build "$out" -j"$jobs" --target "${targets[@]}" >"$out/build.log" 2>&1 || {
+cmake --build "$out" "${parallel[@]}" --target "${targets[@]}" >"$out/build.log" 2>&1 || {
   cat "$out/build.log"
   exit 1
 }
