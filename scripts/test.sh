@@ -14,9 +14,7 @@
 #   fuzz         the libFuzzer targets (build-fuzz/), GRABETA_FUZZ_SECONDS each (20)
 # Each stage writes build-logs/<stage>.log; the summary gives each stage's wall time and
 # CPU time, then the log of every stage that failed, then ctest's closing lines. Fails
-# when any stage fails. The builds share one pool of compile jobs (the machine's CPUs),
-# and run below the tests' priority so that the tests that play in real time are not
-# made late by them.
+# when any stage fails. The builds share one pool of compile jobs (the machine's CPUs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,7 +39,12 @@ exec 3<>"$pool"
 rm -f "$pool"
 [ "$jobs" -gt 1 ] && printf "%$((jobs - 1))s" "" >&3
 export MAKEFLAGS="-j$jobs --jobserver-auth=3,3"
+# The tests play and record in real time: the builds, clang-tidy and the fuzzers yield
+# the CPU to them, and as root the tests also go before anything else on the machine.
 background=(nice -n 10)
+idle=(nice -n 19)
+urgent=()
+[ "$(id -u)" -eq 0 ] && urgent=(nice -n -10)
 
 seconds_of() { # "1m2.500s" -> 62.5
   awk -v t="$1" 'BEGIN { split(t, p, "m"); sub("s", "", p[2]); printf "%.1f", p[1] * 60 + p[2] }'
@@ -78,10 +81,10 @@ normal_chain() {
   stage configure configure_folder build -DGRABETA_WERROR=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=ON \
     -DGRABETA_SANITIZE=OFF -DGRABETA_TSAN=OFF || return 1
   # It needs the configured folder only, and takes what CPU the builds leave.
-  TIDY_JOBS=$(((jobs + 1) / 2)) stage tidy nice -n 15 bash scripts/tidy.sh build &
+  TIDY_JOBS=$(((jobs + 1) / 2)) stage tidy "${idle[@]}" bash scripts/tidy.sh build &
   local tidy=$!
   if stage build "${background[@]}" cmake --build build; then
-    stage tests ctest --test-dir build --output-on-failure -j"$jobs" &
+    stage tests "${urgent[@]}" ctest --test-dir build --output-on-failure -j"$jobs" &
     local tests=$!
     GRABETA_INSTALL_CHECK=${GRABETA_INSTALL_CHECK:-$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)} \
       stage package "${background[@]}" bash scripts/package-check.sh build || true
@@ -95,7 +98,7 @@ asan_chain() {
     -DGRABETA_SANITIZE=ON -DGRABETA_TSAN=OFF -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF >/dev/null &&
     cmake --build build-sanitize' || return 1
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    stage asan-tests ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || true
+    stage asan-tests "${urgent[@]}" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || true
 }
 
 # ThreadSanitizer over the suites whose code runs on more than one thread: the reader and
@@ -109,7 +112,7 @@ tsan_chain() {
   # die_after_fork=0: QProcess starts the tests' helper programs (parec, pactl) from a
   # process with threads; the child only calls exec.
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp" \
-    stage tsan-tests ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+    stage tsan-tests "${urgent[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
     -L '^core-(backends|cdaudio)$' || true
 }
 
