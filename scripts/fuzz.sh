@@ -37,6 +37,11 @@ options() {
   esac
 }
 
+# The file-disc targets write their input to a file for every run: in memory where the
+# machine has a tmpfs, that goes more than twice as fast.
+scratch=$(mktemp -d /dev/shm/grabeta-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
 pids=()
 for target in "${targets[@]}"; do
   corpus=$out/corpus-$target
@@ -45,7 +50,7 @@ for target in "${targets[@]}"; do
   seeds=$root/fuzz/seeds/${target%_fuzz}
   [ -d "$seeds" ] && cp "$seeds"/* "$corpus/"
   # shellcheck disable=SC2046
-  (cd "$out" && ASAN_OPTIONS=detect_leaks=0 exec "$out/fuzz/$target" -max_total_time="$seconds" \
+  (cd "$out" && TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=0 exec "$out/fuzz/$target" -max_total_time="$seconds" \
     -print_final_stats=1 $(options "$target") "$corpus" >"$out/$target.log" 2>&1) &
   pids+=($!)
 done

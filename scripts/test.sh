@@ -109,8 +109,8 @@ tsan_chain() {
   stage tsan-build "${background[@]}" bash -c "cmake -S . -B build-tsan -DGRABETA_WERROR=ON \
     -DGRABETA_TSAN=ON -DGRABETA_SANITIZE=OFF -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF >/dev/null &&
     cmake --build build-tsan --target ${tsan_suites[*]}" || return 1
-  # die_after_fork=0: QProcess starts the tests' helper programs (parec, pactl) from a
-  # process with threads; the child only calls exec.
+  # die_after_fork=0: the tests start parec and pactl through QProcess, from a process
+  # with threads; without it ThreadSanitizer ends the test at the next thread it starts.
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp" \
     stage tsan-tests "${urgent[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
     -L '^core-(backends|cdaudio)$' || true
