@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks of .clang-tidy) over every source file of src/, in
 # parallel, and fails on any finding. Needs a configured build folder for its
-# compile_commands.json: tidy.sh [FOLDER], build by default.
+# compile_commands.json: tidy.sh [FOLDER], build by default. TIDY_JOBS clang-tidy at once
+# (default: one per CPU).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-build}
@@ -18,7 +19,7 @@ fi
 mapfile -t sources < <(git ls-files 'src/*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TIDY_JOBS:-$(nproc 2>/dev/null || echo 2)}
 status=0
 # The generated moc and resource files are not in the list; headers of src/ are checked
 # through the files that include them.

@@ -223,7 +223,7 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
     }
     auto disc = std::make_unique<Disc>(CdioHandle(cdio));
     std::unique_ptr<CdioSource> source(new CdioSource(target, image, std::move(disc)));
-    if (image && source->toc_.empty()) {
+    if (image && source->tableOfContents().empty()) {
         return failWith(
             QStringLiteral("La imagen de disco %1 no tiene ninguna pista.").arg(quoted(target)));
     }
@@ -232,9 +232,10 @@ std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error
 
 CdioSource::CdioSource(QString path, bool image, std::unique_ptr<Disc> disc)
     : path_(std::move(path)), image_(image), disc_(std::move(disc)) {
-    toc_ = readToc(disc_->handle.get());
-    if (!image_) endAudioBeforeSecondSession(disc_->handle.get(), toc_);
-    texts_ = readTexts(disc_->handle.get(), toc_.size());
+    std::vector<TrackInfo> toc = readToc(disc_->handle.get());
+    if (!image_) endAudioBeforeSecondSession(disc_->handle.get(), toc);
+    DiscTexts texts = readTexts(disc_->handle.get(), toc.size());
+    setDisc(std::move(toc), std::move(texts));
     if (image_) {
         // libcdio names the file that holds the sectors (the .bin of a cue sheet).
         const char* source = cdio_get_arg(disc_->handle.get(), "source");
@@ -250,38 +251,39 @@ QString CdioSource::name() const {
 }
 
 std::vector<TrackInfo> CdioSource::tableOfContents() {
-    // An image never changes, and needs no turn while a play reads it.
-    if (image_) return toc_;
-    std::unique_lock lock(mutex_, std::try_to_lock);
-    // A read in progress (maybe seconds of retries on a scratch) means the disc is in,
-    // as it was: the window is not held up for it. Only holders of the mutex change toc_.
-    if (!lock.owns_lock()) return toc_;
-    // A drive says whether its medium changed since it was last asked; where it cannot
-    // tell, look again every time.
-    if (disc_ == nullptr || cdio_get_media_changed(disc_->handle.get()) != 0) reopenDrive();
+    // A read in progress (maybe seconds of retries on a scratch) means the disc is in, as
+    // it was: the window is not held up for it. An image never changes.
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (!image_ && lock.try_lock()) {
+        // A drive says whether its medium changed since it was last asked; where it
+        // cannot tell, look again every time.
+        if (disc_ == nullptr || cdio_get_media_changed(disc_->handle.get()) != 0) reopenDrive();
+    }
+    std::lock_guard discLock(discMutex_);
     return toc_;
 }
 
 void CdioSource::reopenDrive() {
     // libcdio keeps the table of contents it read first, so a new disc needs a new handle.
     disc_.reset();
-    toc_.clear();
-    setTexts({});
+    setDisc({}, {});
     CdIo_t* cdio = cdio_open(QFile::encodeName(path_).constData(), DRIVER_DEVICE);
     if (cdio == nullptr) return;
     disc_ = std::make_unique<Disc>(CdioHandle(cdio));
-    toc_ = readToc(cdio);
-    endAudioBeforeSecondSession(cdio, toc_);
-    setTexts(readTexts(cdio, toc_.size()));
+    std::vector<TrackInfo> toc = readToc(cdio);
+    endAudioBeforeSecondSession(cdio, toc);
+    DiscTexts texts = readTexts(cdio, toc.size());
+    setDisc(std::move(toc), std::move(texts));
 }
 
 DiscTexts CdioSource::texts() const {
-    std::lock_guard lock(textsMutex_);
+    std::lock_guard lock(discMutex_);
     return texts_;
 }
 
-void CdioSource::setTexts(DiscTexts texts) {
-    std::lock_guard lock(textsMutex_);
+void CdioSource::setDisc(std::vector<TrackInfo> toc, DiscTexts texts) {
+    std::lock_guard lock(discMutex_);
+    toc_ = std::move(toc);
     texts_ = std::move(texts);
 }
 
@@ -361,8 +363,7 @@ void CdioSource::eject() {
 void CdioSource::ejectNow() {
     // libcdio frees the handle it ejects through; eject by name with none of ours open.
     disc_.reset();
-    toc_.clear();
-    setTexts({});
+    setDisc({}, {});
     cdio_eject_media_drive(QFile::encodeName(path_).constData());
 }
 

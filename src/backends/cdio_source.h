@@ -54,25 +54,31 @@ class CdioSource : public DiscSource {
     struct Disc;  // the libcdio handle and what hangs off it
     CdioSource(QString path, bool image, std::unique_ptr<Disc> disc);
 
-    // With the mutex held.
+    // With mutex_ held.
     void reopenDrive();
     bool readAudioSector(std::int32_t lba, std::int16_t* out, QString* error);
     bool isAudio(std::int32_t lba) const;
     void ejectNow();
     // Whether the image's data file still holds all it held when opened.
     bool imageIntact(QString* error) const;
-    void setTexts(DiscTexts texts);
+    // With mutex_ held: the disc's table and texts, as tableOfContents() and texts() give
+    // them from now on.
+    void setDisc(std::vector<TrackInfo> toc, DiscTexts texts);
 
     const QString path_;
     const bool image_;
     std::unique_ptr<Disc> disc_;  // none for a drive whose tray was opened
-    std::vector<TrackInfo> toc_;
-    QString dataFile_;     // of an image: the file its sectors are in
-    qint64 dataSize_ = 0;  // that file's size when the image was opened
+    QString dataFile_;            // of an image: the file its sectors are in
+    qint64 dataSize_ = 0;         // that file's size when the image was opened
     std::atomic<bool> ejectAsked_{false};
+    // Held by a read for as long as it takes (seconds of retries on a scratch), and by
+    // whatever changes the disc.
     mutable std::mutex mutex_;
-    // Apart from mutex_, which a long read holds: the window asks for the texts.
-    mutable std::mutex textsMutex_;
+    // The table and the texts are changed with both mutexes held, so that a holder of
+    // mutex_ reads them as they are, and anyone else through discMutex_ alone: the window
+    // asks for them while a read holds mutex_, and a drive's Eject may clear them then.
+    mutable std::mutex discMutex_;
+    std::vector<TrackInfo> toc_;
     DiscTexts texts_;
 };
 

@@ -154,8 +154,13 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
 
     std::unique_ptr<Cd, CdDeleter> cd;
     {
+        // Its scanner keeps its state from one sheet to the next: after a sheet that ends
+        // in the middle of a line it would take the next sheet's first word for a name and
+        // lose that line. A REM line first brings it back to the start of a line, whatever
+        // the sheet before left (and reads as a comment).
+        const QByteArray sheet = QByteArrayLiteral("REM\n") + checked.text;
         std::lock_guard lock(parserMutex());
-        cd.reset(cue_parse_string(checked.text.constData()));
+        cd.reset(cue_parse_string(sheet.constData()));
     }
     if (cd == nullptr || cd_get_ntrack(cd.get()) < 1)
         return fail(error, QStringLiteral("La hoja %1 no es una hoja CUE válida.").arg(sheetName));

@@ -110,6 +110,7 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
 
     outputCaption_ = new QLabel(QStringLiteral("Sa&lida de sonido:"), this);
     outputCaption_->setObjectName(QStringLiteral("SalidaDeSonidoTitulo"));
+    outputCaption_->setAccessibleName(QStringLiteral("Salida de sonido:"));
     output_ = new QComboBox(this);
     output_->setObjectName(QStringLiteral("SalidaDeSonido"));
     output_->setAccessibleName(QStringLiteral("Salida de sonido"));

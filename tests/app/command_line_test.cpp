@@ -96,7 +96,7 @@ TEST(CommandLine, OutputNamesTheSoundOutputForThisRun) {
             EXPECT_EQ(result.outcome, Outcome::Error);
             EXPECT_EQ(result.exitCode, 2);
             EXPECT_EQ(result.text,
-                      "grabeta: " + c.error + "\nUse «grabeta --help» para ver las opciones.\n");
+                      "grabeta: " + c.error + "\nUsa «grabeta --help» para ver las opciones.\n");
         }
     }
     const QString help = app::parseCommandLine({"grabeta", "--help"}).text;

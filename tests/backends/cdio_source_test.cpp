@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "doubles/disc_image.h"
 
@@ -168,6 +172,49 @@ TEST_F(CdioImageTest, UnopenablePathsNameThePath) {
         EXPECT_EQ(CdioSource::open(path, &error), nullptr);
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
     }
+}
+
+// A drive with no disc in it: libcdio takes any device node for a drive, and /dev/null
+// has no table of contents and cannot tell whether its medium changed, so that every
+// question about the table opens the drive again. Two threads ask (the window and the
+// drive window) while a third reads and has the tray opened after the read, as the
+// reading thread does on an Eject. Under ThreadSanitizer this shows any access to the
+// table that does not wait its turn.
+TEST(CdioDriveTest, TheTableIsAskedFromTwoThreadsWhileAReadEjects) {
+    const QString null = QStringLiteral("/dev/null");
+    if (!QFileInfo(null).exists() || QFileInfo(null).isFile()) GTEST_SKIP() << "no /dev/null";
+    QString error;
+    auto drive = CdioSource::open(null, &error);
+    ASSERT_NE(drive, nullptr) << error.toStdString();
+    ASSERT_FALSE(drive->isImage());
+
+    constexpr int Rounds = 300;
+    std::atomic<int> failedReads{0};
+    std::atomic<int> tables{0};
+    std::thread reader([&] {
+        std::vector<std::int16_t> sector(SamplesPerSector, 1);
+        for (int i = 0; i < Rounds; ++i) {
+            QString readError;
+            const bool silent =
+                drive->readSectors(0, 1, sector.data(), &readError) &&
+                std::all_of(sector.begin(), sector.end(), [](std::int16_t s) { return s == 0; });
+            if (!silent) ++failedReads;
+            drive->eject();
+        }
+    });
+    auto ask = [&] {
+        for (int i = 0; i < Rounds; ++i) {
+            if (drive->tableOfContents().empty() && drive->texts().tracks.empty()) ++tables;
+        }
+    };
+    std::thread window(ask);
+    std::thread driveWindow(ask);
+    reader.join();
+    window.join();
+    driveWindow.join();
+    // No disc: every sector is silence and every table is empty.
+    EXPECT_EQ(failedReads, 0);
+    EXPECT_EQ(tables, 2 * Rounds);
 }
 
 }  // namespace
