@@ -1,5 +1,7 @@
 // What sound costs while the program plays and while it waits, each scenario beside the
-// floor a minimal QAudioSink push player sets in the same run on the same output:
+// floor a minimal QAudioSink push player sets in the same run on the same output (fed
+// every 10 ms as the program's player is; for the long play also every 20 ms, and paplay,
+// the sound server's own player, as the floor below Qt):
 //   cpu_ms_per_s         CPU time (user + system, every thread) of this process per
 //                        second of sound (for a tape: per second of the tape, silences
 //                        between songs included)
@@ -15,9 +17,11 @@
 // is found as the peer of its socket (PULSE_SERVER, or the session's pulse/native).
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAudioFormat>
@@ -77,8 +81,23 @@ QCoreApplication& application() {
     return app;
 }
 
-double toneSample(std::int64_t frame) {
-    return 8000.0 * std::sin(2 * std::numbers::pi * 440.0 * double(frame) / SampleRate);
+// A steady tone of 440 Hz, the right channel the left one inverted.
+std::vector<std::int16_t> tone(std::int64_t frames) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        const double v = 8000.0 * std::sin(2 * std::numbers::pi * 440.0 * double(f) / SampleRate);
+        samples[2 * f] = static_cast<std::int16_t>(std::lround(v));
+        samples[2 * f + 1] = static_cast<std::int16_t>(-samples[2 * f]);
+    }
+    return samples;
+}
+
+bool writeTone(const QString& path, std::int64_t frames) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const std::vector<std::int16_t> samples = tone(frames);
+    const auto bytes = static_cast<qint64>(samples.size()) * qint64{sizeof(std::int16_t)};
+    return file.write(reinterpret_cast<const char*>(samples.data()), bytes) == bytes;
 }
 
 // One audio track of a steady tone as a cue sheet and its data file, long enough for the
@@ -87,17 +106,7 @@ class ToneImage {
   public:
     ToneImage() {
         const std::int64_t seconds = std::max(40, playSeconds() + 2);
-        QFile data(dir_.filePath(QStringLiteral("tone.bin")));
-        if (!data.open(QIODevice::WriteOnly)) return;
-        std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * SampleRate) * 2);
-        for (std::size_t f = 0; f < samples.size() / 2; ++f) {
-            const auto v = static_cast<std::int16_t>(std::lround(toneSample(std::int64_t(f))));
-            samples[2 * f] = v;
-            samples[2 * f + 1] = static_cast<std::int16_t>(-v);
-        }
-        data.write(reinterpret_cast<const char*>(samples.data()),
-                   static_cast<qint64>(samples.size() * sizeof(std::int16_t)));
-        data.close();
+        if (!writeTone(dir_.filePath(QStringLiteral("tone.bin")), seconds * SampleRate)) return;
         QFile cue(dir_.filePath(QStringLiteral("tone.cue")));
         if (!cue.open(QIODevice::WriteOnly)) return;
         cue.write("FILE \"tone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
@@ -140,20 +149,19 @@ std::unique_ptr<CdAudioDevice> openDevice() {
 // and a timer writing what the sink has room for, a tone or silence; nothing else.
 class MinimalPushPlayer {
   public:
-    MinimalPushPlayer() : sink_(QMediaDevices::defaultAudioOutput(), format()) {
+    explicit MinimalPushPlayer(int feedMs = 10)
+        : sink_(QMediaDevices::defaultAudioOutput(), format()), feedMs_(feedMs) {
         sink_.setBufferSize(SampleRate / 4 * 4);
-        for (std::int64_t f = 0; f < SampleRate; ++f) {  // a whole number of periods
-            const auto v = static_cast<std::int16_t>(std::lround(toneSample(f)));
-            for (const std::int16_t s : {v, static_cast<std::int16_t>(-v)})
-                tone_.append(reinterpret_cast<const char*>(&s), sizeof s);
-        }
+        const std::vector<std::int16_t> second = tone(SampleRate);  // whole periods
+        tone_ = QByteArray(reinterpret_cast<const char*>(second.data()),
+                           static_cast<qsizetype>(second.size()) * qsizetype{sizeof(std::int16_t)});
         silence_.fill('\0', tone_.size());
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { feed(); });
     }
     bool start() {
         output_ = sink_.start();
-        timer_.start(FeedMs);
+        timer_.start(feedMs_);
         return output_ != nullptr;
     }
     void setSilent(bool silent) { silent_ = silent; }
@@ -163,11 +171,10 @@ class MinimalPushPlayer {
     }
     void resume() {
         sink_.resume();
-        timer_.start(FeedMs);
+        timer_.start(feedMs_);
     }
 
   private:
-    static constexpr int FeedMs = 10;
     static QAudioFormat format() {
         QAudioFormat f;
         f.setSampleRate(SampleRate);
@@ -189,6 +196,7 @@ class MinimalPushPlayer {
     QAudioSink sink_;
     QIODevice* output_ = nullptr;
     QTimer timer_;
+    int feedMs_;
     QByteArray tone_;
     QByteArray silence_;
     qsizetype at_ = 0;
@@ -431,17 +439,61 @@ void longPlayProgram(benchmark::State& state) {
     meter.report(state);
 }
 
-void longPlayMinimal(benchmark::State& state) {
+void longPlayMinimal(benchmark::State& state, int feedMs) {
     if (!ready(state)) return;
     Meter meter;
     for (auto _ : state) {
-        MinimalPushPlayer player;
+        MinimalPushPlayer player(feedMs);
         meter.begin();
         player.start();
         runEventsFor(playSeconds() * 1000);
         meter.end();
     }
     meter.report(state);
+}
+
+// paplay, the sound server's own player, on the same sound as a raw file: its process's
+// CPU time and context switches, from wait4.
+void longPlayPaplay(benchmark::State& state) {
+    if (!ready(state)) return;
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("tone.raw"));
+    if (!writeTone(raw, std::int64_t{playSeconds()} * SampleRate)) {
+        state.SkipWithError("cannot write the sound file");
+        return;
+    }
+    Meter meter;
+    bool ok = true;
+    double cpuMs = 0;
+    double wakeups = 0;
+    for (auto _ : state) {
+        std::string file = raw.toLocal8Bit().toStdString();
+        std::string program = "paplay";
+        std::string options[] = {"--raw", "--format=s16le", "--rate=44100", "--channels=2"};
+        std::vector<char*> argv{program.data()};
+        for (std::string& option : options) argv.push_back(option.data());
+        argv.push_back(file.data());
+        argv.push_back(nullptr);
+        meter.begin();
+        pid_t child = 0;
+        int status = 0;
+        rusage usage{};
+        ok = posix_spawnp(&child, "paplay", nullptr, nullptr, argv.data(), environ) == 0 &&
+             wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+             WEXITSTATUS(status) == 0 && ok;
+        meter.end();
+        cpuMs += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        wakeups += double(usage.ru_nvcsw + usage.ru_nivcsw);
+    }
+    if (!ok) {
+        state.SkipWithError("paplay failed (pulseaudio-utils)");
+        return;
+    }
+    meter.report(state);
+    // The figures of this process are those of waiting for paplay; paplay's own replace them.
+    state.counters["cpu_ms_per_s"] = cpuMs / meter.seconds();
+    state.counters["wakeups_per_s"] = wakeups / meter.seconds();
 }
 
 // A song played, then a prompt (a disc change, the tape turn) held open, then the next
@@ -494,25 +546,43 @@ void promptMinimal(benchmark::State& state, bool suspended) {
     meter.report(state);
 }
 
+// The same time with no stream at all: what the sound library and the server cost when
+// nothing is open, the floor of any prompt.
+void promptNoStream(benchmark::State& state) {
+    if (!ready(state)) return;
+    Meter meter;
+    for (auto _ : state) {
+        meter.begin();
+        runEventsFor(promptSeconds() * 1000);
+        meter.end();
+    }
+    meter.report(state);
+}
+
 // Each scenario's program run and its floor one after the other, so that they stand
 // side by side in the output.
 [[maybe_unused]] const bool Registered = [] {
+    benchmark::AddCustomContext("sound_server_pid",
+                                serverPid() > 0 ? std::to_string(serverPid()) : "not found");
     auto shape = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     };
     for (const std::int32_t silenceMs : {0, 1000}) {
         const std::string name = "BM_ShortSongTape/silence_ms:" + std::to_string(silenceMs);
         shape(benchmark::RegisterBenchmark((name + "/program").c_str(), tapeProgram, silenceMs));
-        shape(
-            benchmark::RegisterBenchmark((name + "/minimal_push").c_str(), tapeMinimal, silenceMs));
+        shape(benchmark::RegisterBenchmark((name + "/minimal_push_10ms").c_str(), tapeMinimal,
+                                           silenceMs));
     }
     shape(benchmark::RegisterBenchmark("BM_LongPlay/program", longPlayProgram));
-    shape(benchmark::RegisterBenchmark("BM_LongPlay/minimal_push", longPlayMinimal));
+    shape(benchmark::RegisterBenchmark("BM_LongPlay/minimal_push_10ms", longPlayMinimal, 10));
+    shape(benchmark::RegisterBenchmark("BM_LongPlay/minimal_push_20ms", longPlayMinimal, 20));
+    shape(benchmark::RegisterBenchmark("BM_LongPlay/paplay", longPlayPaplay));
     shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/program", promptProgram));
-    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_silence",
+    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_10ms_silence",
                                        [](benchmark::State& s) { promptMinimal(s, false); }));
-    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_suspended",
+    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_10ms_suspended",
                                        [](benchmark::State& s) { promptMinimal(s, true); }));
+    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/no_stream", promptNoStream));
     return true;
 }();
 
