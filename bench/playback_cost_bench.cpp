@@ -257,7 +257,7 @@ struct Usage {
             QFile status(tasks.filePath(task + QStringLiteral("/status")));
             if (!status.open(QIODevice::ReadOnly)) continue;
             for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.endsWith("ctxt_switches:") || !line.contains("ctxt_switches:")) continue;
+                if (!line.contains("ctxt_switches:")) continue;
                 u.serverWakeups += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
             }
         }
@@ -354,10 +354,13 @@ double tapeSeconds(int silenceMs) {
 
 // The tape as the recording plays it, without the window: each Play told which song
 // follows it; with a silence, the next song is cued when the one before is Done and
-// taken up by a Play when a timer of the silence fires.
+// taken up by a Play when a timer of the silence fires. Right after it, one play as long
+// as the whole tape: what the tape costs beyond it is what the starts of its songs cost
+// (start_cpu_ms_per_song, over the songs after the first).
 void tapeProgram(benchmark::State& state, std::int32_t silenceMs) {
     if (!ready(state)) return;
     Meter meter;
+    Meter whole;
     bool ok = true;
     for (auto _ : state) {
         std::unique_ptr<CdAudioDevice> device = openDevice();
@@ -400,11 +403,26 @@ void tapeProgram(benchmark::State& state, std::int32_t silenceMs) {
         play();
         loop.exec();
         meter.end();
+        device = openDevice();
+        if (device == nullptr) {
+            state.SkipWithError("cannot open the image");
+            return;
+        }
+        whole.begin();
+        const int lengthMs = int(std::lround(tapeSeconds(silenceMs) * 1000));
+        ok = ok && playToDone(*device, TrackStartMs, TrackStartMs + lengthMs);
+        whole.end();
     }
-    if (!ok) state.SkipWithError("a song of the tape failed");
+    if (!ok) {
+        state.SkipWithError("a song of the tape or the whole play failed");
+        return;
+    }
     meter.report(state);
-    state.counters["cpu_ms_per_song_s"] =
-        meter.cpuMs() / (double(state.iterations()) * TapeSongs * SongMs / 1000.0);
+    const auto tapes = double(state.iterations());
+    state.counters["cpu_ms_per_song_s"] = meter.cpuMs() / (tapes * TapeSongs * SongMs / 1000.0);
+    state.counters["start_cpu_ms_per_song"] =
+        (meter.cpuMs() - whole.cpuMs() * meter.seconds() / whole.seconds()) /
+        (tapes * (TapeSongs - 1));
 }
 
 // The minimal player sounding for as long as the tape lasts.
