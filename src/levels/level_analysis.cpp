@@ -42,6 +42,7 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
         cdaudio::DiscSource* source = nullptr;
         std::vector<cdaudio::TrackInfo> toc;
         QByteArray identity;
+        bool drive = false;
     };
     // Every disc that can be read now, the one in the drive first.
     std::vector<Disc> readable;
@@ -55,7 +56,8 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
         cdaudio::DiscSource& source = changer.disc(i);
         std::vector<cdaudio::TrackInfo> toc = source.tableOfContents();
         if (toc.empty()) continue;
-        readable.push_back({&source, std::move(toc), source.cacheIdentity()});
+        readable.push_back({&source, std::move(toc), source.cacheIdentity(),
+                            changer.kind(i) == cdaudio::DiscChanger::Kind::Drive});
     }
 
     AnalysisPlan plan;
@@ -76,7 +78,8 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
             continue;
         }
         plan.jobs.push_back({i, disc->second->source, disc->second->identity,
-                             songFrames(song, disc->second->toc), songName(song)});
+                             songFrames(song, disc->second->toc), songName(song),
+                             disc->second->drive});
     }
     std::sort(plan.missingCds.begin(), plan.missingCds.end());
     return plan;
@@ -139,7 +142,11 @@ LevelAnalysis::~LevelAnalysis() {
 void LevelAnalysis::start() {
     results_.assign(jobs_.size(), SongLevel{});
     cached_.assign(jobs_.size(), false);
-    std::map<cdaudio::DiscSource*, std::size_t> groupOf;
+    // A group is measured by one thread, song after song: a drive's whole disc, or one
+    // song of an image or of files. The groups of different discs take turns in the
+    // queue, so that the first threads start on different discs.
+    std::map<cdaudio::DiscSource*, std::vector<Group>> byDisc;
+    std::vector<cdaudio::DiscSource*> discs;
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         const SongJob& job = jobs_[j];
         if (const auto known = cache_.find(job.discIdentity, job.frames)) {
@@ -147,10 +154,21 @@ void LevelAnalysis::start() {
             cached_[j] = true;
             continue;
         }
-        const auto [group, added] = groupOf.try_emplace(job.disc, groups_.size());
-        if (added) groups_.emplace_back();
-        groups_[group->second].jobs.push_back(j);
+        std::vector<Group>& groups = byDisc[job.disc];
+        if (groups.empty()) discs.push_back(job.disc);
+        if (groups.empty() || !job.oneAtATime) groups.emplace_back();
+        groups.back().jobs.push_back(j);
         framesTotal_ += std::max<std::int64_t>(0, job.frames.end - job.frames.first);
+    }
+    for (std::size_t round = 0;; ++round) {
+        bool any = false;
+        for (cdaudio::DiscSource* disc : discs) {
+            std::vector<Group>& groups = byDisc[disc];
+            if (round >= groups.size()) continue;
+            groups_.push_back(std::move(groups[round]));
+            any = true;
+        }
+        if (!any) break;
     }
     const int threads = std::min<int>(threads_, static_cast<int>(groups_.size()));
     running_ = threads;

@@ -2,9 +2,10 @@
 // Measuring the songs of a list in the background. Each song is read through its disc's
 // DiscSource over exactly the frames the device plays for it (its start and length,
 // trims included, converted as the device converts From and To), and measured by
-// libebur128. The songs of one disc are read one after the other (a drive must not seek
-// between two songs, a file disc decodes on); different discs are read side by side, up
-// to the number of threads asked for. Songs the cache knows are not read at all.
+// libebur128, up to the number of threads asked for at once. The songs of a drive's disc
+// are read one after the other (the drive must not seek between two songs); those of
+// images and files, and of different discs, side by side. Songs the cache knows are not
+// read at all.
 //
 // The analysis is all or nothing: only when every song is measured are the figures
 // handed out and written to the cache; a cancel or a failed read leaves both untouched
@@ -34,6 +35,10 @@ struct SongJob {
     QByteArray discIdentity;
     cdaudio::FrameRange frames;
     QString name;  // how a message names it: "la canción Nº 03 del CD Nº 2"
+    // A disc in a drive: its songs are read one after the other, never two at once, so
+    // that the drive does not seek to and fro. The songs of an image or of files are
+    // measured side by side (their reads still take turns, the measuring does not).
+    bool oneAtATime = false;
 };
 
 struct AnalysisPlan {

@@ -40,6 +40,13 @@ bool ToneDisc::readSectors(std::int32_t firstSector, std::int32_t sectorCount, s
                            QString* error) {
     ++reads_;
     sectorsRead_ += sectorCount;
+    const int now = ++atOnce_;
+    for (int most = mostAtOnce_; now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+    }
+    struct Leave {
+        std::atomic<int>& count;
+        ~Leave() { --count; }
+    } leave{atOnce_};
     const std::int32_t fail = failAt_;
     if (fail >= firstSector && fail < firstSector + sectorCount) {
         *error = QStringLiteral("No se puede leer el sector %1.").arg(fail);

@@ -31,6 +31,8 @@ class ToneDisc : public cdaudio::DiscSource {
     // Reads of a range holding this sector fail from now on.
     void failAt(std::int32_t sector) { failAt_ = sector; }
     int reads() const { return reads_; }
+    // The most reads that were under way at once.
+    int mostAtOnce() const { return mostAtOnce_; }
     std::int64_t sectorsRead() const { return sectorsRead_; }
 
     // The sample of frame (from the start of the disc's program area) on either channel.
@@ -42,6 +44,8 @@ class ToneDisc : public cdaudio::DiscSource {
     std::vector<cdaudio::TrackInfo> toc_;
     std::atomic<std::int32_t> failAt_{-1};
     std::atomic<int> reads_{0};
+    std::atomic<int> atOnce_{0};
+    std::atomic<int> mostAtOnce_{0};
     std::atomic<std::int64_t> sectorsRead_{0};
 };
 

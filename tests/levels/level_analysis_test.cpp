@@ -167,9 +167,12 @@ TEST_F(Analysis, ACancelledAnalysisKeepsNothing) {
     EXPECT_FALSE(QDir(cache.folder()).exists());
 }
 
-// A drive counts only for the disc in it; a CD whose disc cannot be read is named.
-TEST_F(Analysis, ADriveGivesOnlyTheDiscItHolds) {
-    auto inDrive = std::make_unique<ToneDisc>(std::vector<ToneTrack>{{Sectors, -20.0}});
+// A drive counts only for the disc in it, and its songs are read one at a time however
+// many threads there are; a CD whose disc cannot be read is named.
+TEST_F(Analysis, ADriveGivesOnlyTheDiscItHoldsSongBySong) {
+    auto inDrive = std::make_unique<ToneDisc>(
+        std::vector<ToneTrack>{{Sectors, -20.0}, {Sectors, -21.0}, {Sectors, -22.0}});
+    ToneDisc* drivesDisc = inDrive.get();
     auto absent = std::make_unique<ToneDisc>(std::vector<ToneTrack>{{Sectors * 2, -20.0}});
     ListOf drive;
     drive.addDisc(*inDrive);
@@ -177,10 +180,14 @@ TEST_F(Analysis, ADriveGivesOnlyTheDiscItHolds) {
     cdaudio::DiscChanger one;
     one.add(std::move(inDrive), cdaudio::DiscChanger::Kind::Drive);
     one.insert(0);
-    const levels::AnalysisPlan plan = levels::planAnalysis(drive.state, one);
-    ASSERT_EQ(plan.jobs.size(), 1U);
-    EXPECT_EQ(plan.jobs[0].song, 1);
+    levels::AnalysisPlan plan = levels::planAnalysis(drive.state, one);
+    ASSERT_EQ(plan.jobs.size(), 3U);
+    EXPECT_EQ(plan.jobs[2].song, 3);
     EXPECT_EQ(plan.missingCds, std::vector<int>{2});
+    levels::LevelAnalysis analysis(std::move(plan.jobs), cache, 4);
+    analysis.start();
+    EXPECT_EQ(analysis.finish().levels.size(), 3U);
+    EXPECT_EQ(drivesDisc->mostAtOnce(), 1);
 }
 
 struct GainCase {
