@@ -39,6 +39,7 @@ class CountingDisc : public cdaudio::DiscSource {
         return disc_->readSectors(firstSector, sectorCount, out, error);
     }
     QByteArray cacheIdentity() override { return disc_->cacheIdentity(); }
+    bool readsInterleaveFreely() const override { return disc_->readsInterleaveFreely(); }
 
   private:
     std::unique_ptr<cdaudio::DiscSource> disc_;
@@ -61,7 +62,7 @@ struct Tape {
                     (std::int64_t{t.firstSector} + cdaudio::PregapSectors) * cdaudio::FramesPerSector;
                 all.push_back({static_cast<int>(all.size()) + 1, disc.get(), identity,
                                {first, first + std::int64_t{t.sectorCount} * cdaudio::FramesPerSector},
-                               QStringLiteral("pista")});
+                               QStringLiteral("pista"), !disc->readsInterleaveFreely()});
             }
         }
         return all;

@@ -28,6 +28,7 @@ class FileDisc : public DiscSource {
     // The table of contents and each file's path, size and time of change: a file edited
     // in place (a new rip, other tags) is another disc.
     QByteArray cacheIdentity() override;
+    bool readsInterleaveFreely() const override { return true; }
 
     const DiscLayout& layout() const { return layout_; }
 

@@ -58,6 +58,11 @@ class DiscSource {
     // audio can change under the same table (files) adds what would show that.
     virtual QByteArray cacheIdentity() { return tocIdentity(tableOfContents()); }
 
+    // Whether reads of different places may take turns at no cost. Not for a drive (it
+    // seeks) nor an image read through cdio-paranoia (a jump starts its session afresh);
+    // a file disc decodes wherever it is asked.
+    virtual bool readsInterleaveFreely() const { return false; }
+
     static QByteArray tocIdentity(const std::vector<TrackInfo>& toc) {
         QByteArray text("toc");
         for (const TrackInfo& t : toc) {

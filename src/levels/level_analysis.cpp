@@ -42,7 +42,7 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
         cdaudio::DiscSource* source = nullptr;
         std::vector<cdaudio::TrackInfo> toc;
         QByteArray identity;
-        bool drive = false;
+        bool oneAtATime = true;
     };
     // Every disc that can be read now, the one in the drive first.
     std::vector<Disc> readable;
@@ -57,7 +57,8 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
         std::vector<cdaudio::TrackInfo> toc = source.tableOfContents();
         if (toc.empty()) continue;
         readable.push_back({&source, std::move(toc), source.cacheIdentity(),
-                            changer.kind(i) == cdaudio::DiscChanger::Kind::Drive});
+                            changer.kind(i) == cdaudio::DiscChanger::Kind::Drive ||
+                                !source.readsInterleaveFreely()});
     }
 
     AnalysisPlan plan;
@@ -79,7 +80,7 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
         }
         plan.jobs.push_back({i, disc->second->source, disc->second->identity,
                              songFrames(song, disc->second->toc), songName(song),
-                             disc->second->drive});
+                             disc->second->oneAtATime});
     }
     std::sort(plan.missingCds.begin(), plan.missingCds.end());
     return plan;
@@ -142,8 +143,8 @@ LevelAnalysis::~LevelAnalysis() {
 void LevelAnalysis::start() {
     results_.assign(jobs_.size(), SongLevel{});
     cached_.assign(jobs_.size(), false);
-    // A group is measured by one thread, song after song: a drive's whole disc, or one
-    // song of an image or of files. The groups of different discs take turns in the
+    // A group is measured by one thread, song after song: a whole disc whose reads
+    // should not jump, or one song of files. The groups of different discs take turns in the
     // queue, so that the first threads start on different discs.
     std::map<cdaudio::DiscSource*, std::vector<Group>> byDisc;
     std::vector<cdaudio::DiscSource*> discs;

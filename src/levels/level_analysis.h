@@ -2,10 +2,9 @@
 // Measuring the songs of a list in the background. Each song is read through its disc's
 // DiscSource over exactly the frames the device plays for it (its start and length,
 // trims included, converted as the device converts From and To), and measured by
-// libebur128, up to the number of threads asked for at once. The songs of a drive's disc
-// are read one after the other (the drive must not seek between two songs); those of
-// images and files, and of different discs, side by side. Songs the cache knows are not
-// read at all.
+// libebur128, up to the number of threads asked for at once. The songs of a disc whose
+// reads should not jump (a drive, an image) are read one after the other; those of files,
+// and of different discs, side by side. Songs the cache knows are not read at all.
 //
 // The analysis is all or nothing: only when every song is measured are the figures
 // handed out and written to the cache; a cancel or a failed read leaves both untouched
@@ -35,10 +34,10 @@ struct SongJob {
     QByteArray discIdentity;
     cdaudio::FrameRange frames;
     QString name;  // how a message names it: "la canción Nº 03 del CD Nº 2"
-    // A disc in a drive: its songs are read one after the other, never two at once, so
-    // that the drive does not seek to and fro. The songs of an image or of files are
-    // measured side by side (their reads still take turns, the measuring does not).
-    bool oneAtATime = false;
+    // A disc in a drive or an image: its songs are read one after the other, never two
+    // at once, so that the reads do not jump to and fro. The songs of files are measured
+    // side by side (their reads still take turns, the measuring does not).
+    bool oneAtATime = true;
 };
 
 struct AnalysisPlan {

@@ -40,6 +40,8 @@ levels::AnalysisOutcome runWithProgress(MainWindow& window, levels::LevelAnalysi
     QObject::connect(&progress, &QProgressDialog::canceled, &progress,
                      [&analysis] { analysis.cancel(); });
     analysis.start();
+    progress.setValue(0);
+    progress.show();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(50);

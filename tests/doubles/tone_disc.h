@@ -28,6 +28,10 @@ class ToneDisc : public cdaudio::DiscSource {
     bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                      QString* error) override;
 
+    // As a file disc: reads of different places may take turns.
+    bool readsInterleaveFreely() const override { return interleaves_; }
+    void setInterleaves(bool on) { interleaves_ = on; }
+
     // Reads of a range holding this sector fail from now on.
     void failAt(std::int32_t sector) { failAt_ = sector; }
     int reads() const { return reads_; }
@@ -42,6 +46,7 @@ class ToneDisc : public cdaudio::DiscSource {
     QString name_;
     std::vector<ToneTrack> tracks_;
     std::vector<cdaudio::TrackInfo> toc_;
+    bool interleaves_ = false;
     std::atomic<std::int32_t> failAt_{-1};
     std::atomic<int> reads_{0};
     std::atomic<int> atOnce_{0};

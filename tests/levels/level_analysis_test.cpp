@@ -90,13 +90,19 @@ TEST_F(Analysis, MeasuresEverySongOnItsOwnDisc) {
         EXPECT_NEAR(outcome.levels.at(song).loudnessLufs, expected[song - 1], 0.1) << song;
         EXPECT_NEAR(outcome.levels.at(song).samplePeakDbfs, expected[song - 1], 0.01) << song;
     }
-    // Each song read once, over its own sectors only.
+    // Each song read once, over its own sectors only, and one song at a time on discs
+    // whose reads should not jump (drives, images).
     EXPECT_EQ(first->sectorsRead(), 2 * Sectors);
     EXPECT_EQ(second->sectorsRead(), 3 * Sectors);
+    EXPECT_EQ(first->mostAtOnce(), 1);
+    EXPECT_EQ(second->mostAtOnce(), 1);
 }
 
+// Songs of files are measured side by side; the figures are those of one thread.
 TEST_F(Analysis, OneThreadAndManyGiveTheSameFigures) {
     loadTwoDiscs();
+    first->setInterleaves(true);
+    second->setInterleaves(true);
     const AnalysisOutcome many = run(4);
     QDir(cache.folder()).removeRecursively();
     const AnalysisOutcome one = run(1);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "support/main_window_harness.h"
 #include "windows/levels_ui.h"
 #include "windows/plan_grid.h"
+#include "windows/qt_seams.h"
 
 namespace {
 
@@ -224,6 +226,34 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
         EXPECT_FALSE(tone.playing);
     }
     EXPECT_EQ(tone.starts, 2);
+}
+
+// For a look: the progress dialog as the analysis starts, and the box that ends it as the
+// program's own message boxes show it.
+TEST_F(LevelsTest, ScreenshotsOfTheAnalysis) {
+    calculate();
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr) return;
+        grabbed = true;
+        EXPECT_EQ(progress->findChild<QPushButton*>()->text(), QStringLiteral("Cancelar"));
+        save(*progress, QStringLiteral("levels-progress"));
+    });
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    EXPECT_TRUE(grabbed);
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+
+    windows::QtMessageBoxes real;
+    real.setOwner(h.window.get());
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        save(*box, QStringLiteral("levels-result"));
+        box->accept();
+    });
+    real.show(h.boxes.shown[0].text, h.boxes.shown[0].style, h.boxes.shown[0].title);
 }
 
 }  // namespace
