@@ -22,9 +22,15 @@
 
 namespace {
 
-constexpr int Discs = 4;
-constexpr int TracksPerDisc = 4;
-constexpr int TrackSeconds = 75;  // 20 minutes of sound in all
+// A 90-minute tape of images: three songs from each of twelve discs. The FLAC folders
+// hold 20 minutes (four discs of four songs): encoding them is slow.
+struct Layout {
+    int discs;
+    int tracks;
+    int seconds;
+};
+constexpr Layout ImageTape{12, 3, 150};
+constexpr Layout FlacTape{4, 4, 75};
 
 // Counts the reads that reach a disc.
 class CountingDisc : public cdaudio::DiscSource {
@@ -47,6 +53,8 @@ class CountingDisc : public cdaudio::DiscSource {
 };
 
 struct Tape {
+    explicit Tape(Layout l) : layout(l) {}
+    Layout layout;
     QTemporaryDir dir;
     std::vector<std::unique_ptr<cdaudio::DiscSource>> discs;
     std::atomic<int> reads{0};
@@ -70,16 +78,17 @@ struct Tape {
 };
 
 std::unique_ptr<Tape> imageTape() {
-    auto tape = std::make_unique<Tape>();
-    for (int d = 0; d < Discs; ++d) {
+    auto tape = std::make_unique<Tape>(ImageTape);
+    for (int d = 0; d < ImageTape.discs; ++d) {
         const auto image = cdaudio::testing::DiscImage::audio(
-            std::vector<std::int32_t>(TracksPerDisc, TrackSeconds * cdaudio::SectorsPerSecond), d + 1);
+            std::vector<std::int32_t>(ImageTape.tracks, ImageTape.seconds * cdaudio::SectorsPerSecond),
+            d + 1);
         const QString cue = image.write(tape->dir.path(), QStringLiteral("disco%1").arg(d));
         auto source = cdaudio::CdioSource::open(cue, &tape->error);
         if (!source) return tape;
         tape->discs.push_back(std::make_unique<CountingDisc>(std::move(source), tape->reads));
     }
-    tape->seconds = Discs * TracksPerDisc * TrackSeconds;
+    tape->seconds = ImageTape.discs * ImageTape.tracks * ImageTape.seconds;
     return tape;
 }
 
@@ -91,7 +100,7 @@ bool writeFlac(const QString& path, int seed) {
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (file == nullptr) return false;
     std::vector<short> samples(44100 * 2);
-    for (int s = 0; s < TrackSeconds; ++s) {
+    for (int s = 0; s < FlacTape.seconds; ++s) {
         for (int i = 0; i < 44100; ++i) {
             const double t = double(s * 44100 + i) / 44100;
             samples[std::size_t(i) * 2] = short(9000 * std::sin(2 * M_PI * (220 + 40 * seed) * t));
@@ -104,13 +113,13 @@ bool writeFlac(const QString& path, int seed) {
 }
 
 std::unique_ptr<Tape> flacTape() {
-    auto tape = std::make_unique<Tape>();
-    for (int d = 0; d < Discs; ++d) {
+    auto tape = std::make_unique<Tape>(FlacTape);
+    for (int d = 0; d < FlacTape.discs; ++d) {
         const QString folder = QDir(tape->dir.path()).filePath(QStringLiteral("disco%1").arg(d));
         QDir().mkpath(folder);
-        for (int t = 1; t <= TracksPerDisc; ++t) {
+        for (int t = 1; t <= FlacTape.tracks; ++t) {
             if (!writeFlac(QDir(folder).filePath(QStringLiteral("%1.flac").arg(t, 2, 10, QLatin1Char('0'))),
-                           d * TracksPerDisc + t)) {
+                           d * FlacTape.tracks + t)) {
                 tape->error = QStringLiteral("cannot write FLAC");
                 return tape;
             }
@@ -119,7 +128,7 @@ std::unique_ptr<Tape> flacTape() {
         if (!source) return tape;
         tape->discs.push_back(std::make_unique<CountingDisc>(std::move(source), tape->reads));
     }
-    tape->seconds = Discs * TracksPerDisc * TrackSeconds;
+    tape->seconds = FlacTape.discs * FlacTape.tracks * FlacTape.seconds;
     return tape;
 }
 
@@ -129,7 +138,7 @@ int threadsOf(const benchmark::State& state) {
 }
 
 void analyse(benchmark::State& state, Tape& tape) {
-    if (tape.discs.size() != Discs) {
+    if (tape.discs.size() != static_cast<std::size_t>(tape.layout.discs)) {
         state.SkipWithError(tape.error.toStdString().c_str());
         return;
     }
@@ -147,11 +156,17 @@ void analyse(benchmark::State& state, Tape& tape) {
     state.counters["x_realtime"] = benchmark::Counter(
         tape.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["threads"] = threadsOf(state);
+    state.counters["sound_s"] = tape.seconds;
+}
+
+// Made once for every benchmark that reads it: it takes almost a gigabyte.
+Tape& sharedImageTape() {
+    static const auto tape = imageTape();
+    return *tape;
 }
 
 void BM_AnalyseImages(benchmark::State& state) {
-    static const auto tape = imageTape();
-    analyse(state, *tape);
+    analyse(state, sharedImageTape());
 }
 
 void BM_AnalyseFlacFolders(benchmark::State& state) {
@@ -161,14 +176,15 @@ void BM_AnalyseFlacFolders(benchmark::State& state) {
 
 // The second analysis of the same songs: every figure from the cache, no disc read.
 void BM_CachedSecondAnalysis(benchmark::State& state) {
-    static const auto tape = imageTape();
-    if (tape->discs.size() != Discs) {
+    Tape* tape = &sharedImageTape();
+    if (tape->discs.size() != static_cast<std::size_t>(tape->layout.discs)) {
         state.SkipWithError(tape->error.toStdString().c_str());
         return;
     }
     const levels::LevelCache cache(QDir(tape->dir.path()).filePath(QStringLiteral("kept")));
     {
-        levels::LevelAnalysis first(tape->jobs(), cache, 0);
+        levels::LevelAnalysis first(tape->jobs(), cache,
+                                    static_cast<int>(std::thread::hardware_concurrency()));
         first.start();
         first.finish();
     }
@@ -179,10 +195,10 @@ void BM_CachedSecondAnalysis(benchmark::State& state) {
         benchmark::DoNotOptimize(again.finish().fromCache);
     }
     state.counters["disc_reads"] = tape->reads - readsBefore;
-    state.counters["songs"] = Discs * TracksPerDisc;
+    state.counters["songs"] = tape->layout.discs * tape->layout.tracks;
 }
 
-BENCHMARK(BM_AnalyseImages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AnalyseImages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_AnalyseFlacFolders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_CachedSecondAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
