@@ -66,11 +66,15 @@ struct Tape {
         for (auto& disc : discs) {
             const QByteArray identity = disc->cacheIdentity();
             for (const cdaudio::TrackInfo& t : disc->tableOfContents()) {
-                const std::int64_t first =
-                    (std::int64_t{t.firstSector} + cdaudio::PregapSectors) * cdaudio::FramesPerSector;
-                all.push_back({static_cast<int>(all.size()) + 1, disc.get(), identity,
-                               {first, first + std::int64_t{t.sectorCount} * cdaudio::FramesPerSector},
-                               QStringLiteral("pista"), !disc->readsInterleaveFreely()});
+                const std::int64_t first = (std::int64_t{t.firstSector} + cdaudio::PregapSectors) *
+                                           cdaudio::FramesPerSector;
+                all.push_back(
+                    {static_cast<int>(all.size()) + 1,
+                     disc.get(),
+                     identity,
+                     {first, first + std::int64_t{t.sectorCount} * cdaudio::FramesPerSector},
+                     QStringLiteral("pista"),
+                     !disc->readsInterleaveFreely()});
             }
         }
         return all;
@@ -81,7 +85,8 @@ std::unique_ptr<Tape> imageTape() {
     auto tape = std::make_unique<Tape>(ImageTape);
     for (int d = 0; d < ImageTape.discs; ++d) {
         const auto image = cdaudio::testing::DiscImage::audio(
-            std::vector<std::int32_t>(ImageTape.tracks, ImageTape.seconds * cdaudio::SectorsPerSecond),
+            std::vector<std::int32_t>(ImageTape.tracks,
+                                      ImageTape.seconds * cdaudio::SectorsPerSecond),
             d + 1);
         const QString cue = image.write(tape->dir.path(), QStringLiteral("disco%1").arg(d));
         auto source = cdaudio::CdioSource::open(cue, &tape->error);
@@ -118,7 +123,8 @@ std::unique_ptr<Tape> flacTape() {
         const QString folder = QDir(tape->dir.path()).filePath(QStringLiteral("disco%1").arg(d));
         QDir().mkpath(folder);
         for (int t = 1; t <= FlacTape.tracks; ++t) {
-            if (!writeFlac(QDir(folder).filePath(QStringLiteral("%1.flac").arg(t, 2, 10, QLatin1Char('0'))),
+            if (!writeFlac(QDir(folder).filePath(
+                               QStringLiteral("%1.flac").arg(t, 2, 10, QLatin1Char('0'))),
                            d * FlacTape.tracks + t)) {
                 tape->error = QStringLiteral("cannot write FLAC");
                 return tape;
@@ -145,7 +151,8 @@ void analyse(benchmark::State& state, Tape& tape) {
     static int round = 0;
     for (auto _ : state) {
         // A fresh cache each time: every song is read and measured.
-        const levels::LevelCache cache(QDir(tape.dir.path()).filePath(QStringLiteral("cache%1").arg(round++)));
+        const levels::LevelCache cache(
+            QDir(tape.dir.path()).filePath(QStringLiteral("cache%1").arg(round++)));
         levels::LevelAnalysis analysis(tape.jobs(), cache, threadsOf(state));
         analysis.start();
         if (analysis.finish().end != levels::AnalysisOutcome::End::Measured) {
@@ -198,8 +205,18 @@ void BM_CachedSecondAnalysis(benchmark::State& state) {
     state.counters["songs"] = tape->layout.discs * tape->layout.tracks;
 }
 
-BENCHMARK(BM_AnalyseImages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_AnalyseFlacFolders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AnalyseImages)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_AnalyseFlacFolders)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_CachedSecondAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

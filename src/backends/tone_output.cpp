@@ -68,7 +68,8 @@ bool ToneOutput::start(Fill fill, QString* error) {
     impl_->sink = std::make_unique<QAudioSink>(device, format);
     impl_->sink->start(impl_->source.get());
     if (impl_->sink->error() != QAudio::NoError) {
-        *error = QStringLiteral("No se puede abrir la salida de sonido %1.").arg(device.description());
+        *error =
+            QStringLiteral("No se puede abrir la salida de sonido %1.").arg(device.description());
         stop();
         return false;
     }

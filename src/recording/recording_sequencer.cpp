@@ -227,10 +227,17 @@ void Sequencer::askNextDisc() {
     leaveOutSince(t0);
 }
 
-QString Sequencer::discPrompt() const {
-    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
-    return QStringLiteral("Introduce el Cd Nº ") + catalogue::plainNumber(song.NumCd) +
+QString discPromptText(int cd) {
+    return QStringLiteral("Introduce el Cd Nº ") + catalogue::plainNumber(cd) +
            QStringLiteral(" y despues pulsa Aceptar.");
+}
+
+QString discPromptTitle() {
+    return noticeTitle();
+}
+
+QString Sequencer::discPrompt() const {
+    return discPromptText(position_.songAt(position_.checkedPosition()).NumCd);
 }
 
 bool Sequencer::discIsRight() {

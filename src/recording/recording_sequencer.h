@@ -14,6 +14,10 @@ namespace recording {
 class PlanPosition;
 class RecordingClock;
 
+// What the user is asked when CD Nº cd must go into the drive, and the title of that box.
+QString discPromptText(int cd);
+QString discPromptTitle();
+
 class Sequencer {
   public:
     Sequencer(catalogue::Context context, PlanPosition& position, RecordingClock& clock)

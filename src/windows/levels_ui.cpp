@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <set>
 
 #include "backends/tone_output.h"
+#include "cdaudio/disc_changer.h"
 #include "levels/level_analysis.h"
+#include "recording/recording_sequencer.h"
 #include "windows/main_window.h"
 
 namespace windows {
@@ -21,9 +24,9 @@ namespace {
 QString cdList(const std::vector<int>& cds) {
     QStringList numbers;
     for (const int cd : cds) numbers << QString::number(cd);
-    if (numbers.size() == 1) return QStringLiteral("el CD Nº %1").arg(numbers.front());
+    if (numbers.size() == 1) return QStringLiteral("del CD Nº %1").arg(numbers.front());
     const QString last = numbers.takeLast();
-    return QStringLiteral("los CD Nº %1 y %2").arg(numbers.join(QStringLiteral(", ")), last);
+    return QStringLiteral("de los CD Nº %1 y %2").arg(numbers.join(QStringLiteral(", ")), last);
 }
 
 // Runs the analysis while a progress dialog shows how far it got; its "Cancelar"
@@ -47,8 +50,7 @@ levels::AnalysisOutcome runWithProgress(MainWindow& window, levels::LevelAnalysi
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         const std::int64_t total = analysis.framesTotal();
-        if (total > 0)
-            progress.setValue(static_cast<int>(analysis.framesDone() * 1000 / total));
+        if (total > 0) progress.setValue(static_cast<int>(analysis.framesDone() * 1000 / total));
         if (analysis.done()) loop.quit();
     });
     poll.start();
@@ -59,7 +61,8 @@ levels::AnalysisOutcome runWithProgress(MainWindow& window, levels::LevelAnalysi
 
 QString resultText(const levels::GainPlan& plan, int songs) {
     if (!plan.any)
-        return QStringLiteral("Las %1 canciones son silencio: no hay volumen que igualar.").arg(songs);
+        return QStringLiteral("Las %1 canciones son silencio: no hay volumen que igualar.")
+            .arg(songs);
     return QStringLiteral(
                "Volumen medido de las %1 canciones.\n\n"
                "Volumen común: %2 LUFS, el más alto al que ningún pico real pasa de %3 dBTP.\n"
@@ -67,6 +70,22 @@ QString resultText(const levels::GainPlan& plan, int songs) {
         .arg(songs)
         .arg(levels::decibels(plan.targetLufs), levels::decibels(levels::PeakCeilingDbtp),
              levels::gainText(plan.largestCutDb), levels::gainText(plan.largestBoostDb));
+}
+
+bool changerHasDrive(const cdaudio::DiscChanger& changer) {
+    for (int i = 0; i < changer.count(); ++i) {
+        if (changer.kind(i) == cdaudio::DiscChanger::Kind::Drive) return true;
+    }
+    return false;
+}
+
+// The CD numbers of songs not yet measured, in order.
+std::vector<int> missingCds(const catalogue::ProgramState& state, const levels::SongLevels& known) {
+    std::set<int> cds;
+    for (int i = 1; i <= state.NumCanciones; ++i) {
+        if (!known.find(state, i)) cds.insert(state.Canciones(i).NumCd);
+    }
+    return {cds.begin(), cds.end()};
 }
 
 }  // namespace
@@ -94,47 +113,51 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
                    forms::Style::Exclamation, QStringLiteral("Error"));
         return false;
     }
-    levels::AnalysisPlan plan = levels::planAnalysis(state, *changer);
-    // What is known already is not measured again (the cache would spare the reading,
-    // but not the look-up).
-    std::erase_if(plan.jobs, [&](const levels::SongJob& job) {
-        return ui.known.find(state, job.song).has_value();
-    });
-    if (!plan.jobs.empty()) {
-        levels::LevelAnalysis analysis(std::move(plan.jobs), *ui.cache, ui.threads);
-        const levels::AnalysisOutcome outcome = runWithProgress(window, analysis);
-        switch (outcome.end) {
-            case levels::AnalysisOutcome::End::Cancelled:
-                boxes.show(QStringLiteral("Has cancelado la medida del volumen: no se ha "
-                                          "guardado nada de ella."),
-                           forms::Style::Information, title);
-                return false;
-            case levels::AnalysisOutcome::End::Failed:
-                boxes.show(QStringLiteral("No se ha podido medir el volumen de %1: %2\n\nNo se "
-                                          "ha guardado nada de esta medida.")
-                               .arg(outcome.failedSong, outcome.error),
-                           forms::Style::Exclamation, QStringLiteral("Error"));
-                return false;
-            case levels::AnalysisOutcome::End::Measured:
-                ui.known.take(state, outcome.levels);
-                break;
+    // A drive holds one disc at a time: once what can be read now is measured, the user
+    // is asked for each disc still missing with the recording's own prompt, once each.
+    const bool drive = changerHasDrive(*changer);
+    std::set<int> askedFor;
+    for (;;) {
+        levels::AnalysisPlan plan = levels::planAnalysis(state, *changer);
+        // What is known already is not measured again (the cache would spare the
+        // reading, but not the look-up).
+        std::erase_if(plan.jobs, [&](const levels::SongJob& job) {
+            return ui.known.find(state, job.song).has_value();
+        });
+        if (!plan.jobs.empty()) {
+            levels::LevelAnalysis analysis(std::move(plan.jobs), *ui.cache, ui.threads);
+            const levels::AnalysisOutcome outcome = runWithProgress(window, analysis);
+            switch (outcome.end) {
+                case levels::AnalysisOutcome::End::Cancelled:
+                    boxes.show(QStringLiteral("Has cancelado la medida del volumen: no se ha "
+                                              "guardado nada de ella."),
+                               forms::Style::Information, title);
+                    return false;
+                case levels::AnalysisOutcome::End::Failed:
+                    boxes.show(QStringLiteral("No se ha podido medir el volumen de %1: %2\n\nNo "
+                                              "se ha guardado nada de esta medida.")
+                                   .arg(outcome.failedSong, outcome.error),
+                               forms::Style::Exclamation, QStringLiteral("Error"));
+                    return false;
+                case levels::AnalysisOutcome::End::Measured:
+                    ui.known.take(state, outcome.levels);
+                    break;
+            }
         }
-    }
-    // Songs of a disc that cannot be read now: the drive holds another one.
-    std::vector<int> missing;
-    for (int i = 1; i <= state.NumCanciones; ++i) {
-        const int cd = state.Canciones(i).NumCd;
-        if (!ui.known.find(state, i) && std::find(missing.begin(), missing.end(), cd) == missing.end())
-            missing.push_back(cd);
-    }
-    if (!missing.empty()) {
-        std::sort(missing.begin(), missing.end());
-        boxes.show(QStringLiteral("Falta medir las canciones de %1: pon ese disco en la unidad y "
-                                  "vuelve a elegir \"Analizar volumen…\". Lo ya medido se "
-                                  "guarda.")
-                       .arg(cdList(missing)),
-                   forms::Style::Information, title);
-        return false;
+        const std::vector<int> missing = missingCds(state, ui.known);
+        if (missing.empty()) break;
+        if (!drive || askedFor.contains(missing.front())) {
+            boxes.show(QStringLiteral("Falta medir las canciones %1: %2 en la unidad y "
+                                      "vuelve a elegir \"Analizar volumen…\". Lo ya medido se "
+                                      "guarda.")
+                           .arg(cdList(missing), missing.size() == 1 ? QStringLiteral("ponlo")
+                                                                     : QStringLiteral("ponlos")),
+                       forms::Style::Information, title);
+            return false;
+        }
+        askedFor.insert(missing.front());
+        boxes.show(recording::discPromptText(missing.front()), forms::Style::Information,
+                   recording::discPromptTitle());
     }
     const auto gains = ui.known.gains(state);
     boxes.show(resultText(*gains, state.NumCanciones), forms::Style::Information, title);
@@ -180,8 +203,8 @@ ToneDialog::~ToneDialog() {
 bool ToneDialog::startTone() {
     QString error;
     if (output_ &&
-        output_->start([this](std::int16_t* frames, std::size_t count) { tone_.fill(frames, count); },
-                       &error))
+        output_->start(
+            [this](std::int16_t* frames, std::size_t count) { tone_.fill(frames, count); }, &error))
         return true;
     boxes_.show(QStringLiteral("No se puede hacer sonar el tono: %1").arg(error),
                 forms::Style::Exclamation, QStringLiteral("Error"));

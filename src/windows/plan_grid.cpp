@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "windows/twips.h"
 

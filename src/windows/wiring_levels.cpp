@@ -45,7 +45,8 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
         QStringLiteral("Graba cada canción con la ganancia que iguala su volumen al de las demás"));
     ui.analizar = new QAction(QStringLiteral("Analizar volumen…"), &grid);
     ui.analizar->setObjectName(QStringLiteral("AnalizarVolumen"));
-    ui.analizar->setToolTip(QStringLiteral("Mide el volumen y los picos de cada canción de la lista"));
+    ui.analizar->setToolTip(
+        QStringLiteral("Mide el volumen y los picos de cada canción de la lista"));
     ui.tono = new QAction(QStringLiteral("Tono de referencia…"), &grid);
     ui.tono->setObjectName(QStringLiteral("TonoReferencia"));
     ui.tono->setToolTip(
@@ -76,7 +77,8 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
     });
     QObject::connect(ui.analizar, &QAction::triggered, &window,
                      [&window, &ui] { analyseLevels(window, ui); });
-    QObject::connect(ui.tono, &QAction::triggered, &window, [&window, &ui] { openTone(window, ui); });
+    QObject::connect(ui.tono, &QAction::triggered, &window,
+                     [&window, &ui] { openTone(window, ui); });
 
     grid.setTipAddition([&window, &ui](int row, int col) {
         const int song = songInCell(window, row, col);

@@ -25,8 +25,8 @@ TEST(ToneOutput, FrequencyAndLevelOnTheSinkUntilStopped) {
     levels::ToneGenerator tone(levels::ToneFrequencyHz, Level);
     cdaudio::ToneOutput output;
     QString error;
-    ASSERT_TRUE(output.start([&tone](std::int16_t* frames, std::size_t count) { tone.fill(frames, count); },
-                             &error))
+    ASSERT_TRUE(output.start(
+        [&tone](std::int16_t* frames, std::size_t count) { tone.fill(frames, count); }, &error))
         << error.toStdString();
     QTest::qWait(1500);
     output.stop();

@@ -36,8 +36,10 @@ using support::MainWindowHarness;
 class LevelsTest : public ::testing::Test {
   protected:
     LevelsTest() {
-        auto loud = std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 6, -12.0}, {75 * 5, -14.0}});
-        auto quiet = std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 4, -22.0}, {75 * 8, -24.0}});
+        auto loud =
+            std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 6, -12.0}, {75 * 5, -14.0}});
+        auto quiet =
+            std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 4, -22.0}, {75 * 8, -24.0}});
         loudDisc = loud.get();
         quietDisc = quiet.get();
         changer.add(std::move(loud));
@@ -72,7 +74,8 @@ class LevelsTest : public ::testing::Test {
             if (menu == nullptr) return;
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator()) continue;
-                entries.push_back(a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")) +
+                entries.push_back(a->text() +
+                                  (a->isEnabled() ? QString() : QStringLiteral(" (off)")) +
                                   (a->isChecked() ? QStringLiteral(" [x]") : QString()));
             }
             if (!screenshot.isEmpty()) save(*menu, screenshot);
@@ -86,7 +89,8 @@ class LevelsTest : public ::testing::Test {
     QAction& action(const char* name) { return h.widget<QAction>(name); }
 
     static void save(QWidget& widget, const QString& name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        const QString folder =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
@@ -102,11 +106,10 @@ class LevelsTest : public ::testing::Test {
 
 TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
     calculate();
-    const std::vector<QString> free = {QStringLiteral("Imprimir carátula…"),
-                                       QStringLiteral("Guardar carátula en PDF…"),
-                                       QStringLiteral("Igualar volumen"),
-                                       QStringLiteral("Analizar volumen…"),
-                                       QStringLiteral("Tono de referencia…")};
+    const std::vector<QString> free = {
+        QStringLiteral("Imprimir carátula…"), QStringLiteral("Guardar carátula en PDF…"),
+        QStringLiteral("Igualar volumen"), QStringLiteral("Analizar volumen…"),
+        QStringLiteral("Tono de referencia…")};
     EXPECT_EQ(contextMenu(QStringLiteral("levels-menu")), free);
 
     // What every busy mode of the window does, a recording's (paused or not) among them.
@@ -141,8 +144,9 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
     QString tips;
     for (int row = 1; row < grid.rows(); ++row)
         for (int col = 1; col <= 2; ++col) tips += grid.cellTip(row, col) + QStringLiteral("|");
-    EXPECT_TRUE(tips.contains(QStringLiteral("Volumen: -12,0 LUFS, pico real -12,0 dBTP\n"
-                                             "Ganancia al igualar el volumen: +11,0 dB")))
+    EXPECT_TRUE(
+        tips.contains(QStringLiteral("Volumen: -12,0 LUFS, pico real -12,0 dBTP\n"
+                                     "Ganancia al igualar el volumen: +11,0 dB")))
         << tips.toStdString();
     EXPECT_TRUE(tips.contains(QStringLiteral("Volumen: -24,0 LUFS"))) << tips.toStdString();
 
@@ -212,7 +216,8 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
             if (dialog == nullptr) return;
             seen = true;
             EXPECT_TRUE(dialog->sounding());
-            EXPECT_TRUE(dialog->text().text().contains(c.level)) << dialog->text().text().toStdString();
+            EXPECT_TRUE(dialog->text().text().contains(c.level))
+                << dialog->text().text().toStdString();
             lastTone->pull(441 * 10);
             const auto peak = *std::max_element(tone.frames.begin(), tone.frames.end());
             EXPECT_NEAR(20 * std::log10(peak / 32767.0), c.peak, 0.06);
@@ -226,6 +231,46 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
         EXPECT_FALSE(tone.playing);
     }
     EXPECT_EQ(tone.starts, 2);
+}
+
+// One drive to feed: the disc in it is measured, then the recording's own prompt asks for
+// the other; a prompt answered without the disc ends with the discs still to measure.
+TEST_F(LevelsTest, ADriveIsFedDiscByDiscWithTheRecordingsPrompt) {
+    cdaudio::DiscChanger drive;
+    auto first =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 6, -12.0}, {75 * 5, -14.0}});
+    auto second =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 4, -22.0}, {75 * 8, -24.0}});
+    drive.add(std::move(first), cdaudio::DiscChanger::Kind::Drive);
+    drive.add(std::move(second), cdaudio::DiscChanger::Kind::Drive);
+    drive.insert(1);  // CD 2 is in the drive
+    levelsUi().changer = [&drive] { return &drive; };
+    calculate();
+
+    h.boxes.whileOpen([&](const doubles::ShownBox&) { drive.insert(0); });
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[0].text,
+              QStringLiteral("Introduce el Cd Nº 1 y despues pulsa Aceptar."));
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(h.boxes.shown[1].text.contains(QStringLiteral("Volumen común:")));
+    EXPECT_TRUE(levelsUi().known.whole(h.state()).has_value());
+
+    // Measured anew from nothing, with the prompt answered but the disc left out.
+    levelsUi().known = {};
+    levelsUi().cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("otra")));
+    h.boxes.shown.clear();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[0].text,
+              QStringLiteral("Introduce el Cd Nº 2 y despues pulsa Aceptar."));
+    EXPECT_TRUE(h.boxes.shown[1].text.startsWith(
+        QStringLiteral("Falta medir las canciones del CD Nº 2: ponlo en la unidad")))
+        << h.boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(levelsUi().known.find(h.state(), 1).has_value());
+    EXPECT_FALSE(levelsUi().known.find(h.state(), 3).has_value());
 }
 
 // For a look: the progress dialog as the analysis starts, and the box that ends it as the
