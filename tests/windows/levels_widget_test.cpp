@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -289,6 +290,20 @@ TEST_F(LevelsTest, ScreenshotsOfTheAnalysis) {
     MainWindowHarness::settle();
     EXPECT_TRUE(grabbed);
     ASSERT_EQ(h.boxes.shown.size(), 1U);
+
+    // The tip of the first song's cell, as the pointer resting there shows it.
+    windows::PlanGrid& grid = h.window->grid();
+    const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, cell, grid.viewport()->mapToGlobal(cell));
+    QCoreApplication::sendEvent(grid.viewport(), &help);
+    MainWindowHarness::settle();
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(qobject_cast<QLabel*>(tip)->text().contains(QStringLiteral("LUFS")));
+    save(*tip, QStringLiteral("levels-tip"));
 
     windows::QtMessageBoxes real;
     real.setOwner(h.window.get());
