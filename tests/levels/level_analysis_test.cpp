@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -153,6 +154,38 @@ TEST_F(Analysis, TheCacheTellsDiscsOfOneLengthAndTrimsApart) {
     EXPECT_NEAR(outcome.levels.at(1).loudnessLufs, -30.0, 0.1);
     // The trimmed song is read over its exact frames: one second less.
     EXPECT_EQ(twinDisc->sectorsRead(), (Sectors + 75) + (Sectors - 75 - 75));
+}
+
+// A damaged cache file is no cache: the songs are read again and the file written whole
+// again. A cache that cannot be written costs only the next analysis its time.
+TEST_F(Analysis, ADamagedOrUnwritableCacheOnlyCostsTime) {
+    loadTwoDiscs();
+    ASSERT_EQ(run(1).end, AnalysisOutcome::End::Measured);
+    const QStringList files = QDir(cache.folder()).entryList({QStringLiteral("*.json")});
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& name : files) {
+        QFile file(QDir(cache.folder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"version\": 1, \"songs\": [");
+    }
+    const int reads = first->reads() + second->reads();
+    const AnalysisOutcome again = run(2);
+    ASSERT_EQ(again.end, AnalysisOutcome::End::Measured);
+    EXPECT_EQ(again.fromCache, 0);
+    EXPECT_GT(first->reads() + second->reads(), reads);
+    EXPECT_EQ(run(2).fromCache, 5);
+
+    QFile blocker(QDir(dir.path()).filePath(QStringLiteral("no-es-carpeta")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const levels::LevelCache unwritable(
+        QDir(blocker.fileName()).filePath(QStringLiteral("volumen")));
+    levels::LevelAnalysis analysis(levels::planAnalysis(list.state, changer).jobs, unwritable, 2);
+    analysis.start();
+    const AnalysisOutcome outcome = analysis.finish();
+    EXPECT_EQ(outcome.end, AnalysisOutcome::End::Measured);
+    EXPECT_EQ(outcome.levels.size(), 5U);
+    EXPECT_FALSE(outcome.error.isEmpty());
 }
 
 TEST_F(Analysis, AFailedReadNamesTheSongAndKeepsNothing) {
