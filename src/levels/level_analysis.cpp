@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "recording/plan_position.h"
 
@@ -18,6 +19,24 @@ QString songName(const catalogue::Cancion& song) {
     return QStringLiteral("la canción Nº %1 del CD Nº %2")
         .arg(song.Pista, 2, 10, QLatin1Char('0'))
         .arg(song.NumCd);
+}
+
+// Whether every song of CD number cd lies inside its track of this table, as an import
+// of the disc (and any trim after it) leaves it.
+bool holdsSongs(const catalogue::ProgramState& state, int cd,
+                const std::vector<cdaudio::TrackInfo>& toc) {
+    for (int i = 1; i <= state.NumCanciones; ++i) {
+        const catalogue::Cancion& song = state.Canciones(i);
+        if (song.NumCd != cd) continue;
+        if (song.Pista < 1 || song.Pista > static_cast<int>(toc.size())) return false;
+        const cdaudio::TrackInfo& t = toc[static_cast<std::size_t>(song.Pista - 1)];
+        const std::int64_t start =
+            cdaudio::sectorsToMilliseconds(std::int64_t{t.firstSector} + cdaudio::PregapSectors);
+        const std::int64_t end = start + cdaudio::sectorsToMilliseconds(t.sectorCount);
+        if (song.PosicionMs < start || std::int64_t{song.PosicionMs} + song.LongitudMs > end)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,12 +81,22 @@ AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscCha
     }
 
     AnalysisPlan plan;
+    // The fingerprint alone is shared by different discs: of those that have it, a CD
+    // number takes one whose tracks hold its songs where they are, and one no other CD
+    // number took, if there is such a disc.
     std::map<int, const Disc*> discOf;
+    std::set<const Disc*> taken;
     for (int cd = 1; cd <= state.NumCds; ++cd) {
-        const auto found = std::find_if(readable.begin(), readable.end(), [&](const Disc& d) {
-            return discFingerprint(d.toc) == state.DuracionCd(cd);
-        });
-        if (found != readable.end()) discOf[cd] = &*found;
+        std::vector<const Disc*> fitting;
+        for (const Disc& d : readable) {
+            if (discFingerprint(d.toc) == state.DuracionCd(cd) && holdsSongs(state, cd, d.toc))
+                fitting.push_back(&d);
+        }
+        if (fitting.empty()) continue;
+        const auto free = std::find_if(fitting.begin(), fitting.end(),
+                                       [&](const Disc* d) { return !taken.contains(d); });
+        discOf[cd] = free != fitting.end() ? *free : fitting.front();
+        taken.insert(discOf[cd]);
     }
     for (int i = 1; i <= state.NumCanciones; ++i) {
         const catalogue::Cancion& song = state.Canciones(i);

@@ -52,8 +52,9 @@ struct AnalysisPlan {
 std::int32_t discFingerprint(const std::vector<cdaudio::TrackInfo>& toc);
 
 // The jobs for songs 1..NumCanciones of the list. Each CD number takes the changer's disc
-// whose fingerprint is its DuracionCd, the one in the drive first; a drive counts only
-// for the disc it holds now, a loose disc (an image, files, a demo disc) always.
+// whose fingerprint is its DuracionCd and whose tracks hold its songs, the one in the
+// drive first, and among discs alike one that no other CD number took; a drive counts
+// only for the disc it holds now, a loose disc (an image, files, a demo disc) always.
 AnalysisPlan planAnalysis(const catalogue::ProgramState& state, cdaudio::DiscChanger& changer);
 
 // The frames one song is read over, as the device plays From..To.

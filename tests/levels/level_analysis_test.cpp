@@ -206,6 +206,32 @@ TEST_F(Analysis, ACancelledAnalysisKeepsNothing) {
     EXPECT_FALSE(QDir(cache.folder()).exists());
 }
 
+// Discs of one total length, told apart by where their tracks lie and then by which is
+// still free: each CD number gets its own disc.
+TEST_F(Analysis, DiscsOfOneLengthGoToTheirOwnCdNumbers) {
+    auto a =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{Sectors, -10.0}, {Sectors * 2, -10.0}});
+    auto b =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{Sectors * 2, -20.0}, {Sectors, -20.0}});
+    auto c =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{Sectors * 2, -30.0}, {Sectors, -30.0}});
+    ListOf same;
+    same.addDisc(*b);
+    same.addDisc(*c);
+    same.addDisc(*a);
+    cdaudio::DiscChanger loose;
+    for (auto* disc : {&a, &b, &c}) loose.add(std::move(*disc));
+    const levels::AnalysisPlan plan = levels::planAnalysis(same.state, loose);
+    ASSERT_EQ(plan.jobs.size(), 6U);
+    EXPECT_TRUE(plan.missingCds.empty());
+    std::map<int, cdaudio::DiscSource*> discOfCd;
+    for (const levels::SongJob& job : plan.jobs)
+        discOfCd[same.state.Canciones(job.song).NumCd] = job.disc;
+    EXPECT_EQ(discOfCd.at(1), &loose.disc(1));
+    EXPECT_EQ(discOfCd.at(2), &loose.disc(2));
+    EXPECT_EQ(discOfCd.at(3), &loose.disc(0));
+}
+
 // A drive counts only for the disc in it, and its songs are read one at a time however
 // many threads there are; a CD whose disc cannot be read is named.
 TEST_F(Analysis, ADriveGivesOnlyTheDiscItHoldsSongBySong) {
