@@ -39,6 +39,21 @@ DiscTexts FileDisc::texts() const {
     return texts;
 }
 
+QByteArray FileDisc::cacheIdentity() {
+    // The files as they were when the disc was opened: a read fails once they change, so
+    // what was measured is what these describe.
+    QByteArray text = tocIdentity(toc_);
+    for (const AudioFileInfo& file : layout_.files) {
+        text += " file " + file.path.toUtf8() + ' ' + QByteArray::number(file.size) + ' ' +
+                QByteArray::number(file.modified.toMSecsSinceEpoch());
+    }
+    for (const LayoutPiece& piece : layout_.pieces) {
+        text += " piece " + QByteArray::number(piece.file) + ' ' +
+                QByteArray::number(piece.fileFirst) + ' ' + QByteArray::number(piece.frames);
+    }
+    return text;
+}
+
 bool FileDisc::readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                            QString* error) {
     std::lock_guard lock(mutex_);

@@ -25,6 +25,10 @@ class FileDisc : public DiscSource {
     bool readSectors(std::int32_t firstSector, std::int32_t sectorCount, std::int16_t* out,
                      QString* error) override;
     DiscTexts texts() const override;
+    // The table of contents and each file's path, size and time of change: a file edited
+    // in place (a new rip, other tags) is another disc.
+    QByteArray cacheIdentity() override;
+    bool readsInterleaveFreely() const override { return true; }
 
     const DiscLayout& layout() const { return layout_; }
 

@@ -74,6 +74,10 @@ struct ProgramState {
     std::int16_t CancionActual = 0;
     bool EnMarcha = false;
 
+    // "Igualar volumen": every song of the tape played with the gain that matches its
+    // loudness to the others'. Kept with the list.
+    bool igualarVolumen = false;
+
     // The main window's normal title.
     QString TituloVentana;
 };

@@ -3,6 +3,7 @@
 // Addresses are in sectors from the start of the disc's program area (LBA); a sector
 // holds 588 stereo frames of 16-bit samples at 44 100 frames per second (2352 bytes).
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -55,6 +56,25 @@ class DiscSource {
     // Titles and performers where the medium carries them (tags, a cue sheet); none for
     // a plain CD.
     virtual DiscTexts texts() const { return {}; }
+    // What tells this disc's audio apart from any other disc's, for results kept between
+    // runs: by default the whole table of contents (every track's start, length and kind),
+    // which tells two pressings apart far better than their total length. A source whose
+    // audio can change under the same table (files) adds what would show that.
+    virtual QByteArray cacheIdentity() { return tocIdentity(tableOfContents()); }
+
+    // Whether reads of different places may take turns at no cost. Not for a drive (it
+    // seeks) nor an image read through cdio-paranoia (a jump starts its session afresh);
+    // a file disc decodes wherever it is asked.
+    virtual bool readsInterleaveFreely() const { return false; }
+
+    static QByteArray tocIdentity(const std::vector<TrackInfo>& toc) {
+        QByteArray text("toc");
+        for (const TrackInfo& t : toc) {
+            text += ' ' + QByteArray::number(t.firstSector) + '+' +
+                    QByteArray::number(t.sectorCount) + (t.audio ? 'a' : 'd');
+        }
+        return text;
+    }
 };
 
 }  // namespace cdaudio

@@ -27,8 +27,9 @@ SavedList captureList(catalogue::Context c) {
         }
         list.songs.push_back(saved);
     }
-    list.settings = {catalogue::selectedTape(f), f.Minutos->text(),  f.Option6->value(),
-                     f.Segundo->text(),          f.Check1->ticked(), f.Text1->text()};
+    list.settings = {
+        catalogue::selectedTape(f), f.Minutos->text(), f.Option6->value(), f.Segundo->text(),
+        f.Check1->ticked(),         f.Text1->text(),   s.igualarVolumen};
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
@@ -97,6 +98,7 @@ void ListRestore::applySettings(const SavedSettings& st) {
         run_.Check1_Click();
     }
     f.Text1->setText(st.text1);
+    c_.state.igualarVolumen = st.igualarVolumen;
 }
 
 void ListRestore::applyPlan(const SavedPlan& plan) {

@@ -112,11 +112,12 @@ bool readSong(const QJsonValue& value, SavedSong& saved) {
            readText(o, "performer", s.performer) && readBool(o, "trimmed", saved.trimmed);
 }
 
-bool readSettings(const QJsonValue& value, SavedSettings& s) {
+bool readSettings(const QJsonValue& value, std::int64_t version, SavedSettings& s) {
     const QJsonObject o = value.toObject();
     return value.isObject() && readInt(o, "tape", s.tape) && readText(o, "minutos", s.minutos) &&
            readBool(o, "silence", s.silence) && readText(o, "segundo", s.segundo) &&
-           readBool(o, "todas", s.todas) && readText(o, "text1", s.text1);
+           readBool(o, "todas", s.todas) && readText(o, "text1", s.text1) &&
+           (version < 2 || readBool(o, "igualarVolumen", s.igualarVolumen));
 }
 
 bool readPlan(const QJsonValue& value, SavedPlan& plan) {
@@ -204,17 +205,18 @@ QByteArray writeList(const SavedList& list) {
                                  {QStringLiteral("trimmed"), saved.trimmed}});
     }
     const SavedSettings& st = list.settings;
-    QJsonObject root{
-        {QStringLiteral("format"), QLatin1String(FormatName)},
-        {QStringLiteral("version"), FormatVersion},
-        {QStringLiteral("discs"), discs},
-        {QStringLiteral("songs"), songs},
-        {QStringLiteral("settings"), QJsonObject{{QStringLiteral("tape"), st.tape},
-                                                 {QStringLiteral("minutos"), st.minutos},
-                                                 {QStringLiteral("silence"), st.silence},
-                                                 {QStringLiteral("segundo"), st.segundo},
-                                                 {QStringLiteral("todas"), st.todas},
-                                                 {QStringLiteral("text1"), st.text1}}}};
+    QJsonObject root{{QStringLiteral("format"), QLatin1String(FormatName)},
+                     {QStringLiteral("version"), FormatVersion},
+                     {QStringLiteral("discs"), discs},
+                     {QStringLiteral("songs"), songs},
+                     {QStringLiteral("settings"),
+                      QJsonObject{{QStringLiteral("tape"), st.tape},
+                                  {QStringLiteral("minutos"), st.minutos},
+                                  {QStringLiteral("silence"), st.silence},
+                                  {QStringLiteral("segundo"), st.segundo},
+                                  {QStringLiteral("todas"), st.todas},
+                                  {QStringLiteral("text1"), st.text1},
+                                  {QStringLiteral("igualarVolumen"), st.igualarVolumen}}}};
     if (list.plan) {
         QJsonArray order;
         for (const std::int16_t song : list.plan->Orden) order.append(song);
@@ -275,7 +277,7 @@ ReadOutcome readList(const QByteArray& bytes) {
         if (!readSong(value, song)) return refused(Damaged);
         list.songs.push_back(song);
     }
-    if (!readSettings(root.value(QLatin1String("settings")), list.settings))
+    if (!readSettings(root.value(QLatin1String("settings")), version, list.settings))
         return refused(Damaged);
     if (root.contains(QLatin1String("plan"))) {
         SavedPlan plan;

@@ -13,8 +13,8 @@
 
 namespace lists {
 
-// The version this program writes and the newest it reads.
-inline constexpr int FormatVersion = 1;
+// The version this program writes and the newest it reads; it reads every older one.
+inline constexpr int FormatVersion = 2;
 // What the file calls itself, so that another program's JSON is not taken for a list.
 inline constexpr const char* FormatName = "grabeta-lista";
 
@@ -49,6 +49,7 @@ struct SavedSettings {
     QString segundo;
     bool todas = true;  // Check1 ticked: "&Todas"
     QString text1;
+    bool igualarVolumen = false;  // "Igualar volumen"; since version 2, off in older files
 
     bool operator==(const SavedSettings&) const = default;
 };

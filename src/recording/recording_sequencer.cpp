@@ -253,18 +253,33 @@ bool Sequencer::promptForDisc(forms::Style style, const QString& title) {
     return true;
 }
 
-QString Sequencer::discNamed() const {
-    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
-    QString name = QStringLiteral("el Cd Nº ") + catalogue::plainNumber(song.NumCd);
-    if (song.NumCd >= 1 && song.NumCd <= c_.state.NumCds) {
-        const QString album = c_.state.discAlbums(song.NumCd);
-        if (!album.isEmpty()) name += QStringLiteral(" («%1»)").arg(album);
-    }
+namespace {
+
+QString discName(int cd, const QString& album) {
+    QString name = QStringLiteral("el Cd Nº ") + catalogue::plainNumber(cd);
+    if (!album.isEmpty()) name += QStringLiteral(" («%1»)").arg(album);
     return name;
 }
 
+}  // namespace
+
+QString discPromptText(int cd, const QString& album) {
+    return QStringLiteral("Introduce ") + discName(cd, album) +
+           QStringLiteral(" y despues pulsa Aceptar.");
+}
+
+QString Sequencer::discNamed() const {
+    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
+    return discName(song.NumCd, albumOf(song.NumCd));
+}
+
+QString Sequencer::albumOf(int cd) const {
+    return cd >= 1 && cd <= c_.state.NumCds ? c_.state.discAlbums(cd) : QString();
+}
+
 QString Sequencer::discPrompt() const {
-    return QStringLiteral("Introduce ") + discNamed() + QStringLiteral(" y despues pulsa Aceptar.");
+    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
+    return discPromptText(song.NumCd, albumOf(song.NumCd));
 }
 
 QString Sequencer::unreachablePrompt() const {
@@ -274,6 +289,10 @@ QString Sequencer::unreachablePrompt() const {
                       " no está entre los discos de esta sesión: ninguna unidad lo puede tener.\n\n"
                       "Para grabar esta lista entera, abre Grabeta con ese disco. Pulsa «Detener "
                       "la grabación» para terminar aquí, o Aceptar para comprobar de nuevo.");
+}
+
+QString discPromptTitle() {
+    return noticeTitle();
 }
 
 bool Sequencer::discIsRight() {

@@ -14,6 +14,11 @@ namespace recording {
 class PlanPosition;
 class RecordingClock;
 
+// What the user is asked when CD Nº cd must go into the drive (its album named where the
+// disc has one), and the title of that box.
+QString discPromptText(int cd, const QString& album = {});
+QString discPromptTitle();
+
 class Sequencer {
   public:
     Sequencer(catalogue::Context context, PlanPosition& position, RecordingClock& clock)
@@ -50,6 +55,7 @@ class Sequencer {
     bool promptForDisc(forms::Style style, const QString& title);
     // "el Cd Nº 2", with its album where one is known.
     QString discNamed() const;
+    QString albumOf(int cd) const;
     QString discPrompt() const;
     QString unreachablePrompt() const;
     bool discIsRight();

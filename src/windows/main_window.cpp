@@ -221,6 +221,7 @@ void MainWindow::wireHandlers() {
     wireRecording(*this, *subsystems_);
     wirePlan(*this, *subsystems_);
     wireTrimming(*this, *subsystems_);
+    wireLevels(*this, *subsystems_);
     wireCard(*this, *subsystems_);
     wireLists(*this, *subsystems_);
 }

@@ -1,8 +1,10 @@
 #include "windows/plan_grid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "windows/twips.h"
 
@@ -147,7 +149,24 @@ QString PlanGrid::cellText(int row, int col) const {
 
 QString PlanGrid::cellTip(int row, int col) const {
     const QTableWidgetItem* item = findItem(row, col);
-    return item ? item->toolTip() : QString();
+    QString tip = item ? item->toolTip() : QString();
+    if (row >= 1 && col >= 1 && tipAddition_) {
+        const QString added = tipAddition_(row, col);
+        if (!added.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + added;
+    }
+    return tip;
+}
+
+bool PlanGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? cellTip(index.row() + 1, index.column() + 1) : QString();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
 }
 
 void PlanGrid::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 // a picture sits over the header corner.
 
 #include <QTableWidget>
+#include <functional>
 
 #include "base/controls.h"
 #include "windows/picture_box.h"
@@ -29,13 +30,20 @@ class PlanGrid : public QTableWidget, public forms::Grid {
     void setColWidth(int col, int twips) override;
     void setRowHeight(int row, int twips) override;
 
-    // What a cell shows, for tests and the accessibility layer.
+    // What a cell shows, for tests and the accessibility layer. The tip is the one set
+    // through setTip, followed by the addition's lines for that cell.
     QString cellText(int row, int col) const;
     QString cellTip(int row, int col) const;
+    // Lines that another room adds to a cell's tip, worked out when the tip shows (the
+    // songs' measured levels); empty for none.
+    void setTipAddition(std::function<QString(int row, int col)> addition) {
+        tipAddition_ = std::move(addition);
+    }
     QString cornerPicture() const { return corner_.pictureName(); }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     QTableWidgetItem& itemAt(int row, int col);
@@ -43,6 +51,7 @@ class PlanGrid : public QTableWidget, public forms::Grid {
     void placeCorner();
 
     PictureWidget corner_;
+    std::function<QString(int row, int col)> tipAddition_;
     int rows_ = 2;
     int cols_ = 2;
     int row_ = 0;

@@ -41,6 +41,7 @@ namespace windows {
 
 class MainWindow;
 class MediaControl;
+struct LevelsUi;
 
 struct Subsystems {
     Subsystems();
@@ -60,12 +61,16 @@ struct Subsystems {
     std::unique_ptr<forms::Chooser> chooser;
     std::unique_ptr<lists::ListRestore> restore;
     std::unique_ptr<lists::ListKeeper> lists;
+    std::unique_ptr<LevelsUi> levels;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);
 void wireRecording(MainWindow& window, Subsystems& subsystems);
 void wirePlan(MainWindow& window, Subsystems& subsystems);
 void wireTrimming(MainWindow& window, Subsystems& subsystems);
+// Level matching's items on the plan grid's menu and its figures in the grid's tips;
+// wired before the card, whose menu shows them.
+void wireLevels(MainWindow& window, Subsystems& subsystems);
 // The cassette card's menu on the plan grid and its shortcut.
 void wireCard(MainWindow& window, Subsystems& subsystems);
 // Wired last: the last list is written after the other rooms' handlers have run.

@@ -58,6 +58,11 @@ void wireCard(MainWindow& window, Subsystems& /*subsystems*/) {
                          menu.setToolTipsVisible(true);
                          menu.addAction(print);
                          menu.addAction(save);
+                         // The other rooms' items on the grid (level matching).
+                         if (!grid.actions().isEmpty()) {
+                             menu.addSeparator();
+                             menu.addActions(grid.actions());
+                         }
                          menu.exec(grid.viewport()->mapToGlobal(at));
                          // The shortcut asks anew each time it is pressed.
                          print->setEnabled(true);

@@ -18,6 +18,7 @@
 #include "lists/list_capture.h"
 #include "lists/list_keeper.h"
 #include "windows/choice_dialog.h"
+#include "windows/levels_ui.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
@@ -85,6 +86,8 @@ void wireLists(MainWindow& window, Subsystems& s) {
     for (QRadioButton* option : {c.Option1, c.Option2, c.Option3, c.Option4, c.Option5, c.Option6})
         QObject::connect(option, &QRadioButton::toggled, &window, changed);
     QObject::connect(c.Check1, &QCheckBox::clicked, &window, changed);
+    // "Igualar volumen", after its own handler has settled whether it is on.
+    QObject::connect(s.levels->igualar, &QAction::triggered, &window, changed);
     for (QLineEdit* box : {c.Minutos, c.Segundo, c.Text1}) {
         QObject::connect(box, &QLineEdit::textEdited, &window, changed);
         window.onFocusOut(box, changed);

@@ -434,5 +434,29 @@ TEST(FileDiscDataTrack, ADataTrackOfSmallerSectorsInItsOwnFileIsSilence) {
     EXPECT_TRUE(error.contains(QStringLiteral("es de datos"))) << error.toStdString();
 }
 
+// Kept figures belong to the files as they were measured: a file rewritten in place, even
+// to the same length, makes another disc; the same files opened again make the same one.
+TEST_F(FileDiscTest, CacheIdentityFollowsTheFilesNotOnlyTheTable) {
+    const QString folder = at(QStringLiteral("disco"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString song = QDir(folder).filePath(QStringLiteral("01.wav"));
+    ASSERT_TRUE(
+        writeSound(song, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, testSamples(44100, 2, 1)));
+    const QByteArray before = open(folder)->cacheIdentity();
+    EXPECT_EQ(open(folder)->cacheIdentity(), before);
+    EXPECT_TRUE(before.startsWith(DiscSource::tocIdentity(open(folder)->tableOfContents())));
+
+    ASSERT_TRUE(
+        writeSound(song, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, testSamples(44100, 2, 2)));
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const std::unique_ptr<DiscSource> rewritten = open(folder);
+    EXPECT_EQ(rewritten->tableOfContents().size(), 1U);
+    EXPECT_NE(rewritten->cacheIdentity(), before);
+}
+
 }  // namespace
 }  // namespace cdaudio

@@ -40,7 +40,7 @@ SavedList sampleList(int songs, int titleLength = 12) {
         list.songs.push_back({c, i == songs});
     }
     list.settings = {4,     QStringLiteral("75"), true, QStringLiteral("4"),
-                     false, QStringLiteral("30")};
+                     false, QStringLiteral("30"), true};
     lists::SavedPlan plan;
     for (int i = songs; i >= 1; --i) plan.Orden.push_back(static_cast<std::int16_t>(i));
     plan.NumCaraA = static_cast<std::int16_t>((songs + 1) / 2);
@@ -60,6 +60,26 @@ TEST(ListFile, EveryFieldComesBackAsItWasWritten) {
     SavedList withoutPlan = sampleList(3);
     withoutPlan.plan.reset();
     EXPECT_TRUE(*lists::readList(lists::writeList(withoutPlan)).list == withoutPlan);
+}
+
+// A file of version 1, which knew no level matching, still opens: with matching off,
+// whatever such a file might carry under the later name.
+TEST(ListFile, AVersion1FileOpensWithMatchingOff) {
+    for (const bool stray : {false, true}) {
+        QJsonObject root = QJsonDocument::fromJson(lists::writeList(sampleList(4))).object();
+        root[QStringLiteral("version")] = 1;
+        QJsonObject settings = root[QStringLiteral("settings")].toObject();
+        if (stray)
+            settings[QStringLiteral("igualarVolumen")] = true;
+        else
+            settings.remove(QStringLiteral("igualarVolumen"));
+        root[QStringLiteral("settings")] = settings;
+        const lists::ReadOutcome back = lists::readList(QJsonDocument(root).toJson());
+        ASSERT_TRUE(back.list.has_value()) << back.refusal.toStdString();
+        SavedList expected = sampleList(4);
+        expected.settings.igualarVolumen = false;
+        EXPECT_TRUE(*back.list == expected) << stray;
+    }
 }
 
 // A file is the sample written, then changed by `edit`.
@@ -122,8 +142,16 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
         {"an array", QByteArray("[1, 2]"), "dañado o incompleto"},
         {"another format", edited([](QJsonObject& r) { r[QStringLiteral("format")] = "otra"; }),
          "no es una lista de Grabeta"},
-        {"newer version", edited([](QJsonObject& r) { r[QStringLiteral("version")] = 2; }),
-         "es de la versión 2 del formato de listas y este programa lee hasta la 1"},
+        {"newer version", edited([](QJsonObject& r) { r[QStringLiteral("version")] = 3; }),
+         "es de la versión 3 del formato de listas y este programa lee hasta la 2"},
+        {"version 2 without igualarVolumen", edited([](QJsonObject& r) {
+             QJsonObject settings = r[QStringLiteral("settings")].toObject();
+             settings.remove(QStringLiteral("igualarVolumen"));
+             r[QStringLiteral("settings")] = settings;
+         }),
+         "dañado o incompleto"},
+        {"igualarVolumen as a number", edited(settingsField("igualarVolumen", 1)),
+         "dañado o incompleto"},
         {"no version", edited([](QJsonObject& r) { r.remove(QStringLiteral("version")); }),
          "no dice de qué versión"},
         {"version as text", edited([](QJsonObject& r) { r[QStringLiteral("version")] = "1"; }),

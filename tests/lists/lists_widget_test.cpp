@@ -159,7 +159,7 @@ TEST_F(Lists, RefusedFilesChangeNothing) {
 
     const QString newer = folder.filePath(QStringLiteral("nueva.json"));
     QByteArray bytes = lists::writeList(before);
-    bytes.replace("\"version\": 1", "\"version\": 7");
+    bytes.replace("\"version\": 2", "\"version\": 7");
     ASSERT_EQ(lists::writeWhole(newer, bytes), QString());
     const QString truncated = folder.filePath(QStringLiteral("cortada.json"));
     ASSERT_EQ(lists::writeWhole(truncated, lists::writeList(before).left(300)), QString());

@@ -55,8 +55,11 @@ class CardTest : public ::testing::Test {
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) return;
-            for (QAction* a : menu->actions())
+            // The card's entries come first; other rooms' follow a separator.
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) break;
                 entries.push_back({a->text(), a->isEnabled(), a->shortcut().toString()});
+            }
             if (!screenshot.isEmpty()) save(*menu, screenshot);
             menu->close();
         });

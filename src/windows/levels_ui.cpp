@@ -1,0 +1,237 @@
+#include "windows/levels_ui.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <set>
+
+#include "backends/tone_output.h"
+#include "cdaudio/disc_changer.h"
+#include "levels/level_analysis.h"
+#include "recording/recording_sequencer.h"
+#include "windows/main_window.h"
+
+namespace windows {
+
+namespace {
+
+QString cdList(const std::vector<int>& cds) {
+    QStringList numbers;
+    for (const int cd : cds) numbers << QString::number(cd);
+    if (numbers.size() == 1) return QStringLiteral("del CD Nº %1").arg(numbers.front());
+    const QString last = numbers.takeLast();
+    return QStringLiteral("de los CD Nº %1 y %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+// Runs the analysis while a progress dialog shows how far it got; its "Cancelar"
+// cancels it. The threads are waited for before this returns.
+levels::AnalysisOutcome runWithProgress(MainWindow& window, levels::LevelAnalysis& analysis) {
+    QProgressDialog progress(QStringLiteral("Midiendo el volumen de las canciones…"),
+                             QStringLiteral("Cancelar"), 0, 1000, &window);
+    progress.setWindowTitle(QStringLiteral("Analizar volumen"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setObjectName(QStringLiteral("AnalizarVolumen"));
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress,
+                     [&analysis] { analysis.cancel(); });
+    analysis.start();
+    progress.setValue(0);
+    progress.show();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::int64_t total = analysis.framesTotal();
+        if (total > 0) progress.setValue(static_cast<int>(analysis.framesDone() * 1000 / total));
+        if (analysis.done()) loop.quit();
+    });
+    poll.start();
+    if (!analysis.done()) loop.exec();
+    poll.stop();
+    return analysis.finish();
+}
+
+QString resultText(const levels::GainPlan& plan, int songs) {
+    if (!plan.any)
+        return QStringLiteral("Las %1 canciones son silencio: no hay volumen que igualar.")
+            .arg(songs);
+    return QStringLiteral(
+               "Volumen medido de las %1 canciones.\n\n"
+               "Volumen común: %2 LUFS, el más alto al que ningún pico real pasa de %3 dBTP.\n"
+               "Mayor reducción: %4\nMayor aumento: %5")
+        .arg(songs)
+        .arg(levels::decibels(plan.targetLufs), levels::decibels(levels::PeakCeilingDbtp),
+             levels::gainText(plan.largestCutDb), levels::gainText(plan.largestBoostDb));
+}
+
+bool changerHasDrive(const cdaudio::DiscChanger& changer) {
+    for (int i = 0; i < changer.count(); ++i) {
+        if (changer.kind(i) == cdaudio::DiscChanger::Kind::Drive) return true;
+    }
+    return false;
+}
+
+// The CD numbers of songs not yet measured, in order.
+std::vector<int> missingCds(const catalogue::ProgramState& state, const levels::SongLevels& known) {
+    std::set<int> cds;
+    for (int i = 1; i <= state.NumCanciones; ++i) {
+        if (!known.find(state, i)) cds.insert(state.Canciones(i).NumCd);
+    }
+    return {cds.begin(), cds.end()};
+}
+
+}  // namespace
+
+LevelsUi::LevelsUi()
+    : cache(std::make_unique<levels::LevelCache>(levels::LevelCache::defaultFolder())),
+      threads(std::max(1, QThread::idealThreadCount())),
+      toneOutput([] { return std::make_unique<cdaudio::ToneOutput>(); }) {}
+
+LevelsUi::~LevelsUi() = default;
+
+bool levelsFree(MainWindow& window) {
+    // Every busy mode of the window disables the import; only an idle window has it.
+    return window.state().NumCanciones > 0 && window.form().Añadir->enabled();
+}
+
+bool analyseLevels(MainWindow& window, LevelsUi& ui) {
+    catalogue::ProgramState& state = window.state();
+    forms::MessageBoxes& boxes = window.context().boxes;
+    const QString title = QStringLiteral("Volumen");
+    if (!levelsFree(window)) return false;
+    cdaudio::DiscChanger* changer = ui.changer ? ui.changer() : nullptr;
+    if (changer == nullptr) {
+        boxes.show(QStringLiteral("Esta unidad no deja leer los discos para medir su volumen."),
+                   forms::Style::Exclamation, QStringLiteral("Error"));
+        return false;
+    }
+    // A drive holds one disc at a time: once what can be read now is measured, the user
+    // is asked for each disc still missing with the recording's own prompt, once each.
+    const bool drive = changerHasDrive(*changer);
+    std::set<int> askedFor;
+    for (;;) {
+        levels::AnalysisPlan plan = levels::planAnalysis(state, *changer);
+        // What is known already is not measured again (the cache would spare the
+        // reading, but not the look-up).
+        std::erase_if(plan.jobs, [&](const levels::SongJob& job) {
+            return ui.known.find(state, job.song).has_value();
+        });
+        if (!plan.jobs.empty()) {
+            levels::LevelAnalysis analysis(std::move(plan.jobs), *ui.cache, ui.threads);
+            const levels::AnalysisOutcome outcome = runWithProgress(window, analysis);
+            switch (outcome.end) {
+                case levels::AnalysisOutcome::End::Cancelled:
+                    boxes.show(QStringLiteral("Has cancelado la medida del volumen: no se ha "
+                                              "guardado nada de ella."),
+                               forms::Style::Information, title);
+                    return false;
+                case levels::AnalysisOutcome::End::Failed:
+                    boxes.show(QStringLiteral("No se ha podido medir el volumen de %1: %2\n\nNo "
+                                              "se ha guardado nada de esta medida.")
+                                   .arg(outcome.failedSong, outcome.error),
+                               forms::Style::Exclamation, QStringLiteral("Error"));
+                    return false;
+                case levels::AnalysisOutcome::End::Measured:
+                    ui.known.take(state, outcome.levels);
+                    break;
+            }
+        }
+        const std::vector<int> missing = missingCds(state, ui.known);
+        if (missing.empty()) break;
+        if (!drive || askedFor.contains(missing.front())) {
+            boxes.show(QStringLiteral("Falta medir las canciones %1: %2 en la unidad y "
+                                      "vuelve a elegir \"Analizar volumen…\". Lo ya medido se "
+                                      "guarda.")
+                           .arg(cdList(missing), missing.size() == 1 ? QStringLiteral("ponlo")
+                                                                     : QStringLiteral("ponlos")),
+                       forms::Style::Information, title);
+            return false;
+        }
+        askedFor.insert(missing.front());
+        boxes.show(recording::discPromptText(missing.front(), state.discAlbums(missing.front())),
+                   forms::Style::Information, recording::discPromptTitle());
+    }
+    const auto gains = ui.known.gains(state);
+    boxes.show(resultText(*gains, state.NumCanciones), forms::Style::Information, title);
+    return true;
+}
+
+ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+                       forms::MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent),
+      tone_(levels::ToneFrequencyHz, levelDbfs),
+      output_(std::move(output)),
+      boxes_(boxes) {
+    setWindowTitle(QStringLiteral("Tono de referencia"));
+    setObjectName(QStringLiteral("TonoDeReferencia"));
+    // Nothing else of the program may start while the tone sounds, a recording least.
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    const QString where = matched ? QStringLiteral("con el volumen igualado")
+                                  : QStringLiteral("sin igualar el volumen");
+    text_ = new QLabel(
+        QStringLiteral("Suena un tono de 1 kHz a %1 dBFS: el pico más alto que tendrá la cinta "
+                       "(%2).\n\n"
+                       "Pon la pletina a grabar (en pausa, si la tiene) y ajusta su nivel de "
+                       "grabación hasta que el tono marque en sus indicadores la señal más alta "
+                       "que quieras en la cinta.\n\n"
+                       "Cuando termines, pulsa \"Parar\" y empieza la grabación sin tocar más el "
+                       "nivel.")
+            .arg(levels::decibels(tone_.levelDbfs()), where),
+        this);
+    text_->setWordWrap(true);
+    text_->setMinimumWidth(360);
+    layout->addWidget(text_);
+    stop_ = new QPushButton(QStringLiteral("Parar"), this);
+    stop_->setDefault(true);
+    layout->addWidget(stop_, 0, Qt::AlignRight);
+    connect(stop_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ToneDialog::~ToneDialog() {
+    stopTone();
+}
+
+bool ToneDialog::startTone() {
+    QString error;
+    if (output_ &&
+        output_->start(
+            [this](std::int16_t* frames, std::size_t count) { tone_.fill(frames, count); }, &error))
+        return true;
+    boxes_.show(QStringLiteral("No se puede hacer sonar el tono: %1").arg(error),
+                forms::Style::Exclamation, QStringLiteral("Error"));
+    return false;
+}
+
+bool ToneDialog::sounding() const {
+    return output_ && output_->playing();
+}
+
+void ToneDialog::stopTone() {
+    if (output_) output_->stop();
+}
+
+void ToneDialog::done(int result) {
+    stopTone();
+    QDialog::done(result);
+}
+
+void openTone(MainWindow& window, LevelsUi& ui) {
+    catalogue::ProgramState& state = window.state();
+    if (!levelsFree(window)) return;
+    if (!ui.known.whole(state) && !analyseLevels(window, ui)) return;
+    ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen, ui.toneOutput(),
+                      window.context().boxes, &window);
+    if (!dialog.startTone()) return;
+    dialog.exec();
+}
+
+}  // namespace windows

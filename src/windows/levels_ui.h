@@ -1,0 +1,88 @@
+#pragma once
+// The window's side of level matching: what is known of the songs' levels, the analysis
+// under its progress dialog, the box that ends it, and the reference tone's box.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "base/seams.h"
+#include "catalogue/program_state.h"
+#include "levels/level_cache.h"
+#include "levels/song_levels.h"
+#include "levels/tone.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace cdaudio {
+class DiscChanger;
+class ToneOutput;
+}  // namespace cdaudio
+
+namespace windows {
+
+class MainWindow;
+
+struct LevelsUi {
+    LevelsUi();
+    ~LevelsUi();
+
+    levels::SongLevels known;
+    std::unique_ptr<levels::LevelCache> cache;
+    int threads = 1;
+    // Where the discs are read from: the device's changer. Nothing where the device has
+    // none (then no analysis can run).
+    std::function<cdaudio::DiscChanger*()> changer;
+    // The tone's output; the program's own sound output by default.
+    std::function<std::unique_ptr<cdaudio::ToneOutput>()> toneOutput;
+
+    QAction* igualar = nullptr;
+    QAction* analizar = nullptr;
+    QAction* tono = nullptr;
+};
+
+// Whether the window is free for level work: a list, and no calculation, recording
+// (paused or not) or trim holding its buttons. EnMarcha alone does not say it: it stays
+// set between a calculation and the first Play, and is cleared while a recording pauses.
+bool levelsFree(MainWindow& window);
+
+// Measures the songs of the window's list that are not yet known, under a progress
+// dialog with "Cancelar", and tells the outcome in a box. true when afterwards every song
+// of the list is measured. Never while a recording runs.
+bool analyseLevels(MainWindow& window, LevelsUi& ui);
+
+// The box of a running reference tone: what to do with the deck, the tone's level, and
+// "Parar". The tone sounds while the box is open and stops when it closes.
+class ToneDialog : public QDialog {
+    Q_OBJECT
+  public:
+    ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+               forms::MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~ToneDialog() override;
+
+    // Starts the tone; false (with a box) when no output opens.
+    bool startTone();
+    bool sounding() const;
+    QLabel& text() { return *text_; }
+    QPushButton& stopButton() { return *stop_; }
+
+  protected:
+    void done(int result) override;
+
+  private:
+    void stopTone();
+
+    levels::ToneGenerator tone_;
+    std::unique_ptr<cdaudio::ToneOutput> output_;
+    forms::MessageBoxes& boxes_;
+    QLabel* text_ = nullptr;
+    QPushButton* stop_ = nullptr;
+};
+
+// The reference tone for the window's tape: measured first where it is not yet; nothing
+// while a recording runs.
+void openTone(MainWindow& window, LevelsUi& ui);
+
+}  // namespace windows

@@ -1,0 +1,61 @@
+// The reference tone as the deck gets it: recorded from the null sink's monitor, its
+// frequency and level are the ones asked for, and it ends when it is stopped.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/monitor_recording_support.h"
+#include "backends/tone_output.h"
+#include "levels/tone.h"
+
+namespace {
+
+TEST(ToneOutput, FrequencyAndLevelOnTheSinkUntilStopped) {
+    if (const QString why = tape::monitorUnavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    tape::MonitorRecording monitor(QDir(dir.path()).filePath(QStringLiteral("tono.raw")));
+    ASSERT_TRUE(monitor.start());
+    constexpr double Level = -6.0;
+    levels::ToneGenerator tone(levels::ToneFrequencyHz, Level);
+    cdaudio::ToneOutput output;
+    QString error;
+    ASSERT_TRUE(output.start(
+        [&tone](std::int16_t* frames, std::size_t count) { tone.fill(frames, count); }, &error))
+        << error.toStdString();
+    QTest::qWait(1500);
+    output.stop();
+    EXPECT_FALSE(output.playing());
+    const std::vector<std::int16_t> samples = monitor.stop(600);
+
+    // Where the tone is: from its first sound to its last.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        if (samples[2 * f] != 0) {
+            if (first == 0) first = f;
+            last = f;
+        }
+    }
+    ASSERT_GT(last, first + 44100) << "less than a second of tone";
+    // A whole second from the middle: 1000 cycles, and the peak asked for.
+    const std::size_t from = (first + last) / 2 - 22050;
+    int rising = 0;
+    std::int16_t peak = 0;
+    for (std::size_t f = from; f < from + 44100; ++f) {
+        if (samples[2 * f] < 0 && samples[2 * (f + 1)] >= 0) ++rising;
+        peak = std::max<std::int16_t>(peak, static_cast<std::int16_t>(std::abs(samples[2 * f])));
+        EXPECT_EQ(samples[2 * f], samples[2 * f + 1]) << f;
+    }
+    EXPECT_NEAR(rising, 1000, 1);
+    EXPECT_NEAR(20 * std::log10(peak / 32767.0), Level, 0.05);
+    // Stopped: silence to the end of the recording, well over the tail.
+    EXPECT_GT(samples.size() / 2 - last, std::size_t{44100 / 10});
+}
+
+}  // namespace

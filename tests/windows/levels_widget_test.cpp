@@ -1,0 +1,319 @@
+// Level matching from the plan grid: its menu items, the analysis and the box that ends
+// it, the figures in the cells' tips, "Igualar volumen" kept with the list, and the
+// reference tone's box; none of it while a recording runs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cmath>
+
+#include "cdaudio/disc_changer.h"
+#include "doubles/fake_tone_output.h"
+#include "doubles/tone_disc.h"
+#include "levels/level_cache.h"
+#include "lists/list_capture.h"
+#include "support/main_window_harness.h"
+#include "windows/levels_ui.h"
+#include "windows/plan_grid.h"
+#include "windows/qt_seams.h"
+
+namespace {
+
+using doubles::FakeDisc;
+using doubles::ToneDisc;
+using doubles::ToneTrack;
+using support::MainWindowHarness;
+
+// Two discs whose songs lie about 10 LU apart, in the drive's changer as loose discs;
+// the list holds both, imported through the fake drive with the same tables (of
+// different total lengths: the disc check knows a disc by that).
+class LevelsTest : public ::testing::Test {
+  protected:
+    LevelsTest() {
+        auto loud =
+            std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 6, -12.0}, {75 * 5, -14.0}});
+        auto quiet =
+            std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 4, -22.0}, {75 * 8, -24.0}});
+        loudDisc = loud.get();
+        quietDisc = quiet.get();
+        changer.add(std::move(loud));
+        changer.add(std::move(quiet));
+        h.importDisc(FakeDisc::fromSeconds({6, 5}));
+        h.importDisc(FakeDisc::fromSeconds({4, 8}));
+        windows::LevelsUi& ui = levelsUi();
+        ui.changer = [this] { return &changer; };
+        ui.cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("volumen")));
+        ui.toneOutput = [this] {
+            auto output = std::make_unique<doubles::FakeToneOutput>(tone);
+            lastTone = output.get();
+            return output;
+        };
+        h.show();
+    }
+
+    windows::LevelsUi& levelsUi() { return *h.window->subsystems().levels; }
+
+    void calculate() {
+        QTest::mouseClick(&h.widget<QPushButton>("Go"), Qt::LeftButton);
+        MainWindowHarness::settle();
+        ASSERT_TRUE(h.window->grid().isVisible());
+    }
+
+    // The grid's context menu as it opens: each entry's text, whether it can be chosen
+    // and whether it is ticked.
+    std::vector<QString> contextMenu(const QString& screenshot = {}) {
+        std::vector<QString> entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                entries.push_back(a->text() +
+                                  (a->isEnabled() ? QString() : QStringLiteral(" (off)")) +
+                                  (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+            }
+            if (!screenshot.isEmpty()) save(*menu, screenshot);
+            menu->close();
+        });
+        emit h.window->grid().customContextMenuRequested(QPoint(20, 20));
+        MainWindowHarness::settle();
+        return entries;
+    }
+
+    QAction& action(const char* name) { return h.widget<QAction>(name); }
+
+    static void save(QWidget& widget, const QString& name) {
+        const QString folder =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir dir;
+    cdaudio::DiscChanger changer;
+    ToneDisc* loudDisc = nullptr;
+    ToneDisc* quietDisc = nullptr;
+    doubles::FakeToneOutput::Log tone;
+    doubles::FakeToneOutput* lastTone = nullptr;
+    MainWindowHarness h;
+};
+
+TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
+    calculate();
+    const std::vector<QString> free = {
+        QStringLiteral("Imprimir carátula…"), QStringLiteral("Guardar carátula en PDF…"),
+        QStringLiteral("Igualar volumen"), QStringLiteral("Analizar volumen…"),
+        QStringLiteral("Tono de referencia…")};
+    EXPECT_EQ(contextMenu(QStringLiteral("levels-menu")), free);
+
+    // What every busy mode of the window does, a recording's (paused or not) among them.
+    h.form().Añadir->setEnabled(false);
+    const std::vector<QString> recording = {
+        QStringLiteral("Imprimir carátula…"), QStringLiteral("Guardar carátula en PDF…"),
+        QStringLiteral("Igualar volumen (off)"), QStringLiteral("Analizar volumen… (off)"),
+        QStringLiteral("Tono de referencia… (off)")};
+    EXPECT_EQ(contextMenu(), recording);
+    // Even if asked some other way, nothing is read and no tone sounds.
+    action("AnalizarVolumen").trigger();
+    action("TonoReferencia").trigger();
+    MainWindowHarness::settle();
+    EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), 0);
+    EXPECT_EQ(tone.starts, 0);
+    EXPECT_TRUE(h.boxes.shown.empty());
+}
+
+TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
+    calculate();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    const QString box = h.boxes.shown[0].text;
+    // Sines' true peaks lie on their loudness, so the target is the ceiling's -1 and every
+    // song is raised; the quietest the most.
+    EXPECT_TRUE(box.contains(QStringLiteral("Volumen común: -1,0 LUFS"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +23,0 dB"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Mayor reducción: 0,0 dB"))) << box.toStdString();
+
+    const windows::PlanGrid& grid = h.window->grid();
+    QString tips;
+    for (int row = 1; row < grid.rows(); ++row)
+        for (int col = 1; col <= 2; ++col) tips += grid.cellTip(row, col) + QStringLiteral("|");
+    EXPECT_TRUE(
+        tips.contains(QStringLiteral("Volumen: -12,0 LUFS, pico real -12,0 dBTP\n"
+                                     "Ganancia al igualar el volumen: +11,0 dB")))
+        << tips.toStdString();
+    EXPECT_TRUE(tips.contains(QStringLiteral("Volumen: -24,0 LUFS"))) << tips.toStdString();
+
+    // Asked again, it reads nothing and says the same.
+    const int reads = loudDisc->reads() + quietDisc->reads();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads);
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[1].text, box);
+}
+
+TEST_F(LevelsTest, AFailedAnalysisNamesTheSongAndLeavesNoFigures) {
+    calculate();
+    quietDisc->failAt(75 * 4 + 10);  // in its second track
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_TRUE(h.boxes.shown[0].text.contains(QStringLiteral("la canción Nº 02 del CD Nº 2")))
+        << h.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
+    EXPECT_FALSE(levelsUi().known.find(h.state(), 1).has_value());
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("volumen"))).exists());
+}
+
+// Ticking "Igualar volumen" measures first; the list keeps the tick.
+TEST_F(LevelsTest, MatchingIsTickedOnlyOnceMeasuredAndKeptWithTheList) {
+    calculate();
+    action("IgualarVolumen").trigger();
+    MainWindowHarness::settle();
+    EXPECT_TRUE(h.state().igualarVolumen);
+    EXPECT_TRUE(action("IgualarVolumen").isChecked());
+    EXPECT_TRUE(lists::captureList(h.window->context()).settings.igualarVolumen);
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 4), 23.0, 0.05);
+
+    action("IgualarVolumen").trigger();
+    EXPECT_FALSE(h.state().igualarVolumen);
+    EXPECT_EQ(levelsUi().known.playGainDb(h.state(), 4), 0.0);
+
+    // Without a disc to read, the tick does not stay.
+    levelsUi().known = {};
+    levelsUi().cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("otra")));
+    quietDisc->failAt(0);
+    action("IgualarVolumen").trigger();
+    MainWindowHarness::settle();
+    EXPECT_FALSE(h.state().igualarVolumen);
+    EXPECT_FALSE(action("IgualarVolumen").isChecked());
+}
+
+// The tone sounds at the tape's highest peak, after the gains when matching is on, and
+// stops when its box is closed.
+TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
+    calculate();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    struct Case {
+        bool matched;
+        QString level;
+        double peak;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("a -12,0 dBFS"), -12.0},
+                          Case{true, QStringLiteral("a -1,0 dBFS"), -1.0}}) {
+        h.state().igualarVolumen = c.matched;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<windows::ToneDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            seen = true;
+            EXPECT_TRUE(dialog->sounding());
+            EXPECT_TRUE(dialog->text().text().contains(c.level))
+                << dialog->text().text().toStdString();
+            lastTone->pull(441 * 10);
+            const auto peak = *std::max_element(tone.frames.begin(), tone.frames.end());
+            EXPECT_NEAR(20 * std::log10(peak / 32767.0), c.peak, 0.06);
+            if (c.matched) save(*dialog, QStringLiteral("levels-tone"));
+            QTest::mouseClick(&dialog->stopButton(), Qt::LeftButton);
+        });
+        tone.frames.clear();
+        action("TonoReferencia").trigger();
+        MainWindowHarness::settle();
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(tone.playing);
+    }
+    EXPECT_EQ(tone.starts, 2);
+}
+
+// One drive to feed: the disc in it is measured, then the recording's own prompt asks for
+// the other; a prompt answered without the disc ends with the discs still to measure.
+TEST_F(LevelsTest, ADriveIsFedDiscByDiscWithTheRecordingsPrompt) {
+    cdaudio::DiscChanger drive;
+    auto first =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 6, -12.0}, {75 * 5, -14.0}});
+    auto second =
+        std::make_unique<ToneDisc>(std::vector<ToneTrack>{{75 * 4, -22.0}, {75 * 8, -24.0}});
+    drive.add(std::move(first), cdaudio::DiscChanger::Kind::Drive);
+    drive.add(std::move(second), cdaudio::DiscChanger::Kind::Drive);
+    drive.insert(1);  // CD 2 is in the drive
+    levelsUi().changer = [&drive] { return &drive; };
+    calculate();
+
+    h.boxes.whileOpen([&](const doubles::ShownBox&) { drive.insert(0); });
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[0].text,
+              QStringLiteral("Introduce el Cd Nº 1 y despues pulsa Aceptar."));
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(h.boxes.shown[1].text.contains(QStringLiteral("Volumen común:")));
+    EXPECT_TRUE(levelsUi().known.whole(h.state()).has_value());
+
+    // Measured anew from nothing, with the prompt answered but the disc left out.
+    levelsUi().known = {};
+    levelsUi().cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("otra")));
+    h.boxes.shown.clear();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[0].text,
+              QStringLiteral("Introduce el Cd Nº 2 y despues pulsa Aceptar."));
+    EXPECT_TRUE(h.boxes.shown[1].text.startsWith(
+        QStringLiteral("Falta medir las canciones del CD Nº 2: ponlo en la unidad")))
+        << h.boxes.shown[1].text.toStdString();
+    EXPECT_TRUE(levelsUi().known.find(h.state(), 1).has_value());
+    EXPECT_FALSE(levelsUi().known.find(h.state(), 3).has_value());
+}
+
+// For a look: the progress dialog as the analysis starts, and the box that ends it as the
+// program's own message boxes show it.
+TEST_F(LevelsTest, ScreenshotsOfTheAnalysis) {
+    calculate();
+    bool grabbed = false;
+    QTimer::singleShot(0, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr) return;
+        grabbed = true;
+        EXPECT_EQ(progress->findChild<QPushButton*>()->text(), QStringLiteral("Cancelar"));
+        save(*progress, QStringLiteral("levels-progress"));
+    });
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    EXPECT_TRUE(grabbed);
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+
+    // The tip of the first song's cell, as the pointer resting there shows it.
+    windows::PlanGrid& grid = h.window->grid();
+    const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, cell, grid.viewport()->mapToGlobal(cell));
+    QCoreApplication::sendEvent(grid.viewport(), &help);
+    MainWindowHarness::settle();
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(qobject_cast<QLabel*>(tip)->text().contains(QStringLiteral("LUFS")));
+    save(*tip, QStringLiteral("levels-tip"));
+
+    windows::QtMessageBoxes real;
+    real.setOwner(h.window.get());
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        save(*box, QStringLiteral("levels-result"));
+        box->accept();
+    });
+    real.show(h.boxes.shown[0].text, h.boxes.shown[0].style, h.boxes.shown[0].title);
+}
+
+}  // namespace
