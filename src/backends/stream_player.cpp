@@ -24,7 +24,11 @@ constexpr std::int64_t FixAheadFrames = SampleRate / 20;
 constexpr std::int64_t FixStepFrames = SampleRate / 100;
 // How far past the last range a steady stream goes on with silence: enough to reach the
 // tick that hears the range out.
-constexpr std::int64_t TailFrames = SampleRate / 10;
+constexpr std::int64_t TailFrames = SampleRate * 6 / 100;
+// How long an idle stream goes on with silence before it is suspended.
+constexpr std::int64_t IdleKeepMs = 3000;
+// While a silence is placed on the clock, the count is read this often.
+constexpr std::int64_t PlacingFeedIntervalMs = 10;
 // Readings of the count before its average is trusted.
 constexpr std::size_t EnoughReadings = 16;
 
@@ -114,22 +118,22 @@ void SoundStream::noteCount(std::int64_t nowUs) {
     if (phase_ != Phase::Running || !countSteady()) return;
     if (resumedAtUs_ >= 0 && nowUs - resumedAtUs_ < ResumeSettleUs) return;
     const std::int64_t offset = framesToUs(heard()) - nowUs;
-    const std::size_t slot = countReadings_ % CountReadings;
-    if (countReadings_ >= CountReadings) countOffsetSum_ -= countOffsets_[slot];
-    countOffsets_[slot] = offset;
+    while (!countOffsets_.empty() && nowUs - countOffsets_.front().first > CountWindowUs) {
+        countOffsetSum_ -= countOffsets_.front().second;
+        countOffsets_.pop_front();
+    }
+    countOffsets_.emplace_back(nowUs, offset);
     countOffsetSum_ += offset;
-    ++countReadings_;
 }
 
 void SoundStream::forgetCount() {
-    countReadings_ = 0;
+    countOffsets_.clear();
     countOffsetSum_ = 0;
 }
 
 std::int64_t SoundStream::settledHeard(std::int64_t nowUs) const {
-    if (countReadings_ < EnoughReadings) return heard();
-    const auto readings = static_cast<std::int64_t>(std::min(countReadings_, CountReadings));
-    return usToFrames(nowUs + countOffsetSum_ / readings);
+    if (countOffsets_.size() < EnoughReadings) return heard();
+    return usToFrames(nowUs + countOffsetSum_ / std::int64_t(countOffsets_.size()));
 }
 
 StreamPlayer::StreamPlayer(std::unique_ptr<PcmOutputOpener> opener,
@@ -217,6 +221,7 @@ void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64
 }
 
 QString StreamPlayer::bringUpStream() {
+    draining_ = false;
     firstWriteUs_ = -1;
     watchArmed_ = false;
     standing_ = false;
@@ -348,9 +353,18 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
                        std::int64_t delayFrames) {
     checkThread();
     if (state_ != PlayerState::Idle || endFrame <= firstFrame) return;
+    const std::int64_t delay = std::max<std::int64_t>(delayFrames, 0);
     auto due = std::make_unique<Segment>();
-    due->kind = Segment::Kind::SilenceUntil;
-    due->dueAtUs = clock_->nowUs() + framesToUs(std::max<std::int64_t>(delayFrames, 0));
+    if (stream_.phase() == SoundStream::Phase::Suspended) {
+        // A waiting stream plays on from the moment it resumes, first what it still
+        // holds: the silence is counted in frames from there, which is surer than the
+        // count of a stream that has just resumed.
+        due->kind = Segment::Kind::Silence;
+        due->silence = std::max<std::int64_t>(0, delay - (stream_.written() - stream_.heard()));
+    } else {
+        due->kind = Segment::Kind::SilenceUntil;
+        due->dueAtUs = clock_->nowUs() + framesToUs(delay);
+    }
     dropQueue();
     queue_.push_back(std::move(due));
     std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame);
@@ -455,6 +469,7 @@ void StreamPlayer::dropQueue() {
     // What the output holds of a dropped range would still be heard: such a stream goes,
     // and the next opens on the same device. Silence it may keep.
     const bool cut = holdsUnheardSound();
+    draining_ = false;
     clearQueue();
     clock_->cancelAlarm();
     alarmAtMs_ = -1;
@@ -497,6 +512,10 @@ void StreamPlayer::tick() {
         fail(range->ring->error());
         return;
     }
+    if (state_ == PlayerState::Idle) {
+        if (draining_) idle();
+        return;
+    }
     stream_.noteCount(clock_->nowUs());
     writeQueue();
     if (checkStall()) return;
@@ -505,7 +524,32 @@ void StreamPlayer::tick() {
     range = play();
     const bool waitingForFirst = playing() && range != nullptr && range->queued == 0 &&
                                  range->phase == Segment::Phase::Waiting && !range->continuous;
-    scheduleTick(waitingForFirst ? FirstFeedIntervalMs : FeedIntervalMs);
+    // A silence placed on the clock is fixed from the count's average: more readings.
+    const bool placing = std::any_of(queue_.begin(), queue_.end(), [](const auto& s) {
+        return s->kind == Segment::Kind::SilenceUntil;
+    });
+    scheduleTick(waitingForFirst ? FirstFeedIntervalMs
+                 : placing       ? PlacingFeedIntervalMs
+                                 : FeedIntervalMs);
+}
+
+void StreamPlayer::idle() {
+    const std::int64_t nowUs = clock_->nowUs();
+    if (nowUs - idleSinceUs_ < IdleKeepMs * 1000) {
+        // The next song of a plan, or a prompt answered at once: the stream goes on a
+        // moment with silence, its count steady for a cue, and the last frames of the
+        // play surely out.
+        stream_.noteCount(nowUs);
+        std::int64_t room = stream_.framesFree();
+        while (room > 0 && writeSilence(PushFrames, room)) {
+        }
+        scheduleTick(PlacingFeedIntervalMs);
+        return;
+    }
+    draining_ = false;
+    clock_->cancelAlarm();
+    alarmAtMs_ = -1;
+    stream_.suspend();
 }
 
 void StreamPlayer::writeQueue() {
@@ -669,10 +713,9 @@ void StreamPlayer::followHearing() {
     } else {
         queue_.clear();
         setState(PlayerState::Idle);
-        // Nothing more to sound: the stream waits, suspended, for the next play.
-        clock_->cancelAlarm();
-        alarmAtMs_ = -1;
-        stream_.suspend();
+        // Nothing more to sound: after a moment the stream waits, suspended, fed nothing.
+        draining_ = true;
+        idleSinceUs_ = clock_->nowUs();
     }
 }
 

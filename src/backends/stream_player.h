@@ -86,13 +86,13 @@ class SoundStream {
     std::unique_ptr<PcmOutput> output_;
     Phase phase_ = Phase::Closed;
     std::int64_t written_ = 0;
-    // The last readings of the output's count less the clock, in microseconds.
-    static constexpr std::size_t CountReadings = 128;
-    std::array<std::int64_t, CountReadings> countOffsets_{};
-    std::size_t countReadings_ = 0;
+    // The readings of the output's count less the clock of the last CountWindowUs, in
+    // microseconds: the output's clock may drift from this one, so older ones are off.
+    static constexpr std::int64_t CountWindowUs = 1300000;
+    std::deque<std::pair<std::int64_t, std::int64_t>> countOffsets_;  // (when, offset)
     std::int64_t countOffsetSum_ = 0;
     std::int64_t resumedAtUs_ = -1;
-    static constexpr std::int64_t ResumeSettleUs = 300000;
+    static constexpr std::int64_t ResumeSettleUs = 150000;
 };
 
 class StreamPlayer : public PcmPlayer {
@@ -220,6 +220,9 @@ class StreamPlayer : public PcmPlayer {
     void dropQueue();
     void clearQueue();
     void closeStream();
+    // Keeps an idle stream going a moment, then suspends it once it has played out
+    // nearly all it holds.
+    void idle();
     void dropSegment(std::unique_ptr<Segment> segment);
     // Lets a reader go: at once if it has ended, else once its read is over.
     void abandon(std::unique_ptr<FrameRing> ring, std::unique_ptr<ParanoiaReader> reader);
@@ -257,6 +260,8 @@ class StreamPlayer : public PcmPlayer {
     PlayerState state_ = PlayerState::Idle;
     std::uint64_t play_ = 0;  // tells a report posted for an earlier play from the current
     std::int64_t alarmAtMs_ = -1;
+    bool draining_ = false;  // idle, not suspended yet
+    std::int64_t idleSinceUs_ = 0;
 };
 
 }  // namespace cdaudio

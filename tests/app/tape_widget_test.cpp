@@ -311,7 +311,9 @@ class TapeTest : public TapeRig {
             EXPECT_GE(gap - static_cast<double>(open), silence - 1)
                 << "a prompt before plan position " << k << " came before the song had ended";
             const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
-            EXPECT_LT(gap - static_cast<double>(open), silence + PromptSilenceToleranceMs)
+            const double tolerance =
+                silence == 0.0 ? tape::UncuedPromptToleranceMs : PromptSilenceToleranceMs;
+            EXPECT_LT(gap - static_cast<double>(open), silence + tolerance)
                 << "silence after the prompt before plan position " << k << ": " << gap
                 << " ms heard, " << open << " ms of it with a prompt open; Timer2 ran "
                 << (timed ? silenceEndAt_[k] - doneAt_[k] : -1) << " ms";

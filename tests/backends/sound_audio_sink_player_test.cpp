@@ -509,6 +509,9 @@ TEST_F(SoundAudioSinkPlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek)
         }
         const std::size_t before = dones.size();
         cd.setCommand(Command::Play);
+        // The stream of the plays before goes on with what it holds, a quarter of a
+        // second at most; the seek takes longer.
+        waitFor([&] { return player.framesQueued() > 0; }, 400);
         if (c.startsAtOnce) {
             EXPECT_GT(player.framesQueued(), 0) << "Play waited for the disc";
         } else {

@@ -126,6 +126,8 @@ TEST_P(FollowTest, TheNextRangeComesAfterExactlyTheSilenceAsked) {
               cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd));
     EXPECT_EQ(rig.outputs_->opens().size(), 1u) << "one stream for both";
     EXPECT_EQ(rig.player->state(), PlayerState::Idle);
+    // It goes on a moment with silence, and then waits.
+    rig.run(3100);
     EXPECT_TRUE(rig.player->streamSuspended()) << "nothing left to play: the stream waits";
 }
 
@@ -154,12 +156,17 @@ TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
         rig.player->start(rig.disc, aFirst, aEnd);
         ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
         EXPECT_EQ(rig.player->state(), PlayerState::Idle);
+        // A prompt answered at once finds the stream going on; a longer one, waiting.
+        const std::int64_t keep = std::min<std::int64_t>(c.promptMs, 3100);
+        rig.run(keep);
         const std::int64_t written = rig.output().written();
-        rig.run(c.promptMs);
-        EXPECT_TRUE(rig.player->streamSuspended());
-        EXPECT_EQ(rig.output().written(), written) << "fed while a prompt was open";
-        EXPECT_GE(rig.output().suspendedMs(), c.promptMs - 1);
-        EXPECT_FALSE(rig.clock_->alarmPending()) << "a timer runs for a waiting stream";
+        rig.run(c.promptMs - keep);
+        if (c.promptMs > keep) {
+            EXPECT_TRUE(rig.player->streamSuspended());
+            EXPECT_EQ(rig.output().written(), written) << "fed while a prompt was open";
+            EXPECT_GE(rig.output().suspendedMs(), c.promptMs - keep - 1);
+            EXPECT_FALSE(rig.clock_->alarmPending()) << "a timer runs for a waiting stream";
+        }
     }
     const std::size_t before = rig.ends.size();
     const std::int64_t cuedAtMs = rig.nowMs();
@@ -182,6 +189,7 @@ TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
 INSTANTIATE_TEST_SUITE_P(Prompts, CueTest,
                          ::testing::Values(CueCase{"freshStream", -1, 1500},
                                            CueCase{"shortPrompt", 500, 2000},
+                                           CueCase{"promptOfFiveSeconds", 5000, 2000},
                                            CueCase{"promptOfTwoMinutes", 120000, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
