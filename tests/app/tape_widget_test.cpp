@@ -14,11 +14,13 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
@@ -347,5 +349,85 @@ TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
     expectTheChosenSilences();
     quitOnSalir();
 }
+
+// A sound server that stops playing for two seconds, in a song or in the silence after
+// it: the tape has a hole, and the recording ends with an Error box that says how long,
+// never with the finish message alone.
+struct StallCase {
+    const char* name;
+    bool inSilence;
+};
+
+class StalledOutputTest : public TapeTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
+    ASSERT_NO_FATAL_FAILURE(startAnswered());
+    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
+    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
+    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
+    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
+    prompted_ = answerer_->prompts().size();
+    auto suspend = [](bool on) {
+        return QProcess::execute(
+                   QStringLiteral("pactl"),
+                   {QStringLiteral("suspend-sink"), QString::fromLatin1(tape::NullSink),
+                    on ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
+    };
+    qint64 playedAt = -1;
+    qint64 suspendedAt = -1;
+    bool resumed = false;
+    watch_ = std::make_unique<QObject>();
+    // In the silence: as the first song is Done. In the song: a second into it.
+    QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(), [&] {
+        if (GetParam().inSilence && suspendedAt < 0 && suspend(true))
+            suspendedAt = clock_.elapsed();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, watch_.get(), [&] {
+        if (!GetParam().inSilence && suspendedAt < 0 && clock_.elapsed() - playedAt >= 1000 &&
+            suspend(true)) {
+            suspendedAt = clock_.elapsed();
+        }
+        if (suspendedAt >= 0 && !resumed && clock_.elapsed() - suspendedAt >= 2000) {
+            resumed = suspend(false);
+        }
+    });
+    poll.start(5);
+    recording_ = true;  // each box of the recording gets its picture
+    playedAt = clock_.elapsed();
+    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
+    const auto errorShown = [this] {
+        for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
+            const Prompt& p = answerer_->prompts()[i];
+            if (p.title == QStringLiteral("Error") &&
+                !p.text.startsWith(QStringLiteral("Introduce"))) {
+                return true;
+            }
+        }
+        return answerer_->answered(EndMessage);
+    };
+    const bool ended = waitFor(errorShown, 60000);
+    recording_ = false;
+    poll.stop();
+    watch_.reset();
+    if (!resumed) suspend(false);
+    ASSERT_GE(suspendedAt, 0) << "pactl cannot suspend " << tape::NullSink;
+    ASSERT_TRUE(ended);
+    const QStringList prompts = recordingPrompts();
+    EXPECT_FALSE(answerer_->answered(EndMessage))
+        << prompts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(prompts.isEmpty());
+    const QString where = GetParam().inSilence ? QStringLiteral(" s antes de la canción Nº ")
+                                               : QStringLiteral(" s en la canción Nº ");
+    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("Error: La cinta tiene un hueco de 2,")) &&
+                prompts.last().contains(where))
+        << prompts.last().toStdString();
+    screenshot(QStringLiteral("stall-%1").arg(QString::fromUtf8(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledOutputTest,
+                         ::testing::Values(StallCase{"inASong", false},
+                                           StallCase{"inASilence", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
