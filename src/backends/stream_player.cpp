@@ -204,7 +204,7 @@ void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64
         return;
     }
     // Anything else the stream holds is not to be heard.
-    dropQueue();
+    dropQueue(false);
     setState(PlayerState::Playing);
     if (endFrame <= firstFrame) {
         setState(PlayerState::Idle);
@@ -281,7 +281,7 @@ void StreamPlayer::stop() {
     checkThread();
     ++play_;
     setState(PlayerState::Idle);
-    dropQueue();
+    dropQueue(true);
     dropPrepared();
 }
 
@@ -365,7 +365,7 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
         due->kind = Segment::Kind::SilenceUntil;
         due->dueAtUs = clock_->nowUs() + framesToUs(delay);
     }
-    dropQueue();
+    dropQueue(false);
     queue_.push_back(std::move(due));
     std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame);
     range->continuous = true;
@@ -465,17 +465,18 @@ bool StreamPlayer::holdsUnheardSound() const {
     return soundEndsAt_ > stream_.heard();
 }
 
-void StreamPlayer::dropQueue() {
+void StreamPlayer::dropQueue(bool thenWait) {
     // What the output holds of a dropped range would still be heard: such a stream goes,
-    // and the next opens on the same device. Silence it may keep.
+    // and the next opens on the same device. Silence it may keep: a stream that goes on
+    // at once is left running, as a suspended one's count takes a while to settle again.
     const bool cut = holdsUnheardSound();
     draining_ = false;
     clearQueue();
-    clock_->cancelAlarm();
-    alarmAtMs_ = -1;
     if (cut) {
         closeStream();
-    } else {
+    } else if (thenWait) {
+        clock_->cancelAlarm();
+        alarmAtMs_ = -1;
         stream_.suspend();
     }
 }

@@ -216,8 +216,8 @@ class StreamPlayer : public PcmPlayer {
     void fail(const QString& error, std::optional<OutputGap> gap = std::nullopt);
     void postFinished(bool ok, const QString& error);
     // Drops the queue; the stream stays unless it still holds sound not yet heard,
-    // which then is not heard.
-    void dropQueue();
+    // which then is not heard; thenWait suspends a stream that stays.
+    void dropQueue(bool thenWait);
     void clearQueue();
     void closeStream();
     // Keeps an idle stream going a moment, then suspends it once it has played out
