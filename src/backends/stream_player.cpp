@@ -52,11 +52,12 @@ QString standingStill(std::int64_t ms) {
 
 }  // namespace
 
-QString SoundStream::open(const QByteArray& deviceId, std::int64_t nowUs) {
+QString SoundStream::open(const QByteArray& deviceId, bool* deviceGone) {
     close();
     QString failure;
     output_ = opener_.open(deviceId, BufferFrames, &failure);
-    if (output_ == nullptr) return failure.isEmpty() ? QStringLiteral("?") : failure;
+    *deviceGone = output_ == nullptr && failure.isEmpty();
+    if (output_ == nullptr) return failure;
     if (output_->state() == PcmOutput::State::Failed) {
         failure = output_->error();
         close();
@@ -66,7 +67,6 @@ QString SoundStream::open(const QByteArray& deviceId, std::int64_t nowUs) {
     written_ = 0;
     forgetCount();
     resumedAtUs_ = -1;
-    (void)nowUs;
     return {};
 }
 
@@ -230,12 +230,13 @@ QString StreamPlayer::bringUpStream() {
         return {};
     }
     if (stream_.isOpen()) return {};
-    QString failure = stream_.open(nextDevice_, clock_->nowUs());
-    if (!failure.isEmpty()) {
-        if (failure != QStringLiteral("?")) return failure;
+    bool deviceGone = false;
+    QString failure = stream_.open(nextDevice_, &deviceGone);
+    if (deviceGone) {
         return noOutputLeft(nextDeviceName_.isEmpty() ? QString::fromUtf8(nextDevice_)
                                                       : nextDeviceName_);
     }
+    if (!failure.isEmpty()) return failure;
     soundEndsAt_ = 0;
     nextDevice_ = stream_.output().deviceId();
     nextDeviceName_ = stream_.output().deviceName();
@@ -772,7 +773,6 @@ bool StreamPlayer::checkStall() {
         for (const auto& [at, lag] : lags_) reference = std::min(reference, lag);
         if (lagUs - reference <= StallBoundMs * 1000) return false;
         standing_ = true;
-        standingFromUs_ = lastMoveUs_;
         lagRefUs_ = reference;
         noteStallPlace(heard);
         if (!moved) return false;
