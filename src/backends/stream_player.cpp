@@ -774,10 +774,12 @@ bool StreamPlayer::checkStall() {
         if (lagUs - reference <= StallBoundMs * 1000) return false;
         standing_ = true;
         lagRefUs_ = reference;
+        standingLagUs_ = lagUs;
         noteStallPlace(heard);
         if (!moved) return false;
     }
-    const std::int64_t holeMs = (lagUs - lagRefUs_) / 1000;
+    if (!moved) standingLagUs_ = std::max(standingLagUs_, lagUs);
+    const std::int64_t holeMs = (std::max(lagUs, standingLagUs_) - lagRefUs_) / 1000;
     // The output moves again, or has stood long enough: the hole is as long as it is.
     if (moved || nowUs - lastMoveUs_ >= StallLimitMs * 1000) {
         standing_ = false;

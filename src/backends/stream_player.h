@@ -250,10 +250,13 @@ class StreamPlayer : public PcmPlayer {
     std::int64_t armedUs_ = 0;    // when the output was first seen to move
     std::deque<std::pair<std::int64_t, std::int64_t>> lags_;  // (when, lag) in µs
     std::int64_t lagRefUs_ = 0;                               // the lag before the stall
-    std::int64_t lastHeard_ = 0;                              // the count when it last moved
-    std::int64_t lastMoveUs_ = 0;                             // when it last moved
-    std::int64_t firstWriteUs_ = -1;                          // first frame of the run handed over
-    bool standing_ = false;  // stood still past the bound; being measured
+    // The largest lag while the output stood: a server that moves again may count a block
+    // it plays at once, which would take that block off the hole.
+    std::int64_t standingLagUs_ = 0;
+    std::int64_t lastHeard_ = 0;      // the count when it last moved
+    std::int64_t lastMoveUs_ = 0;     // when it last moved
+    std::int64_t firstWriteUs_ = -1;  // first frame of the run handed over
+    bool standing_ = false;           // stood still past the bound; being measured
     bool standingInSilence_ = false;
     std::optional<OutputGap> lastGap_;
     const std::vector<std::int16_t> silence_;

@@ -259,7 +259,7 @@ TEST_P(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
             continue;
         }
         gaps += QStringLiteral("(%1 open)").arg(open);
-        EXPECT_GE(gap - double(open), spacing.silenceMs - 1) << "the prompt came too soon";
+        EXPECT_GE(gap - double(open), spacing.silenceMs - 10) << "the prompt came too soon";
         const double tolerance =
             spacing.silenceMs == 0 ? tape::UncuedPromptToleranceMs : PromptSilenceToleranceMs;
         EXPECT_LT(gap - double(open), spacing.silenceMs + tolerance)

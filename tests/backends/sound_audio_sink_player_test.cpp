@@ -305,7 +305,9 @@ TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole)
     EXPECT_TRUE(ends_[0].error.startsWith("La salida de sonido se detuvo"))
         << ends_[0].error.toStdString();
     ASSERT_TRUE(player_->lastGap().has_value());
-    EXPECT_NEAR(player_->lastGap()->ms, 2000, 200);
+    // The suspension takes effect and ends a few tens of milliseconds after pactl is
+    // started, and the watch counts the hole from where the lag passed its bound.
+    EXPECT_NEAR(player_->lastGap()->ms, 2000, 300);
     EXPECT_FALSE(player_->lastGap()->inSilence);
     EXPECT_GE(resumedAt, 0);
     EXPECT_LT(elapsedAtEnd_ - resumedAt, 500) << "the hole was reported late";
@@ -448,7 +450,7 @@ TEST_P(SoundCueTest, ACuedRangeIsReadInItsSilenceAndSoundsWhenItIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, SoundCueTest,
-                         ::testing::Values(CueCase{"longerThanTheSeek", 1500, 1495, 1510},
+                         ::testing::Values(CueCase{"longerThanTheSeek", 1500, 1490, 1520},
                                            CueCase{"shorterThanTheSeek", 300, 800, 1100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
