@@ -506,9 +506,18 @@ TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
     ASSERT_FALSE(prompts.isEmpty());
     const QString where = GetParam().inSilence ? QStringLiteral(" s antes de la canción Nº ")
                                                : QStringLiteral(" s en la canción Nº ");
-    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("Error: La cinta tiene un hueco de 2,")) &&
-                prompts.last().contains(where))
+    // The hole as the watch measured it: the suspension takes effect and ends some tens of
+    // milliseconds after pactl starts, so two seconds read as 1,7 to 2,3 s.
+    const QString head = QStringLiteral("Error: La cinta tiene un hueco de ");
+    ASSERT_TRUE(prompts.last().startsWith(head) && prompts.last().contains(where))
         << prompts.last().toStdString();
+    const double hole = prompts.last()
+                            .mid(head.size())
+                            .section(QLatin1Char(' '), 0, 0)
+                            .replace(',', '.')
+                            .toDouble();
+    EXPECT_GE(hole, 1.7) << prompts.last().toStdString();
+    EXPECT_LE(hole, 2.3) << prompts.last().toStdString();
     screenshot(QStringLiteral("stall-%1").arg(QString::fromUtf8(GetParam().name)));
 }
 
