@@ -62,6 +62,7 @@ CdAudioDevice::CdAudioDevice(std::unique_ptr<DiscChanger> changer,
                              std::unique_ptr<PcmPlayer> player, QObject* parent)
     : CdDevice(parent), changer_(std::move(changer)), player_(std::move(player)) {
     connect(player_.get(), &PcmPlayer::finished, this, &CdAudioDevice::onPlayerFinished);
+    connect(player_.get(), &PcmPlayer::unclaimedFailed, this, &CdAudioDevice::onUnclaimedFailed);
     connect(changer_.get(), &DiscChanger::changed, this, &CdAudioDevice::onDiscChanged);
     prepareTimer_.setSingleShot(true);
     prepareTimer_.setInterval(0);
@@ -190,13 +191,10 @@ void CdAudioDevice::play() {
         prepareTimer_.stop();
         startPlay();
     }
-    // The player has taken up what was following on, or let it go.
-    followingSounds_ = false;
     attachFollowing(following);
 }
 
 void CdAudioDevice::attachFollowing(const std::optional<Following>& following) {
-    followingAttached_ = false;
     if (state_ != PlayState::Running) return;
     DiscSource* disc = changer_->current();
     if (!following || disc == nullptr || disc != playDisc_) {
@@ -209,11 +207,10 @@ void CdAudioDevice::attachFollowing(const std::optional<Following>& following) {
         return;
     }
     player_->follow(*disc, firstFrame, endFrame, millisecondsToFrame(following->silenceMs));
-    followingAttached_ = true;
 }
 
 void CdAudioDevice::cueAfter(std::int32_t silenceMs) {
-    if (!open_ || state_ != PlayState::Idle || followingSounds_) return;
+    if (!open_ || state_ != PlayState::Idle || player_->state() == PlayerState::Unclaimed) return;
     DiscSource* disc = changer_->current();
     refreshTableOfContents();
     if (disc == nullptr || toc_.empty()) return;
@@ -221,14 +218,10 @@ void CdAudioDevice::cueAfter(std::int32_t silenceMs) {
     if (endFrame <= firstFrame) return;
     player_->cue(*disc, firstFrame, endFrame, millisecondsToFrame(silenceMs));
     playDisc_ = disc;
-    followingSounds_ = true;
 }
 
 void CdAudioDevice::dropFollowingPlay() {
-    followingAttached_ = false;
-    if (!followingSounds_) return;
-    followingSounds_ = false;
-    if (state_ == PlayState::Idle) player_->stop();
+    if (state_ == PlayState::Idle && player_->state() == PlayerState::Unclaimed) player_->stop();
 }
 
 void CdAudioDevice::pause() {
@@ -264,6 +257,7 @@ void CdAudioDevice::eject() {
 
 void CdAudioDevice::startPlay() {
     lastError_.clear();
+    lastGap_.reset();
     playNotifies_ = notifyRequested();
     playFrom_ = from();
     playTo_ = to();
@@ -284,22 +278,26 @@ void CdAudioDevice::startPlay() {
     player_->start(*disc, firstFrame, endFrame);
 }
 
-void CdAudioDevice::failPlay(const QString& error) {
+void CdAudioDevice::failPlay(const QString& error, std::optional<OutputGap> gap) {
     lastError_ = error.isEmpty() ? QStringLiteral("No se ha podido reproducir el disco.") : error;
+    lastGap_ = gap;
     if (playNotifies_) postDone(notify::Failure);
 }
 
 void CdAudioDevice::onPlayerFinished(bool ok, const QString& error) {
     if (state_ != PlayState::Running) return;
     state_ = PlayState::Idle;
-    // What was to follow this play sounds on its own now, until a Play takes it up.
-    followingSounds_ = ok && followingAttached_;
-    followingAttached_ = false;
     if (!ok) {
-        failPlay(error);
+        failPlay(error, player_->lastGap());
         return;
     }
     if (playNotifies_) postDone(notify::Successful);
+}
+
+void CdAudioDevice::onUnclaimedFailed(const QString& error) {
+    // Only what the last play left sounding reports here; a play started since has it.
+    if (state_ != PlayState::Idle) return;
+    failPlay(error, player_->lastGap());
 }
 
 void CdAudioDevice::onDiscChanged() {

@@ -47,6 +47,7 @@ class CdAudioDevice : public CdDevice {
     bool trackIsAudio() const override;
 
     QString lastError() const override { return lastError_; }
+    std::optional<OutputGap> lastGap() const override { return lastGap_; }
     bool soundAvailable() const override { return player_->soundAvailable(); }
     DiscTexts texts() const override;
     Insertable canInsert(std::int32_t fingerprint) const override {
@@ -81,8 +82,10 @@ class CdAudioDevice : public CdDevice {
     void attachFollowing(const std::optional<Following>& following);
     // Lets go of a play that follows on from the last one, sounding or about to.
     void dropFollowingPlay();
-    void failPlay(const QString& error);
+    void failPlay(const QString& error, std::optional<OutputGap> gap = std::nullopt);
     void onPlayerFinished(bool ok, const QString& error);
+    // What sounded on its own after the last play, to be taken up by the next, failed.
+    void onUnclaimedFailed(const QString& error);
     void onDiscChanged();
 
     void refreshTableOfContents() const;
@@ -103,10 +106,7 @@ class CdAudioDevice : public CdDevice {
     std::int32_t playFrom_ = 0;
     std::int32_t playTo_ = 0;
     QString lastError_;
-    // The running play has a play to follow it; once it is Done, that one sounds on its
-    // own until a Play takes it up.
-    bool followingAttached_ = false;
-    bool followingSounds_ = false;
+    std::optional<OutputGap> lastGap_;
     // From and To are written one after the other: the range is read ahead once both are.
     QTimer prepareTimer_;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cdaudio/disc_source.h"
+#include "cdaudio/pcm_output.h"
 
 namespace cdaudio {
 
@@ -120,6 +121,9 @@ class CdDevice : public QObject {
 
     // Why the last play failed (Done code 8), in Spanish for the user; empty otherwise.
     virtual QString lastError() const { return {}; }
+    // When the last play failed because the sound output stood still: how long, and
+    // whether in the play or in the silence before it.
+    virtual std::optional<OutputGap> lastGap() const { return std::nullopt; }
     // Whether plays are heard (false: no sound output, or silence asked for).
     virtual bool soundAvailable() const { return true; }
     // The titles of the disc in the drive, per track in the order of tracks(); none when

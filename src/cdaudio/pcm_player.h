@@ -4,10 +4,17 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "cdaudio/disc_source.h"
+#include "cdaudio/pcm_output.h"
 
 namespace cdaudio {
+
+// Where a player stands. Unclaimed: between plays, a range sounds on its own, or is due
+// to (it follows on from the finished play, or was cued), until a start() of that range
+// takes it up.
+enum class PlayerState { Idle, Playing, Paused, Unclaimed };
 
 class PcmPlayer : public QObject {
     Q_OBJECT
@@ -24,8 +31,13 @@ class PcmPlayer : public QObject {
     virtual void resume() = 0;
     // Ends the play at once, and whatever was to follow it; no finished() for a stopped play.
     virtual void stop() = 0;
+    // A paused play is playing too.
     virtual bool playing() const = 0;
     virtual bool paused() const = 0;
+    virtual PlayerState state() const {
+        if (!playing()) return PlayerState::Idle;
+        return paused() ? PlayerState::Paused : PlayerState::Playing;
+    }
     // The next play is likely to be [firstFrame, endFrame) of this source: a player that
     // reads the disc may read it ahead now, while idle, so that a start() of the same
     // range sounds at once; a drive's first read after a seek can take a second. A start()
@@ -53,10 +65,18 @@ class PcmPlayer : public QObject {
                      std::int64_t /*delayFrames*/) {}
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
+    // The hole in the output that failed the last failed play (or unclaimed range);
+    // nothing when it failed otherwise.
+    virtual std::optional<OutputGap> lastGap() const { return std::nullopt; }
 
   signals:
     // The last frame of the range has been played (ok) or the play failed (error text).
     void finished(bool ok, const QString& error);
+    // An unclaimed range failed before any start() took it up: its silence or its first
+    // frames did not reach the output as they should. Through the event queue; the
+    // player is Idle by then.
+    void unclaimedFailed(const QString& error);
+    void stateChanged(cdaudio::PlayerState state);
 };
 
 // Stands in where no sound output exists and silence was not asked for: a silent play

@@ -15,6 +15,10 @@ std::int64_t SteadyPlaybackClock::nowMs() const {
     return elapsed_.elapsed();
 }
 
+std::int64_t SteadyPlaybackClock::nowUs() const {
+    return elapsed_.nsecsElapsed() / 1000;
+}
+
 void SteadyPlaybackClock::setAlarm(std::int64_t atMs) {
     alarmAt_ = atMs;
     timer_.start(static_cast<int>(std::clamp<std::int64_t>(atMs - nowMs(), 0, 1 << 30)));

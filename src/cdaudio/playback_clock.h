@@ -15,6 +15,8 @@ class PlaybackClock : public QObject {
     explicit PlaybackClock(QObject* parent = nullptr) : QObject(parent) {}
     // Milliseconds since an arbitrary start; never goes back.
     virtual std::int64_t nowMs() const = 0;
+    // The same time in microseconds, as finely as the clock can tell it.
+    virtual std::int64_t nowUs() const { return nowMs() * 1000; }
     // Asks for one alarm() as soon as nowMs() has reached atMs. A later call replaces
     // the pending alarm.
     virtual void setAlarm(std::int64_t atMs) = 0;
@@ -30,6 +32,7 @@ class SteadyPlaybackClock : public PlaybackClock {
   public:
     explicit SteadyPlaybackClock(QObject* parent = nullptr);
     std::int64_t nowMs() const override;
+    std::int64_t nowUs() const override;
     void setAlarm(std::int64_t atMs) override;
     void cancelAlarm() override;
 

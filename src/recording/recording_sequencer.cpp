@@ -166,12 +166,28 @@ void Sequencer::finishRecording() {
 void Sequencer::failedPlay() {
     const catalogue::Cancion song = currentSong();
     const QString cause = c_.cd.lastError();
+    const std::optional<cdaudio::OutputGap> gap = c_.cd.lastGap();
+    // A failure in the silence before a song comes while that song waits for its turn.
+    c_.form.Timer2->setEnabled(false);
     stopRecording();
     // No aborted play follows to bring the plan back to its start, as after Stop.
     position_.PreparaPrimera();
-    QString text = QStringLiteral("No se ha podido reproducir la canción Nº %1 del Cd Nº %2.")
-                       .arg(catalogue::twoDigits(song.Pista), catalogue::plainNumber(song.NumCd));
-    if (!cause.isEmpty()) text += QStringLiteral("\n\nCausa: ") + cause;
+    QString text;
+    if (gap) {
+        // The tape went on while the output stood still: it holds a hole, which the user
+        // has to know of, and where.
+        const QString seconds = QString::number(double(gap->ms) / 1000.0, 'f', 1)
+                                    .replace(QLatin1Char('.'), QLatin1Char(','));
+        text = QStringLiteral(
+                   "La cinta tiene un hueco de %1 s %2 la canción Nº %3 del CD Nº %4: "
+                   "la salida de sonido se detuvo.")
+                   .arg(seconds, gap->inSilence ? QStringLiteral("antes de") : QStringLiteral("en"),
+                        catalogue::twoDigits(song.Pista), catalogue::plainNumber(song.NumCd));
+    } else {
+        text = QStringLiteral("No se ha podido reproducir la canción Nº %1 del Cd Nº %2.")
+                   .arg(catalogue::twoDigits(song.Pista), catalogue::plainNumber(song.NumCd));
+        if (!cause.isEmpty()) text += QStringLiteral("\n\nCausa: ") + cause;
+    }
     text += QStringLiteral("\n\nLa grabación se ha detenido; pulsa Play para empezar de nuevo.");
     c_.boxes.show(text, forms::Style::Exclamation, errorTitle());
 }

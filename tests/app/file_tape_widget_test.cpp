@@ -260,7 +260,9 @@ TEST_P(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
         }
         gaps += QStringLiteral("(%1 open)").arg(open);
         EXPECT_GE(gap - double(open), spacing.silenceMs - 1) << "the prompt came too soon";
-        EXPECT_LT(gap - double(open), spacing.silenceMs + PromptSilenceToleranceMs)
+        const double tolerance =
+            spacing.silenceMs == 0 ? tape::UncuedPromptToleranceMs : PromptSilenceToleranceMs;
+        EXPECT_LT(gap - double(open), spacing.silenceMs + tolerance)
             << "silence after the prompt before plan position " << k << ": " << gap << " ms heard, "
             << open << " ms of it with the prompt open";
     }

@@ -41,6 +41,11 @@ inline constexpr double PromptSilenceToleranceMs = 150.0;
 inline constexpr double PromptSilenceToleranceMs = 50.0;
 #endif
 
+// One sound stream goes on through every prompt, so that the output stays the one the
+// recording started on: where no silence is cued after a prompt (the tape turn, or no
+// silence chosen), what the stream holds, up to its quarter of a second, is heard first.
+inline constexpr double UncuedPromptToleranceMs = PromptSilenceToleranceMs + 250.0;
+
 QString discPrompt(int disc, const QString& album = {});
 inline const QString EndMessage = QStringLiteral("La grabación ha terminado.");
 

@@ -14,11 +14,14 @@
 #include <QListWidget>
 #include <QMediaDevices>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
@@ -311,7 +314,9 @@ class TapeTest : public TapeRig {
             EXPECT_GE(gap - static_cast<double>(open), silence - 1)
                 << "a prompt before plan position " << k << " came before the song had ended";
             const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
-            EXPECT_LT(gap - static_cast<double>(open), silence + PromptSilenceToleranceMs)
+            const double tolerance =
+                silence == 0.0 ? tape::UncuedPromptToleranceMs : PromptSilenceToleranceMs;
+            EXPECT_LT(gap - static_cast<double>(open), silence + tolerance)
                 << "silence after the prompt before plan position " << k << ": " << gap
                 << " ms heard, " << open << " ms of it with a prompt open; Timer2 ran "
                 << (timed ? silenceEndAt_[k] - doneAt_[k] : -1) << " ms";
@@ -345,5 +350,171 @@ TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
     expectTheChosenSilences();
     quitOnSalir();
 }
+
+// What a desktop's sound settings do when the user picks another output for the program
+// during side A: the stream goes there, and every later song, side B included, stays
+// there, as the recording keeps one stream from its first Play to its end.
+TEST_F(TapeTest, AStreamMovedToAnotherOutputStaysThereToTheEnd) {
+    auto pactl = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString moved = QStringLiteral("grabeta_moved");
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=") + moved,
+                                  QStringLiteral("rate=44100"), QStringLiteral("format=s16le"),
+                                  QStringLiteral("channels=2"), QStringLiteral("norewinds=1")})
+                               .trimmed();
+    ASSERT_FALSE(module.isEmpty()) << "pactl cannot load a second null sink";
+    const auto unload = qScopeGuard([&] { pactl({QStringLiteral("unload-module"), module}); });
+    QString movedIndex;
+    for (const QString& line :
+         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+             .split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() > 1 && f[1] == moved) movedIndex = f[0];
+    }
+    ASSERT_FALSE(movedIndex.isEmpty());
+    // The sink of each of the program's streams, as the sound server lists them.
+    auto streamSinks = [&] {
+        QStringList sinks;
+        for (const QString& line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                 .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() > 1) sinks << f[1];
+        }
+        return sinks;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startAnswered());
+    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
+    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
+    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
+    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
+    prompted_ = answerer_->prompts().size();
+    int dones = 0;
+    std::map<int, QStringList> sinksAt;  // by plan position, as each song starts
+    watch_ = std::make_unique<QObject>();
+    QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(), [&] {
+        ++dones;
+        if (dones == 1) {
+            for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                              QStringLiteral("sink-inputs")})
+                                           .split(QLatin1Char('\n'))) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                if (!f[0].isEmpty()) pactl({QStringLiteral("move-sink-input"), f[0], moved});
+            }
+        }
+    });
+    QObject::connect(&main_->timer1(), &QTimer::timeout, watch_.get(), [&] {
+        const int k = state().CancionActual;
+        if (dones >= 1 && k >= 2 && sinksAt.count(k) == 0) sinksAt[k] = streamSinks();
+    });
+    recording_ = true;
+    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
+    const bool ended = waitFor(
+        [this] {
+            return answerer_->answered(EndMessage) ||
+                   recordingPrompts().filter(QStringLiteral("La cinta")).size() +
+                           recordingPrompts().filter(QStringLiteral("No se ha podido")).size() >
+                       0;
+        },
+        180000);
+    recording_ = false;
+    watch_.reset();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(answerer_->answered(EndMessage))
+        << recordingPrompts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(sinksAt.count(state().NumCaraA + 1) != 0 || sinksAt.size() >= 8u)
+        << "side B was not looked at";
+    for (const auto& [k, sinks] : sinksAt) {
+        EXPECT_EQ(sinks, QStringList{movedIndex})
+            << "plan position " << k << ": the program's streams are on "
+            << sinks.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+// A sound server that stops playing for two seconds, in a song or in the silence after
+// it: the tape has a hole, and the recording ends with an Error box that says how long,
+// never with the finish message alone.
+struct StallCase {
+    const char* name;
+    bool inSilence;
+};
+
+class StalledOutputTest : public TapeTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
+    ASSERT_NO_FATAL_FAILURE(startAnswered());
+    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
+    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
+    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
+    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
+    prompted_ = answerer_->prompts().size();
+    auto suspend = [](bool on) {
+        return QProcess::execute(
+                   QStringLiteral("pactl"),
+                   {QStringLiteral("suspend-sink"), QString::fromLatin1(tape::NullSink),
+                    on ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
+    };
+    qint64 playedAt = -1;
+    qint64 suspendedAt = -1;
+    bool resumed = false;
+    watch_ = std::make_unique<QObject>();
+    // In the silence: as the first song is Done. In the song: a second into it.
+    QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(), [&] {
+        if (GetParam().inSilence && suspendedAt < 0 && suspend(true))
+            suspendedAt = clock_.elapsed();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, watch_.get(), [&] {
+        if (!GetParam().inSilence && suspendedAt < 0 && clock_.elapsed() - playedAt >= 1000 &&
+            suspend(true)) {
+            suspendedAt = clock_.elapsed();
+        }
+        if (suspendedAt >= 0 && !resumed && clock_.elapsed() - suspendedAt >= 2000) {
+            resumed = suspend(false);
+        }
+    });
+    poll.start(5);
+    recording_ = true;  // each box of the recording gets its picture
+    playedAt = clock_.elapsed();
+    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
+    const auto errorShown = [this] {
+        for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i) {
+            const Prompt& p = answerer_->prompts()[i];
+            if (p.title == QStringLiteral("Error") &&
+                !p.text.startsWith(QStringLiteral("Introduce"))) {
+                return true;
+            }
+        }
+        return answerer_->answered(EndMessage);
+    };
+    const bool ended = waitFor(errorShown, 60000);
+    recording_ = false;
+    poll.stop();
+    watch_.reset();
+    if (!resumed) suspend(false);
+    ASSERT_GE(suspendedAt, 0) << "pactl cannot suspend " << tape::NullSink;
+    ASSERT_TRUE(ended);
+    const QStringList prompts = recordingPrompts();
+    EXPECT_FALSE(answerer_->answered(EndMessage))
+        << prompts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(prompts.isEmpty());
+    const QString where = GetParam().inSilence ? QStringLiteral(" s antes de la canción Nº ")
+                                               : QStringLiteral(" s en la canción Nº ");
+    EXPECT_TRUE(prompts.last().startsWith(QStringLiteral("Error: La cinta tiene un hueco de 2,")) &&
+                prompts.last().contains(where))
+        << prompts.last().toStdString();
+    screenshot(QStringLiteral("stall-%1").arg(QString::fromUtf8(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledOutputTest,
+                         ::testing::Values(StallCase{"inASong", false},
+                                           StallCase{"inASilence", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -283,23 +283,32 @@ class SuspendedSink {
     bool suspended_ = false;
 };
 
-TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStopsMovingFailsThePlayWithinSeconds) {
+// A sound server that stops playing for two seconds leaves a hole of two seconds in the
+// tape: the play fails with it as soon as the output moves again.
+TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole) {
     std::optional<SuspendedSink> suspended;
     qint64 suspendedAt = -1;
+    qint64 resumedAt = -1;
     play(first_, first_ + 20 * 44100, 12000, [&](qint64 ms) {
-        if (ms >= 300 && !suspended) {
+        if (ms >= 1000 && suspendedAt < 0) {
             suspended.emplace();
             suspendedAt = clock_.elapsed();
         }
+        if (suspended && clock_.elapsed() - suspendedAt >= 2000) {
+            suspended.reset();
+            resumedAt = clock_.elapsed();
+        }
     });
-    ASSERT_TRUE(suspended && suspended->suspended())
-        << "pactl cannot suspend " << NullSink.toStdString();
-    suspended.reset();
+    ASSERT_GE(suspendedAt, 0);
     ASSERT_EQ(ends_.size(), 1u) << "the play went on with its output standing still";
     EXPECT_FALSE(ends_[0].ok);
-    EXPECT_TRUE(ends_[0].error.startsWith("La salida de sonido no avanza"))
+    EXPECT_TRUE(ends_[0].error.startsWith("La salida de sonido se detuvo"))
         << ends_[0].error.toStdString();
-    EXPECT_LT(elapsedAtEnd_ - suspendedAt, 5000);
+    ASSERT_TRUE(player_->lastGap().has_value());
+    EXPECT_NEAR(player_->lastGap()->ms, 2000, 200);
+    EXPECT_FALSE(player_->lastGap()->inSilence);
+    EXPECT_GE(resumedAt, 0);
+    EXPECT_LT(elapsedAtEnd_ - resumedAt, 500) << "the hole was reported late";
     EXPECT_FALSE(player_->playing());
 }
 
@@ -395,7 +404,7 @@ TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) 
     player_->stop();
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(ends_.size(), 1u);
-    EXPECT_FALSE(player_->streamOpen());
+    EXPECT_TRUE(!player_->streamOpen() || player_->streamSuspended()) << "fed after the stop";
     EXPECT_TRUE(holdsExactly(recording_.stop(), image_.expectedFrames(first_, first_ + 22050), 0));
 }
 
@@ -500,6 +509,9 @@ TEST_F(SoundAudioSinkPlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek)
         }
         const std::size_t before = dones.size();
         cd.setCommand(Command::Play);
+        // The stream of the plays before goes on with what it holds, a quarter of a
+        // second at most; the seek takes longer.
+        waitFor([&] { return player.framesQueued() > 0; }, 400);
         if (c.startsAtOnce) {
             EXPECT_GT(player.framesQueued(), 0) << "Play waited for the disc";
         } else {

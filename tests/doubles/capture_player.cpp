@@ -113,7 +113,13 @@ bool CapturePlayer::readFrame(std::int64_t frame, QString* error) {
     return true;
 }
 
+cdaudio::PlayerState CapturePlayer::state() const {
+    if (playing_) return paused_ ? cdaudio::PlayerState::Paused : cdaudio::PlayerState::Playing;
+    return following_ || cued_ ? cdaudio::PlayerState::Unclaimed : cdaudio::PlayerState::Idle;
+}
+
 void CapturePlayer::finish(bool ok, const QString& error) {
+    if (!ok) following_.reset();
     playing_ = false;
     paused_ = false;
     ++generation_;

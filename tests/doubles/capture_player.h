@@ -41,6 +41,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
              std::int64_t delayFrames) override;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
+    // Unclaimed once a play with something to follow it has finished, or with a cue.
+    cdaudio::PlayerState state() const override;
 
     // Plays up to frames more frames of the running play (none while paused) and
     // finishes the play after its last frame. Returns the frames played.

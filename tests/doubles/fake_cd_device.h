@@ -58,6 +58,9 @@ class FakeCdDevice : public cdaudio::CdDevice {
     std::int32_t trackPosition() const override;
     bool trackIsAudio() const override { return selected() == nullptr || selected()->audio; }
     QString lastError() const override { return lastError_; }
+    std::optional<cdaudio::OutputGap> lastGap() const override { return gap; }
+    // The hole the next failed play reports.
+    std::optional<cdaudio::OutputGap> gap;
     cdaudio::DiscTexts texts() const override {
         return disc_ ? disc_->texts : cdaudio::DiscTexts{};
     }

@@ -450,6 +450,46 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.cause[0] ? "WithCause" : "WithoutCause");
     });
 
+// An output that stood still left a hole in the tape: the box says how long, and in which
+// song or before it, so the user knows what to record again.
+struct Hole {
+    const char* name;
+    cdaudio::OutputGap gap;
+    const char* text;
+};
+
+class StalledOutput : public SequencerTest, public ::testing::WithParamInterface<Hole> {};
+
+TEST_P(StalledOutput, StopsTheRecordingAndNamesTheHole) {
+    h.setUpPlan({disc1()}, {{1, 1}, {1, 3}, {1, 2}}, 3);
+    h.insertDisc(1);
+    h.press(Button::Play);
+    h.endPlay();
+    h.cd.gap = GetParam().gap;
+    h.endPlay(cdaudio::notify::Failure, QStringLiteral("La salida de sonido se detuvo 2,0 s."));
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].text, QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::Exclamation);
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(h.cd.plays.size(), 2U);
+    expectStoppedState();
+    EXPECT_FALSE(h.form().Timer2->enabled()) << "the silence would start the next song";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, StalledOutput,
+    ::testing::Values(
+        Hole{"InTheSong",
+             {2000, false},
+             "La cinta tiene un hueco de 2,0 s en la canción Nº 03 del CD Nº 1: la salida de "
+             "sonido se detuvo.\n\nLa grabación se ha detenido; pulsa Play para empezar de nuevo."},
+        Hole{"BeforeTheSong",
+             {1450, true},
+             "La cinta tiene un hueco de 1,4 s antes de la canción Nº 03 del CD Nº 1: la salida "
+             "de sonido se detuvo.\n\nLa grabación se ha detenido; pulsa Play para empezar de "
+             "nuevo."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Prompted {
     const char* what;
     std::vector<Planned> order;

@@ -1,0 +1,505 @@
+// The stream player over an output that plays by the test's clock: the timing of follow,
+// cue, Stop, Pause and Eject, stalls of the output and a device that goes, to the frame
+// and to the millisecond, with no sound server and no waiting.
+#include "backends/stream_player.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <functional>
+#include <thread>
+
+#include "cdaudio/cd_audio_device.h"
+#include "doubles/cdaudio_support.h"
+#include "doubles/fake_pcm_output.h"
+#include "doubles/manual_playback_clock.h"
+
+namespace cdaudio {
+namespace {
+
+constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
+constexpr std::int64_t Second = SampleRate;
+
+struct End {
+    bool ok;
+    QString error;
+    std::int64_t atMs;
+};
+
+// A player over fake outputs "deck" (the default) and "other", stepped a millisecond at a
+// time; each step first lets the readers do what they can, so nothing races them.
+class Rig {
+  public:
+    Rig() {
+        cdaudio_test::ensureCoreApplication();
+        auto clock = std::make_unique<doubles::ManualPlaybackClock>();
+        clock_ = clock.get();
+        auto outputs = std::make_unique<doubles::FakeOutputs>(*clock_);
+        outputs_ = outputs.get();
+        outputs_->addDevice("deck", QStringLiteral("Pletina"));
+        outputs_->addDevice("other", QStringLiteral("Altavoces"));
+        player = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+        QObject::connect(player.get(), &PcmPlayer::finished, [this](bool ok, const QString& e) {
+            ends.push_back({ok, e, clock_->nowMs()});
+        });
+        QObject::connect(player.get(), &PcmPlayer::unclaimedFailed,
+                         [this](const QString& e) { unclaimed.push_back(e); });
+    }
+
+    void run(std::int64_t ms, const std::function<void(std::int64_t)>& atMs = {}) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            settleReads();
+            clock_->advance(1);
+            cdaudio_test::deliverQueued();
+            if (atMs) atMs(i + 1);
+        }
+    }
+    // Runs until done() holds, for at most ms.
+    bool runUntil(const std::function<bool()>& done, std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms && !done(); ++i) run(1);
+        return done();
+    }
+    void settleReads() const {
+        QElapsedTimer t;
+        t.start();
+        while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
+    }
+    doubles::FakePcmOutput& output() const { return *outputs_->current(); }
+    std::int64_t nowMs() const { return clock_->nowMs(); }
+
+    // Three tracks of 8 s.
+    SyntheticDisc disc{QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600})};
+    doubles::ManualPlaybackClock* clock_ = nullptr;
+    doubles::FakeOutputs* outputs_ = nullptr;
+    std::unique_ptr<StreamPlayer> player;
+    std::vector<End> ends;
+    std::vector<QString> unclaimed;
+};
+
+// Two ranges of the disc far apart, as two songs of a plan are.
+const std::int64_t aFirst = LeadIn + 10 * FramesPerSector + 7;
+const std::int64_t aEnd = aFirst + Second;
+const std::int64_t bFirst = LeadIn + 700 * FramesPerSector + 3;
+const std::int64_t bEnd = bFirst + Second / 2;
+
+std::vector<std::int16_t> slice(const std::vector<std::int16_t>& s, std::int64_t from,
+                                std::int64_t frames) {
+    const auto begin = s.begin() + std::min<std::int64_t>(from * 2, std::int64_t(s.size()));
+    const auto end =
+        s.begin() + std::min<std::int64_t>((from + frames) * 2, std::int64_t(s.size()));
+    return {begin, end};
+}
+
+bool silent(const std::vector<std::int16_t>& s) {
+    return std::all_of(s.begin(), s.end(), [](std::int16_t v) { return v == 0; });
+}
+
+// The following range goes on in the same stream after exactly the silence asked for,
+// however late its start() takes it up, and each play is Done once its last frame is heard.
+struct FollowCase {
+    const char* name;
+    std::int64_t gapFrames;
+    std::int64_t claimLateMs;
+};
+
+class FollowTest : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowTest, TheNextRangeComesAfterExactlyTheSilenceAsked) {
+    const FollowCase& c = GetParam();
+    Rig rig;
+    rig.player->start(rig.disc, aFirst, aEnd);
+    rig.player->follow(rig.disc, bFirst, bEnd, c.gapFrames);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+    EXPECT_EQ(rig.player->state(), PlayerState::Unclaimed);
+    const doubles::FakePcmOutput& out = rig.output();
+    EXPECT_NEAR(double(rig.ends[0].atMs), double(out.heardAtUs(aEnd - aFirst)) / 1000.0, 1.0)
+        << "Done when the last frame is heard";
+    rig.run(c.claimLateMs);
+    rig.player->start(rig.disc, bFirst, bEnd);
+    EXPECT_EQ(rig.player->state(), PlayerState::Playing);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 2; }, 5000));
+    EXPECT_TRUE(rig.ends[1].ok) << rig.ends[1].error.toStdString();
+    const std::int64_t a = aEnd - aFirst;
+    EXPECT_EQ(slice(out.samples(), 0, a), cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd));
+    EXPECT_TRUE(silent(slice(out.samples(), a, c.gapFrames)));
+    EXPECT_EQ(slice(out.samples(), a + c.gapFrames, bEnd - bFirst),
+              cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd));
+    EXPECT_EQ(rig.outputs_->opens().size(), 1u) << "one stream for both";
+    EXPECT_EQ(rig.player->state(), PlayerState::Idle);
+    // It goes on a moment with silence, and then waits.
+    rig.run(3100);
+    EXPECT_TRUE(rig.player->streamSuspended()) << "nothing left to play: the stream waits";
+}
+
+INSTANTIATE_TEST_SUITE_P(FollowGaps, FollowTest,
+                         ::testing::Values(FollowCase{"none", 0, 0}, FollowCase{"oneFrame", 1, 0},
+                                           FollowCase{"tenMs", 441, 5},
+                                           FollowCase{"halfASecond", Second / 2, 200},
+                                           FollowCase{"longerThanTheBuffer", 3 * Second, 1200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// After a prompt the stream is resumed for a cued range, which sounds when its silence
+// is over by the clock; the prompt itself costs nothing: the stream waits suspended, and
+// it is the same stream however long the prompt stays open.
+struct CueCase {
+    const char* name;
+    std::int64_t promptMs;  // -1: no play before, the stream opens for the cue
+    std::int64_t delayMs;
+};
+
+class CueTest : public ::testing::TestWithParam<CueCase> {};
+
+TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
+    const CueCase& c = GetParam();
+    Rig rig;
+    if (c.promptMs >= 0) {
+        rig.player->start(rig.disc, aFirst, aEnd);
+        ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+        EXPECT_EQ(rig.player->state(), PlayerState::Idle);
+        // A prompt answered at once finds the stream going on; a longer one, waiting.
+        const std::int64_t keep = std::min<std::int64_t>(c.promptMs, 3100);
+        rig.run(keep);
+        const std::int64_t written = rig.output().written();
+        rig.run(c.promptMs - keep);
+        if (c.promptMs > keep) {
+            EXPECT_TRUE(rig.player->streamSuspended());
+            EXPECT_EQ(rig.output().written(), written) << "fed while a prompt was open";
+            EXPECT_GE(rig.output().suspendedMs(), c.promptMs - keep - 1);
+            EXPECT_FALSE(rig.clock_->alarmPending()) << "a timer runs for a waiting stream";
+        }
+    }
+    const std::size_t before = rig.ends.size();
+    const std::int64_t cuedAtMs = rig.nowMs();
+    rig.player->cue(rig.disc, bFirst, bEnd, c.delayMs * SampleRate / 1000);
+    EXPECT_EQ(rig.player->state(), PlayerState::Unclaimed);
+    rig.run(c.delayMs);
+    rig.player->start(rig.disc, bFirst, bEnd);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == before + 1; }, 3000));
+    EXPECT_TRUE(rig.ends.back().ok) << rig.ends.back().error.toStdString();
+    const doubles::FakePcmOutput& out = rig.output();
+    // Where b sits in the stream: the first frame of its samples.
+    const std::vector<std::int16_t> b = cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd);
+    const auto found = std::search(out.samples().begin(), out.samples().end(), b.begin(), b.end());
+    ASSERT_NE(found, out.samples().end()) << "the cued range is not in the stream whole";
+    const std::int64_t bFrame = (found - out.samples().begin()) / 2;
+    EXPECT_NEAR(double(out.heardAtUs(bFrame)) / 1000.0, double(cuedAtMs + c.delayMs), 2.0);
+    EXPECT_EQ(rig.outputs_->opens().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, CueTest,
+                         ::testing::Values(CueCase{"freshStream", -1, 1500},
+                                           CueCase{"shortPrompt", 500, 2000},
+                                           CueCase{"promptOfFiveSeconds", 5000, 2000},
+                                           CueCase{"promptOfTwoMinutes", 120000, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An output that stands still while a play or its silence goes to it leaves a hole in the
+// tape: over the bound it fails the play (or the range that sounds on its own) with the
+// hole's length; at the bound and under it, and while nothing is recorded, nothing.
+struct StallCase {
+    const char* name;
+    enum Where { InSong, InFollowSilence, InCuedSilence, WhileIdle } where;
+    std::int64_t standMs;
+    bool fails;
+};
+
+class StallTest : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StallTest, AStallOverTheBoundFailsWithTheLengthOfTheHole) {
+    const StallCase& c = GetParam();
+    Rig rig;
+    std::int64_t standAtMs = 0;
+    switch (c.where) {
+        case StallCase::InSong:
+            rig.player->start(rig.disc, aFirst, aFirst + 6 * Second);
+            standAtMs = 1500;
+            break;
+        case StallCase::InFollowSilence:
+            rig.player->start(rig.disc, aFirst, aEnd);
+            rig.player->follow(rig.disc, bFirst, bEnd, 4 * Second);
+            ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+            standAtMs = 800;
+            break;
+        case StallCase::InCuedSilence:
+        case StallCase::WhileIdle:
+            rig.player->start(rig.disc, aFirst, aEnd);
+            ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+            rig.run(1000);
+            if (c.where == StallCase::InCuedSilence) {
+                rig.player->cue(rig.disc, bFirst, bEnd, 4 * Second);
+            }
+            standAtMs = 1000;
+            break;
+    }
+    const std::size_t endsBefore = rig.ends.size();
+    rig.run(standAtMs);
+    rig.output().stand(true);
+    rig.run(c.standMs);
+    rig.output().stand(false);
+    rig.run(200);
+    const bool failed = rig.ends.size() > endsBefore || !rig.unclaimed.empty();
+    EXPECT_EQ(failed, c.fails);
+    if (c.fails) {
+        const QString error =
+            c.where == StallCase::InSong ? rig.ends.back().error : rig.unclaimed.back();
+        if (c.where == StallCase::InSong) {
+            EXPECT_FALSE(rig.ends.back().ok);
+        }
+        ASSERT_TRUE(rig.player->lastGap().has_value());
+        EXPECT_NEAR(rig.player->lastGap()->ms, c.standMs, 2);
+        EXPECT_EQ(rig.player->lastGap()->inSilence, c.where != StallCase::InSong);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("La salida de sonido se detuvo")))
+            << error.toStdString();
+        EXPECT_EQ(rig.player->state(), PlayerState::Idle);
+        EXPECT_FALSE(rig.player->streamOpen()) << "a damaged recording keeps no stream";
+    } else if (c.where == StallCase::InSong) {
+        EXPECT_EQ(rig.player->state(), PlayerState::Playing) << "the play goes on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StallTest,
+    ::testing::Values(
+        StallCase{"songUnderTheBound", StallCase::InSong, StreamPlayer::StallBoundMs - 30, false},
+        StallCase{"songAtTheBound", StallCase::InSong, StreamPlayer::StallBoundMs, false},
+        StallCase{"songJustOver", StallCase::InSong, StreamPlayer::StallBoundMs + 20, true},
+        StallCase{"songTwoSeconds", StallCase::InSong, 2000, true},
+        StallCase{"followSilenceAtTheBound", StallCase::InFollowSilence, StreamPlayer::StallBoundMs,
+                  false},
+        StallCase{"followSilenceTwoSeconds", StallCase::InFollowSilence, 2000, true},
+        StallCase{"cuedSilenceTwoSeconds", StallCase::InCuedSilence, 2000, true},
+        StallCase{"whileIdle", StallCase::WhileIdle, 5000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An output that never moves again fails the play once it has stood StallLimitMs.
+TEST(StreamPlayerStall, AnOutputThatNeverMovesAgainFailsAtTheLimit) {
+    Rig rig;
+    rig.player->start(rig.disc, aFirst, aFirst + 8 * Second);
+    rig.run(1000);
+    rig.output().stand(true);
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, StreamPlayer::StallLimitMs + 200));
+    EXPECT_FALSE(rig.ends[0].ok);
+    ASSERT_TRUE(rig.player->lastGap().has_value());
+    EXPECT_NEAR(rig.player->lastGap()->ms, StreamPlayer::StallLimitMs, 50);
+}
+
+// Pausing is no stall: the output is suspended on purpose, and the play resumes whole.
+TEST(StreamPlayerPause, APausedPlayResumesToExactlyItsSamples) {
+    Rig rig;
+    rig.player->start(rig.disc, aFirst, aEnd);
+    rig.run(400);
+    rig.player->pause();
+    EXPECT_EQ(rig.player->state(), PlayerState::Paused);
+    EXPECT_EQ(rig.output().state(), PcmOutput::State::Suspended);
+    rig.run(5000);
+    EXPECT_TRUE(rig.ends.empty());
+    rig.player->resume();
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 3000));
+    EXPECT_TRUE(rig.ends[0].ok) << rig.ends[0].error.toStdString();
+    EXPECT_EQ(slice(rig.output().samples(), 0, aEnd - aFirst),
+              cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd));
+    EXPECT_NEAR(double(rig.ends[0].atMs), 1000.0 + 5000.0, 5.0);
+}
+
+// A device that goes fails the play and names it; the stream is not opened elsewhere
+// behind the user's back, and the next recording opens where the user chose.
+TEST(StreamPlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
+    Rig rig;
+    rig.player->setOutputDeviceId("other");
+    rig.player->start(rig.disc, aFirst, aFirst + 4 * Second);
+    rig.run(500);
+    EXPECT_EQ(rig.player->streamDeviceId(), QByteArray("other"));
+    rig.outputs_->removeDevice("other");
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 100));
+    EXPECT_FALSE(rig.ends[0].ok);
+    EXPECT_EQ(rig.ends[0].error,
+              QStringLiteral("La salida de sonido «Altavoces» ha desaparecido."));
+    EXPECT_FALSE(rig.player->lastGap().has_value());
+    rig.player->start(rig.disc, bFirst, bEnd);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 2; }, 100));
+    EXPECT_EQ(rig.ends[1].error,
+              QStringLiteral("La salida de sonido «Altavoces» ya no está disponible."));
+    EXPECT_EQ(rig.outputs_->opens(), std::vector<QByteArray>{"other"});
+}
+
+// The choice of output applies to the next stream, never to one a recording runs on; an
+// idle stream gives way at once.
+TEST(StreamPlayerDevice, AChosenOutputAppliesToTheNextStream) {
+    Rig rig;
+    rig.player->start(rig.disc, aFirst, aEnd);
+    rig.run(300);
+    rig.player->setOutputDeviceId("other");
+    EXPECT_EQ(rig.player->streamDeviceId(), QByteArray("deck")) << "moved a running play";
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 3000));
+    rig.player->setOutputDeviceId("other");
+    EXPECT_FALSE(rig.player->streamOpen());
+    rig.player->start(rig.disc, bFirst, bEnd);
+    EXPECT_EQ(rig.player->streamDeviceId(), QByteArray("other"));
+    // A stop that cuts sound off opens the next stream on the same device.
+    rig.run(100);
+    rig.player->stop();
+    EXPECT_FALSE(rig.player->streamOpen()) << "the stopped range's frames would still be heard";
+    rig.player->start(rig.disc, aFirst, aEnd);
+    EXPECT_EQ(rig.outputs_->opens(), (std::vector<QByteArray>{"deck", "other", "other"}));
+}
+
+// The device over the stream player: Stop, Pause and Eject in a song, in the silence
+// after it and in a cued silence end what was to sound, and nothing of the next song
+// reaches the output.
+struct CommandCase {
+    const char* name;
+    Command command;
+    enum Phase { InSong, InFollowSilence, InCuedSilence } phase;
+    std::vector<int> dones;  // after the first play's own Done, where it had one
+    PlayerState after;
+};
+
+class DeviceCommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(DeviceCommandTest, ACommandEndsWhatWasToSoundInEveryPhase) {
+    const CommandCase& c = GetParam();
+    cdaudio_test::ensureCoreApplication();
+    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
+    doubles::ManualPlaybackClock& manual = *clock;
+    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
+    doubles::FakeOutputs& outs = *outputs;
+    outs.addDevice("deck", QStringLiteral("Pletina"));
+    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+    StreamPlayer& player = *owned;
+    auto changer = std::make_unique<DiscChanger>();
+    auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
+                                                SyntheticDisc::audioTracks({600, 600, 600}));
+    SyntheticDisc& tones = *disc;
+    changer->insert(changer->add(std::move(disc)));
+    CdAudioDevice cd(std::move(changer), std::move(owned));
+    cd.setCommand(Command::Open);
+    cd.setNotify(true);
+    std::vector<int> dones;
+    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
+    auto run = [&](std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            QElapsedTimer t;
+            t.start();
+            while (!player.readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
+            manual.advance(1);
+            cdaudio_test::deliverQueued();
+        }
+    };
+    cd.setFrom(2000);
+    cd.setTo(3000);
+    if (c.phase == CommandCase::InFollowSilence)
+        cd.setFollowing(CdDevice::Following{12000, 13000, 3000});
+    cd.setCommand(Command::Play);
+    if (c.phase == CommandCase::InSong) {
+        run(500);
+    } else {
+        run(1500);
+        ASSERT_EQ(dones, std::vector<int>{notify::Successful});
+        dones.clear();
+        cd.setFrom(12000);
+        cd.setTo(13000);
+        if (c.phase == CommandCase::InCuedSilence) cd.cueAfter(3000);
+        run(500);
+        EXPECT_EQ(player.state(), PlayerState::Unclaimed);
+    }
+    cd.setCommand(c.command);
+    run(4000);
+    EXPECT_EQ(dones, c.dones);
+    EXPECT_EQ(player.state(), c.after);
+    const std::vector<std::int16_t> next = cdaudio_test::expectedSamples(
+        tones, millisecondsToFrame(12000), millisecondsToFrame(12000) + 4410);
+    const std::vector<std::int16_t>& samples =
+        outs.current() != nullptr ? outs.current()->samples() : std::vector<std::int16_t>{};
+    EXPECT_EQ(std::search(samples.begin(), samples.end(), next.begin(), next.end()), samples.end())
+        << "the next song reached the output";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, DeviceCommandTest,
+    ::testing::Values(
+        CommandCase{
+            "stopInSong", Command::Stop, CommandCase::InSong, {notify::Aborted}, PlayerState::Idle},
+        CommandCase{"pauseInSong",
+                    Command::Pause,
+                    CommandCase::InSong,
+                    {notify::Aborted},
+                    PlayerState::Paused},
+        CommandCase{"ejectInSong",
+                    Command::Eject,
+                    CommandCase::InSong,
+                    {notify::Aborted},
+                    PlayerState::Idle},
+        CommandCase{"stopInFollowSilence",
+                    Command::Stop,
+                    CommandCase::InFollowSilence,
+                    {},
+                    PlayerState::Idle},
+        CommandCase{"pauseInFollowSilence",
+                    Command::Pause,
+                    CommandCase::InFollowSilence,
+                    {},
+                    PlayerState::Idle},
+        CommandCase{"ejectInFollowSilence",
+                    Command::Eject,
+                    CommandCase::InFollowSilence,
+                    {},
+                    PlayerState::Idle},
+        CommandCase{
+            "stopInCuedSilence", Command::Stop, CommandCase::InCuedSilence, {}, PlayerState::Idle},
+        CommandCase{"pauseInCuedSilence",
+                    Command::Pause,
+                    CommandCase::InCuedSilence,
+                    {},
+                    PlayerState::Idle},
+        CommandCase{"ejectInCuedSilence",
+                    Command::Eject,
+                    CommandCase::InCuedSilence,
+                    {},
+                    PlayerState::Idle}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stall in the silence between two songs reaches the device as a failed play (Done 8),
+// with the hole, while no play runs.
+TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
+    cdaudio_test::ensureCoreApplication();
+    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
+    doubles::ManualPlaybackClock& manual = *clock;
+    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
+    doubles::FakeOutputs& outs = *outputs;
+    outs.addDevice("deck", QStringLiteral("Pletina"));
+    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+    StreamPlayer& player = *owned;
+    auto changer = std::make_unique<DiscChanger>();
+    changer->insert(changer->add(std::make_unique<SyntheticDisc>(
+        QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600}))));
+    CdAudioDevice cd(std::move(changer), std::move(owned));
+    cd.setCommand(Command::Open);
+    cd.setNotify(true);
+    std::vector<int> dones;
+    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
+    auto run = [&](std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            while (!player.readsSettled()) std::this_thread::yield();
+            manual.advance(1);
+            cdaudio_test::deliverQueued();
+        }
+    };
+    cd.setFrom(2000);
+    cd.setTo(3000);
+    cd.setFollowing(CdDevice::Following{12000, 13000, 4000});
+    cd.setCommand(Command::Play);
+    run(1800);
+    ASSERT_EQ(dones, std::vector<int>{notify::Successful});
+    outs.current()->stand(true);
+    run(1500);
+    outs.current()->stand(false);
+    run(100);
+    EXPECT_EQ(dones, (std::vector<int>{notify::Successful, notify::Failure}));
+    ASSERT_TRUE(cd.lastGap().has_value());
+    EXPECT_NEAR(cd.lastGap()->ms, 1500, 2);
+    EXPECT_TRUE(cd.lastGap()->inSilence);
+    EXPECT_FALSE(cd.lastError().isEmpty());
+}
+
+}  // namespace
+}  // namespace cdaudio
