@@ -131,7 +131,8 @@ std::unique_ptr<PcmOutputOpener> audioSinkOpener() {
 
 AudioSinkPlayer::AudioSinkPlayer(QAudioDevice output, QObject* parent)
     : StreamPlayer(audioSinkOpener(), std::make_unique<SteadyPlaybackClock>(), parent) {
-    if (!output.isNull()) setOutputDevice(output);
+    const QAudioDevice chosen = std::move(output);
+    if (!chosen.isNull()) setOutputDevice(chosen);
 }
 
 void AudioSinkPlayer::setOutputDevice(const QAudioDevice& device) {

@@ -230,7 +230,7 @@ QString StreamPlayer::bringUpStream() {
         return {};
     }
     if (stream_.isOpen()) return {};
-    const QString failure = stream_.open(nextDevice_, clock_->nowUs());
+    QString failure = stream_.open(nextDevice_, clock_->nowUs());
     if (!failure.isEmpty()) {
         if (failure != QStringLiteral("?")) return failure;
         return noOutputLeft(nextDeviceName_.isEmpty() ? QString::fromUtf8(nextDevice_)
