@@ -179,10 +179,11 @@ StreamPlayer::Segment* StreamPlayer::play() const {
     return nullptr;
 }
 
-void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
+void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                         double gainDb) {
     checkThread();
     const bool claim = state_ == PlayerState::Unclaimed && play() != nullptr &&
-                       play()->matches(source, firstFrame, endFrame);
+                       play()->matches(source, firstFrame, endFrame, gainDb);
     // A new play first, so that nothing of the old one reports while it is taken down.
     ++play_;
     lastGap_.reset();
@@ -212,7 +213,7 @@ void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the output opens.
-    queue_.push_back(takeRange(source, firstFrame, endFrame));
+    queue_.push_back(takeRange(source, firstFrame, endFrame, gainDb));
     if (const QString failure = bringUpStream(); !failure.isEmpty()) {
         fail(failure);
         return;
@@ -244,14 +245,15 @@ QString StreamPlayer::bringUpStream() {
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::takeRange(DiscSource& source,
                                                                std::int64_t first,
-                                                               std::int64_t end) {
+                                                               std::int64_t end, double gainDb) {
     // A read that failed ahead of time is tried again: the disc may have been fixed since.
-    if (prepared_ != nullptr && prepared_->matches(source, first, end) &&
+    if (prepared_ != nullptr && prepared_->sameRange(source, first, end) &&
         !prepared_->ring->failed()) {
+        prepared_->gain.setGain(gainDb);
         return std::move(prepared_);
     }
     dropPrepared();
-    std::unique_ptr<Segment> range = newRange(source, first, end);
+    std::unique_ptr<Segment> range = newRange(source, first, end, gainDb);
     startReader(*range);
     return range;
 }
@@ -289,10 +291,10 @@ void StreamPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int
     checkThread();
     // A play that follows on is read already.
     if (state_ != PlayerState::Idle) return;
-    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame)) return;
+    if (prepared_ != nullptr && prepared_->sameRange(source, firstFrame, endFrame)) return;
     dropPrepared();
     if (endFrame <= firstFrame) return;
-    prepared_ = newRange(source, firstFrame, endFrame);
+    prepared_ = newRange(source, firstFrame, endFrame, 0.0);
     startReader(*prepared_);
 }
 
@@ -301,7 +303,7 @@ void StreamPlayer::dropPrepared() {
 }
 
 void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                          std::int64_t gapFrames) {
+                          std::int64_t gapFrames, double gainDb) {
     checkThread();
     if (!playing() || endFrame <= firstFrame) return;
     // What follows the play: the segments after it.
@@ -314,7 +316,7 @@ void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int6
         const bool begun = std::any_of(
             after, queue_.end(), [](const auto& s) { return s->phase != Segment::Phase::Waiting; });
         const Segment& next = *queue_.back();
-        if (begun || next.matches(source, firstFrame, endFrame)) return;
+        if (begun || next.matches(source, firstFrame, endFrame, gainDb)) return;
         while (queue_.size() > std::size_t(after - queue_.begin())) {
             dropSegment(std::move(queue_.back()));
             queue_.pop_back();
@@ -328,7 +330,7 @@ void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int6
     gap->kind = Segment::Kind::Silence;
     gap->silence = silence;
     queue_.push_back(std::move(gap));
-    std::unique_ptr<Segment> next = newRange(source, firstFrame, endFrame);
+    std::unique_ptr<Segment> next = newRange(source, firstFrame, endFrame, gainDb);
     next->continuous = true;
     queue_.push_back(std::move(next));
 }
@@ -350,7 +352,7 @@ void StreamPlayer::clearFollowing() {
 }
 
 void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                       std::int64_t delayFrames) {
+                       std::int64_t delayFrames, double gainDb) {
     checkThread();
     if (state_ != PlayerState::Idle || endFrame <= firstFrame) return;
     const std::int64_t delay = std::max<std::int64_t>(delayFrames, 0);
@@ -367,7 +369,7 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
     }
     dropQueue();
     queue_.push_back(std::move(due));
-    std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame);
+    std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame, gainDb);
     range->continuous = true;
     queue_.push_back(std::move(range));
     setState(PlayerState::Unclaimed);
@@ -415,9 +417,11 @@ bool StreamPlayer::readsSettled() const {
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::newRange(DiscSource& source,
                                                               std::int64_t first,
-                                                              std::int64_t end) {
+                                                              std::int64_t end,
+                                                              double gainDb) {
     auto range = std::make_unique<Segment>();
     range->kind = Segment::Kind::Range;
+    range->gain.setGain(gainDb);
     range->source = &source;
     range->first = first;
     range->end = end;
@@ -633,6 +637,7 @@ bool StreamPlayer::writeRange(Segment& range, std::int64_t& room) {
             std::size_t(std::min<std::int64_t>({PushFrames, room, range.total() - range.queued}));
         range.pendingFrames = range.ring->read(range.pending.data(), want);
         range.pendingOffset = 0;
+        range.gain.process(range.pending.data(), range.pendingFrames);
         if (range.pendingFrames == 0) {
             if (range.ring->failed()) {
                 range.phase = Segment::Phase::Failed;

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
 #include "backends/tone_output.h"
@@ -102,6 +103,32 @@ bool levelsFree(MainWindow& window) {
     return window.state().NumCanciones > 0 && window.form().Añadir->enabled();
 }
 
+bool levelsFromCache(MainWindow& window, LevelsUi& ui) {
+    const catalogue::ProgramState& state = window.state();
+    cdaudio::DiscChanger* changer = ui.changer ? ui.changer() : nullptr;
+    if (changer != nullptr) {
+        const levels::AnalysisPlan plan = levels::planAnalysis(state, *changer);
+        std::map<int, levels::SongLevel> found;
+        for (const levels::SongJob& job : plan.jobs) {
+            if (ui.known.find(state, job.song)) continue;
+            if (const auto level = ui.cache->find(job.discIdentity, job.frames))
+                found[job.song] = *level;
+        }
+        ui.known.take(state, found);
+    }
+    return ui.known.whole(state).has_value();
+}
+
+void readyGains(MainWindow& window, LevelsUi& ui) {
+    const catalogue::ProgramState& state = window.state();
+    if (!state.igualarVolumen || ui.known.gains(state) || levelsFromCache(window, ui)) return;
+    window.context().boxes.show(
+        QStringLiteral("Falta medir el volumen de alguna canción de la lista: esta grabación "
+                       "no iguala el volumen. Para igualarlo, elige \"Analizar volumen…\" "
+                       "antes de grabar."),
+        forms::Style::Exclamation, QStringLiteral("Aviso"));
+}
+
 bool analyseLevels(MainWindow& window, LevelsUi& ui) {
     catalogue::ProgramState& state = window.state();
     forms::MessageBoxes& boxes = window.context().boxes;
@@ -167,7 +194,7 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
 ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
                        forms::MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent),
-      tone_(levels::ToneFrequencyHz, levelDbfs),
+      tone_(cdaudio::ToneFrequencyHz, levelDbfs),
       output_(std::move(output)),
       boxes_(boxes) {
     setWindowTitle(QStringLiteral("Tono de referencia"));

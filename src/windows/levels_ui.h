@@ -10,7 +10,7 @@
 #include "catalogue/program_state.h"
 #include "levels/level_cache.h"
 #include "levels/song_levels.h"
-#include "levels/tone.h"
+#include "cdaudio/tone.h"
 
 class QAction;
 class QLabel;
@@ -53,6 +53,14 @@ bool levelsFree(MainWindow& window);
 // of the list is measured. Never while a recording runs.
 bool analyseLevels(MainWindow& window, LevelsUi& ui);
 
+// Takes the figures of the list's songs that the cache knows, reading nothing from the
+// discs; true when afterwards every song of the list is measured.
+bool levelsFromCache(MainWindow& window, LevelsUi& ui);
+
+// As a recording starts with "Igualar volumen" on: the figures the cache has, and when a
+// song is still not measured, a box that says the recording goes without matching.
+void readyGains(MainWindow& window, LevelsUi& ui);
+
 // The box of a running reference tone: what to do with the deck, the tone's level, and
 // "Parar". The tone sounds while the box is open and stops when it closes.
 class ToneDialog : public QDialog {
@@ -74,7 +82,7 @@ class ToneDialog : public QDialog {
   private:
     void stopTone();
 
-    levels::ToneGenerator tone_;
+    cdaudio::ToneGenerator tone_;
     std::unique_ptr<cdaudio::ToneOutput> output_;
     forms::MessageBoxes& boxes_;
     QLabel* text_ = nullptr;

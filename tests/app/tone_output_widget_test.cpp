@@ -11,7 +11,7 @@
 
 #include "app/monitor_recording_support.h"
 #include "backends/tone_output.h"
-#include "levels/tone.h"
+#include "cdaudio/tone.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(ToneOutput, FrequencyAndLevelOnTheSinkUntilStopped) {
     tape::MonitorRecording monitor(QDir(dir.path()).filePath(QStringLiteral("tono.raw")));
     ASSERT_TRUE(monitor.start());
     constexpr double Level = -6.0;
-    levels::ToneGenerator tone(levels::ToneFrequencyHz, Level);
+    cdaudio::ToneGenerator tone(cdaudio::ToneFrequencyHz, Level);
     cdaudio::ToneOutput output;
     QString error;
     ASSERT_TRUE(output.start(

@@ -11,8 +11,9 @@ CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
     : PcmPlayer(parent), pace_(pace), sector_(FramesPerSector * 2) {}
 
 void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
-                          std::int64_t endFrame) {
+                          std::int64_t endFrame, double gainDb) {
     starts_.push_back(Range{firstFrame, endFrame});
+    startGains_.push_back(gainDb);
     prepared_.reset();
     following_.reset();
     cued_.reset();
@@ -52,13 +53,13 @@ void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, std::int64_t firstF
 }
 
 void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                           std::int64_t endFrame, std::int64_t gapFrames) {
-    if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames};
+                           std::int64_t endFrame, std::int64_t gapFrames, double gainDb) {
+    if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames, gainDb};
 }
 
 void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                        std::int64_t endFrame, std::int64_t delayFrames) {
-    if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames};
+                        std::int64_t endFrame, std::int64_t delayFrames, double gainDb) {
+    if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames, gainDb};
 }
 
 void CapturePlayer::stop() {
