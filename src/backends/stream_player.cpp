@@ -244,8 +244,8 @@ QString StreamPlayer::bringUpStream() {
 }
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::takeRange(DiscSource& source,
-                                                               std::int64_t first,
-                                                               std::int64_t end, double gainDb) {
+                                                               std::int64_t first, std::int64_t end,
+                                                               double gainDb) {
     // A read that failed ahead of time is tried again: the disc may have been fixed since.
     if (prepared_ != nullptr && prepared_->sameRange(source, first, end) &&
         !prepared_->ring->failed()) {
@@ -416,8 +416,7 @@ bool StreamPlayer::readsSettled() const {
 }
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::newRange(DiscSource& source,
-                                                              std::int64_t first,
-                                                              std::int64_t end,
+                                                              std::int64_t first, std::int64_t end,
                                                               double gainDb) {
     auto range = std::make_unique<Segment>();
     range->kind = Segment::Kind::Range;

@@ -171,9 +171,9 @@ class StreamPlayer : public PcmPlayer {
         // The ring holds the disc's own frames (a prepared range is read before its gain
         // is known); the gain is applied as they are handed to the output.
         GainStage gain;
-        std::int64_t queued = 0;                 // frames handed to the output
-        std::int64_t startAt = -1;               // stream frame of its first frame
-        std::int64_t endAt = -1;                 // stream frame past its last one
+        std::int64_t queued = 0;    // frames handed to the output
+        std::int64_t startAt = -1;  // stream frame of its first frame
+        std::int64_t endAt = -1;    // stream frame past its last one
         // It goes on in a stream that is sounding already (it follows on, or was cued):
         // while its first frames are not read yet, the stream goes on with silence
         // rather than run dry, which would hold it up until its buffer filled again.

@@ -8,9 +8,9 @@
 
 #include "base/seams.h"
 #include "catalogue/program_state.h"
+#include "cdaudio/tone.h"
 #include "levels/level_cache.h"
 #include "levels/song_levels.h"
-#include "cdaudio/tone.h"
 
 class QAction;
 class QLabel;

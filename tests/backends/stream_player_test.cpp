@@ -543,8 +543,7 @@ TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
     run(50);
     ASSERT_GT(player.framesPrepared(), 0u);
     cd.setGainDb(read.gainDb);
-    cd.setFollowing(
-        CdDevice::Following{following.fromMs, following.toMs, 300, following.gainDb});
+    cd.setFollowing(CdDevice::Following{following.fromMs, following.toMs, 300, following.gainDb});
     cd.setCommand(Command::Play);
     run(1500);
     ASSERT_EQ(dones, std::vector<int>{notify::Successful});
