@@ -182,6 +182,7 @@ StreamPlayer::Segment* StreamPlayer::play() const {
 void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
                          double gainDb) {
     checkThread();
+    stopTone();
     const bool claim = state_ == PlayerState::Unclaimed && play() != nullptr &&
                        play()->matches(source, firstFrame, endFrame, gainDb);
     // A new play first, so that nothing of the old one reports while it is taken down.
@@ -281,6 +282,7 @@ void StreamPlayer::resume() {
 
 void StreamPlayer::stop() {
     checkThread();
+    stopTone();
     ++play_;
     setState(PlayerState::Idle);
     dropQueue();
@@ -354,6 +356,7 @@ void StreamPlayer::clearFollowing() {
 void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
                        std::int64_t delayFrames, double gainDb) {
     checkThread();
+    stopTone();
     if (state_ != PlayerState::Idle || endFrame <= firstFrame) return;
     const std::int64_t delay = std::max<std::int64_t>(delayFrames, 0);
     auto due = std::make_unique<Segment>();
@@ -379,6 +382,48 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
     tick();
 }
 
+QString StreamPlayer::startTone(double levelDbfs) {
+    checkThread();
+    if (state_ != PlayerState::Idle)
+        return QStringLiteral("El disco está sonando: el tono no puede ir a la grabación.");
+    stopTone();
+    tone_ = std::make_unique<ToneGenerator>(ToneFrequencyHz, levelDbfs);
+    toneBuffer_.assign(std::size_t(PushFrames) * 2, 0);
+    tonePending_ = 0;
+    toneOffset_ = 0;
+    clearQueue();
+    if (QString failure = bringUpStream(); !failure.isEmpty()) {
+        tone_.reset();
+        return failure;
+    }
+    tick();
+    return {};
+}
+
+void StreamPlayer::stopTone() {
+    if (tone_ == nullptr) return;
+    tone_.reset();
+    closeStream();
+}
+
+void StreamPlayer::writeTone() {
+    std::int64_t room = stream_.framesFree();
+    while (room > 0) {
+        if (tonePending_ == 0) {
+            tone_->fill(toneBuffer_.data(), std::size_t(PushFrames));
+            tonePending_ = std::size_t(PushFrames);
+            toneOffset_ = 0;
+        }
+        const std::int64_t taken =
+            stream_.write(toneBuffer_.data() + toneOffset_ * 2,
+                          std::min<std::int64_t>(std::int64_t(tonePending_), room));
+        if (taken == 0) return;
+        tonePending_ -= std::size_t(taken);
+        toneOffset_ += std::size_t(taken);
+        room -= taken;
+    }
+}
+
 void StreamPlayer::setOutputDeviceId(const QByteArray& id) {
     checkThread();
     chosenDevice_ = id;
@@ -386,6 +431,15 @@ void StreamPlayer::setOutputDeviceId(const QByteArray& id) {
     nextDeviceName_.clear();
     if (stream_.isOpen() && state_ == PlayerState::Idle && stream_.output().deviceId() != id) {
         closeStream();
+        // A sounding tone goes on where it was sent.
+        if (tone_ != nullptr) {
+            if (bringUpStream().isEmpty()) {
+                tonePending_ = 0;
+                tick();
+            } else {
+                tone_.reset();
+            }
+        }
     }
 }
 
@@ -501,6 +555,7 @@ void StreamPlayer::tick() {
     if (!stream_.isOpen() || stream_.phase() == SoundStream::Phase::Suspended) return;
     if (stream_.output().state() == PcmOutput::State::Failed) {
         const QString error = stream_.output().error();
+        tone_.reset();
         if (state_ == PlayerState::Idle) {
             closeStream();  // nothing was going to it; the next play reports it
         } else {
@@ -513,6 +568,12 @@ void StreamPlayer::tick() {
         range->phase != Segment::Phase::Heard && range->ring->failed() &&
         range->pendingFrames == 0 && range->ring->available() == 0) {
         fail(range->ring->error());
+        return;
+    }
+    if (tone_ != nullptr) {
+        stream_.noteCount(clock_->nowUs());
+        writeTone();
+        scheduleTick(FeedIntervalMs);
         return;
     }
     if (state_ == PlayerState::Idle) {

@@ -8,6 +8,7 @@
 //   Silence       n frames of silence, counted in samples (the gap before a following play)
 //   SilenceUntil  silence up to an instant of the player's clock (a cued play)
 //   Range         frames [first, end) of a disc, through its own GainStage
+// While no play runs the stream may carry the reference tone instead, and nothing else.
 // and each segment moves through its phases Waiting -> Writing -> Written -> Heard, or
 // ends Failed. The first Range of the queue is the play: Playing or Paused once a start()
 // has claimed it, Unclaimed while it sounds on its own (it follows a finished play, or
@@ -44,6 +45,7 @@
 #include "cdaudio/pcm_output.h"
 #include "cdaudio/pcm_player.h"
 #include "cdaudio/playback_clock.h"
+#include "cdaudio/tone.h"
 
 namespace cdaudio {
 
@@ -128,6 +130,11 @@ class StreamPlayer : public PcmPlayer {
     void clearFollowing() override;
     void cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
              std::int64_t delayFrames, double gainDb = 0.0) override;
+    // The tone goes out on the stream's device, or opens one where the next play would.
+    QString startTone(double levelDbfs) override;
+    // Ends the stream at once: what it held of the tone is not heard.
+    void stopTone() override;
+    bool toneSounding() const override { return tone_ != nullptr && stream_.isOpen(); }
     bool playing() const override {
         return state_ == PlayerState::Playing || state_ == PlayerState::Paused;
     }
@@ -201,6 +208,7 @@ class StreamPlayer : public PcmPlayer {
     Segment* play() const;
     // Hands the output what it has room for: the queue in order, then silence.
     void writeQueue();
+    void writeTone();
     // Returns false when the segment cannot go on now (its reader is behind).
     bool writeSegment(Segment& segment, std::int64_t& room);
     bool writeRange(Segment& range, std::int64_t& room);
@@ -272,6 +280,11 @@ class StreamPlayer : public PcmPlayer {
     std::int64_t alarmAtMs_ = -1;
     bool draining_ = false;  // idle, not suspended yet
     std::int64_t idleSinceUs_ = 0;
+    // The reference tone, while it sounds; the stream carries nothing else then.
+    std::unique_ptr<ToneGenerator> tone_;
+    std::vector<std::int16_t> toneBuffer_;
+    std::size_t tonePending_ = 0;  // frames of the buffer not yet taken, from toneOffset_
+    std::size_t toneOffset_ = 0;
 };
 
 }  // namespace cdaudio

@@ -69,6 +69,16 @@ class PcmPlayer : public QObject {
     // follows on, and by a player that cannot (the start() then starts it afresh).
     virtual void cue(DiscSource& /*source*/, std::int64_t /*firstFrame*/, std::int64_t /*endFrame*/,
                      std::int64_t /*delayFrames*/, double /*gainDb*/ = 0.0) {}
+    // The reference tone: a steady sine of ToneFrequencyHz at levelDbfs (its peak) on the
+    // player's output, until stopTone(), stop(), or a start() or cue() of a play. Only while
+    // no play runs, is paused or sounds on its own. Returns why it cannot sound (Spanish,
+    // for the user); empty when it sounds.
+    virtual QString startTone(double /*levelDbfs*/) {
+        return QStringLiteral("Esta salida de sonido no puede hacer sonar un tono.");
+    }
+    virtual void stopTone() {}
+    // Whether the tone goes to the output now (false once the output failed).
+    virtual bool toneSounding() const { return false; }
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
     // The hole in the output that failed the last failed play (or unclaimed range);
@@ -100,6 +110,7 @@ class NoSoundPlayer : public PcmPlayer {
     bool playing() const override { return playing_; }
     bool paused() const override { return false; }
     bool soundAvailable() const override { return false; }
+    QString startTone(double /*levelDbfs*/) override { return cause_; }
     const QString& cause() const { return cause_; }
 
   private:

@@ -12,8 +12,8 @@
 #include <map>
 #include <set>
 
-#include "backends/tone_output.h"
 #include "cdaudio/disc_changer.h"
+#include "cdaudio/pcm_player.h"
 #include "levels/level_analysis.h"
 #include "recording/recording_sequencer.h"
 #include "windows/main_window.h"
@@ -93,8 +93,7 @@ std::vector<int> missingCds(const catalogue::ProgramState& state, const levels::
 
 LevelsUi::LevelsUi()
     : cache(std::make_unique<levels::LevelCache>(levels::LevelCache::defaultFolder())),
-      threads(std::max(1, QThread::idealThreadCount())),
-      toneOutput([] { return std::make_unique<cdaudio::ToneOutput>(); }) {}
+      threads(std::max(1, QThread::idealThreadCount())) {}
 
 LevelsUi::~LevelsUi() = default;
 
@@ -191,12 +190,9 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
     return true;
 }
 
-ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+ToneDialog::ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,
                        forms::MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent),
-      tone_(cdaudio::ToneFrequencyHz, levelDbfs),
-      output_(std::move(output)),
-      boxes_(boxes) {
+    : QDialog(parent), levelDbfs_(std::min(levelDbfs, 0.0)), player_(player), boxes_(boxes) {
     setWindowTitle(QStringLiteral("Tono de referencia"));
     setObjectName(QStringLiteral("TonoDeReferencia"));
     // Nothing else of the program may start while the tone sounds, a recording least.
@@ -212,7 +208,7 @@ ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::
                        "que quieras en la cinta.\n\n"
                        "Cuando termines, pulsa \"Parar\" y empieza la grabación sin tocar más el "
                        "nivel.")
-            .arg(levels::decibels(tone_.levelDbfs()), where),
+            .arg(levels::decibels(levelDbfs_), where),
         this);
     text_->setWordWrap(true);
     text_->setMinimumWidth(360);
@@ -228,22 +224,22 @@ ToneDialog::~ToneDialog() {
 }
 
 bool ToneDialog::startTone() {
-    QString error;
-    if (output_ &&
-        output_->start(
-            [this](std::int16_t* frames, std::size_t count) { tone_.fill(frames, count); }, &error))
-        return true;
+    QString error = QStringLiteral("No hay ninguna salida de sonido.");
+    if (player_ != nullptr) {
+        error = player_->startTone(levelDbfs_);
+        if (error.isEmpty()) return true;
+    }
     boxes_.show(QStringLiteral("No se puede hacer sonar el tono: %1").arg(error),
                 forms::Style::Exclamation, QStringLiteral("Error"));
     return false;
 }
 
 bool ToneDialog::sounding() const {
-    return output_ && output_->playing();
+    return player_ != nullptr && player_->toneSounding();
 }
 
 void ToneDialog::stopTone() {
-    if (output_) output_->stop();
+    if (player_ != nullptr) player_->stopTone();
 }
 
 void ToneDialog::done(int result) {
@@ -255,8 +251,8 @@ void openTone(MainWindow& window, LevelsUi& ui) {
     catalogue::ProgramState& state = window.state();
     if (!levelsFree(window)) return;
     if (!ui.known.whole(state) && !analyseLevels(window, ui)) return;
-    ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen, ui.toneOutput(),
-                      window.context().boxes, &window);
+    ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen,
+                      ui.player ? ui.player() : nullptr, window.context().boxes, &window);
     if (!dialog.startTone()) return;
     dialog.exec();
 }

@@ -8,7 +8,6 @@
 
 #include "base/seams.h"
 #include "catalogue/program_state.h"
-#include "cdaudio/tone.h"
 #include "levels/level_cache.h"
 #include "levels/song_levels.h"
 
@@ -18,7 +17,7 @@ class QPushButton;
 
 namespace cdaudio {
 class DiscChanger;
-class ToneOutput;
+class PcmPlayer;
 }  // namespace cdaudio
 
 namespace windows {
@@ -35,8 +34,9 @@ struct LevelsUi {
     // Where the discs are read from: the device's changer. Nothing where the device has
     // none (then no analysis can run).
     std::function<cdaudio::DiscChanger*()> changer;
-    // The tone's output; the program's own sound output by default.
-    std::function<std::unique_ptr<cdaudio::ToneOutput>()> toneOutput;
+    // The player the tone sounds through: the device's, on the output the user chose.
+    // Nothing where the device has none.
+    std::function<cdaudio::PcmPlayer*()> player;
 
     QAction* igualar = nullptr;
     QAction* analizar = nullptr;
@@ -66,7 +66,7 @@ void readyGains(MainWindow& window, LevelsUi& ui);
 class ToneDialog : public QDialog {
     Q_OBJECT
   public:
-    ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+    ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,
                forms::MessageBoxes& boxes, QWidget* parent = nullptr);
     ~ToneDialog() override;
 
@@ -82,8 +82,8 @@ class ToneDialog : public QDialog {
   private:
     void stopTone();
 
-    cdaudio::ToneGenerator tone_;
-    std::unique_ptr<cdaudio::ToneOutput> output_;
+    double levelDbfs_;
+    cdaudio::PcmPlayer* player_;
     forms::MessageBoxes& boxes_;
     QLabel* text_ = nullptr;
     QPushButton* stop_ = nullptr;

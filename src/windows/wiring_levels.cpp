@@ -37,6 +37,10 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
         auto* audio = dynamic_cast<cdaudio::CdAudioDevice*>(&device);
         return audio == nullptr ? nullptr : &audio->changer();
     };
+    ui.player = [&device]() -> cdaudio::PcmPlayer* {
+        auto* audio = dynamic_cast<cdaudio::CdAudioDevice*>(&device);
+        return audio == nullptr ? nullptr : &audio->player();
+    };
 
     PlanGrid& grid = window.grid();
     ui.igualar = new QAction(QStringLiteral("Igualar volumen"), &grid);

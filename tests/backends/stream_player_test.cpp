@@ -501,6 +501,34 @@ TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
     EXPECT_FALSE(cd.lastError().isEmpty());
 }
 
+// The reference tone goes on the stream's output, exact in frequency and level, until it
+// is stopped or a play starts; none comes while a play runs.
+TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
+    Rig rig;
+    ASSERT_TRUE(rig.player->startTone(-6.0).isEmpty());
+    EXPECT_TRUE(rig.player->toneSounding());
+    rig.run(1000);
+    std::vector<std::int16_t> expected(std::size_t(Second) * 2);
+    ToneGenerator(ToneFrequencyHz, -6.0).fill(expected.data(), std::size_t(Second));
+    EXPECT_EQ(slice(rig.output().samples(), 0, Second), expected);
+    rig.player->stopTone();
+    EXPECT_FALSE(rig.player->toneSounding());
+    EXPECT_FALSE(rig.player->streamOpen()) << "what the output held of the tone is heard";
+
+    ASSERT_TRUE(rig.player->startTone(-6.0).isEmpty());
+    rig.run(100);
+    rig.player->start(rig.disc, aFirst, aEnd);
+    EXPECT_FALSE(rig.player->toneSounding());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+    EXPECT_EQ(slice(rig.output().samples(), 0, aEnd - aFirst),
+              cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd))
+        << "the play's stream begins with the play";
+
+    rig.player->start(rig.disc, bFirst, bEnd);
+    EXPECT_FALSE(rig.player->startTone(-6.0).isEmpty()) << "a tone in a play";
+    EXPECT_FALSE(rig.player->toneSounding());
+}
+
 // Each song reaches the output through its own gain, however it starts: read ahead and
 // then played, following on from the song before, or cued after a silence. The frames
 // are the disc's own run through a GainStage of that gain from its first frame on.

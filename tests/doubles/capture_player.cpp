@@ -12,6 +12,7 @@ CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
 
 void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
                           std::int64_t endFrame, double gainDb) {
+    tone_.reset();
     starts_.push_back(Range{firstFrame, endFrame});
     startGains_.push_back(gainDb);
     prepared_.reset();
@@ -62,7 +63,26 @@ void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame
     if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames, gainDb};
 }
 
+QString CapturePlayer::startTone(double levelDbfs) {
+    if (!toneFailure.isEmpty()) return toneFailure;
+    if (playing_ || paused_) return QStringLiteral("El disco está sonando.");
+    ++toneStarts_;
+    tone_.emplace(cdaudio::ToneFrequencyHz, levelDbfs);
+    return {};
+}
+
+void CapturePlayer::stopTone() {
+    tone_.reset();
+}
+
+std::vector<std::int16_t> CapturePlayer::pullTone(std::size_t frames) {
+    std::vector<std::int16_t> out(frames * 2);
+    if (tone_) tone_->fill(out.data(), frames);
+    return out;
+}
+
 void CapturePlayer::stop() {
+    tone_.reset();
     prepared_.reset();
     following_.reset();
     cued_.reset();

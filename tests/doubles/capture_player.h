@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cdaudio/pcm_player.h"
+#include "cdaudio/tone.h"
 
 namespace doubles {
 
@@ -39,6 +40,14 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     void clearFollowing() override { following_.reset(); }
     void cue(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
              std::int64_t delayFrames, double gainDb = 0.0) override;
+    // The tone is kept, not played: pullTone() takes what an output would take next.
+    QString startTone(double levelDbfs) override;
+    void stopTone() override;
+    bool toneSounding() const override { return tone_.has_value(); }
+    std::vector<std::int16_t> pullTone(std::size_t frames);
+    int toneStarts() const { return toneStarts_; }
+    // What startTone() answers from now on; empty: the tone sounds.
+    QString toneFailure;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
     // Unclaimed once a play with something to follow it has finished, or with a cue.
@@ -92,6 +101,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     std::vector<std::int16_t> samples_;
     std::vector<Range> starts_;
     std::vector<double> startGains_;
+    std::optional<cdaudio::ToneGenerator> tone_;
+    int toneStarts_ = 0;
     std::vector<Range> prepares_;
     std::optional<Range> prepared_;
     std::optional<Following> following_;
