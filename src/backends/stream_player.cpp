@@ -52,11 +52,12 @@ QString standingStill(std::int64_t ms) {
 
 }  // namespace
 
-QString SoundStream::open(const QByteArray& deviceId, std::int64_t nowUs) {
+QString SoundStream::open(const QByteArray& deviceId, bool* deviceGone) {
     close();
     QString failure;
     output_ = opener_.open(deviceId, BufferFrames, &failure);
-    if (output_ == nullptr) return failure.isEmpty() ? QStringLiteral("?") : failure;
+    *deviceGone = output_ == nullptr && failure.isEmpty();
+    if (output_ == nullptr) return failure;
     if (output_->state() == PcmOutput::State::Failed) {
         failure = output_->error();
         close();
@@ -66,7 +67,6 @@ QString SoundStream::open(const QByteArray& deviceId, std::int64_t nowUs) {
     written_ = 0;
     forgetCount();
     resumedAtUs_ = -1;
-    (void)nowUs;
     return {};
 }
 
@@ -206,7 +206,7 @@ void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64
         return;
     }
     // Anything else the stream holds is not to be heard.
-    dropQueue();
+    dropQueue(false);
     setState(PlayerState::Playing);
     if (endFrame <= firstFrame) {
         setState(PlayerState::Idle);
@@ -232,12 +232,13 @@ QString StreamPlayer::bringUpStream() {
         return {};
     }
     if (stream_.isOpen()) return {};
-    QString failure = stream_.open(nextDevice_, clock_->nowUs());
-    if (!failure.isEmpty()) {
-        if (failure != QStringLiteral("?")) return failure;
+    bool deviceGone = false;
+    QString failure = stream_.open(nextDevice_, &deviceGone);
+    if (deviceGone) {
         return noOutputLeft(nextDeviceName_.isEmpty() ? QString::fromUtf8(nextDevice_)
                                                       : nextDeviceName_);
     }
+    if (!failure.isEmpty()) return failure;
     soundEndsAt_ = 0;
     nextDevice_ = stream_.output().deviceId();
     nextDeviceName_ = stream_.output().deviceName();
@@ -285,7 +286,7 @@ void StreamPlayer::stop() {
     stopTone();
     ++play_;
     setState(PlayerState::Idle);
-    dropQueue();
+    dropQueue(true);
     dropPrepared();
 }
 
@@ -370,7 +371,7 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
         due->kind = Segment::Kind::SilenceUntil;
         due->dueAtUs = clock_->nowUs() + framesToUs(delay);
     }
-    dropQueue();
+    dropQueue(false);
     queue_.push_back(std::move(due));
     std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame, gainDb);
     range->continuous = true;
@@ -522,17 +523,18 @@ bool StreamPlayer::holdsUnheardSound() const {
     return soundEndsAt_ > stream_.heard();
 }
 
-void StreamPlayer::dropQueue() {
+void StreamPlayer::dropQueue(bool thenWait) {
     // What the output holds of a dropped range would still be heard: such a stream goes,
-    // and the next opens on the same device. Silence it may keep.
+    // and the next opens on the same device. Silence it may keep: a stream that goes on
+    // at once is left running, as a suspended one's count takes a while to settle again.
     const bool cut = holdsUnheardSound();
     draining_ = false;
     clearQueue();
-    clock_->cancelAlarm();
-    alarmAtMs_ = -1;
     if (cut) {
         closeStream();
-    } else {
+    } else if (thenWait) {
+        clock_->cancelAlarm();
+        alarmAtMs_ = -1;
         stream_.suspend();
     }
 }
@@ -836,7 +838,6 @@ bool StreamPlayer::checkStall() {
         for (const auto& [at, lag] : lags_) reference = std::min(reference, lag);
         if (lagUs - reference <= StallBoundMs * 1000) return false;
         standing_ = true;
-        standingFromUs_ = lastMoveUs_;
         lagRefUs_ = reference;
         noteStallPlace(heard);
         if (!moved) return false;

@@ -59,8 +59,9 @@ class SoundStream {
     static constexpr std::int64_t BufferFrames = SampleRate / 4;
 
     explicit SoundStream(PcmOutputOpener& opener) : opener_(opener) {}
-    // Opens on the device with this id (empty: the default); returns why it cannot.
-    QString open(const QByteArray& deviceId, std::int64_t nowUs);
+    // Opens on the device with this id (empty: the default); returns why it cannot, or
+    // sets deviceGone where no device has that id any more.
+    QString open(const QByteArray& deviceId, bool* deviceGone);
     void close();
     void suspend();
     void resume(std::int64_t nowUs);
@@ -234,8 +235,8 @@ class StreamPlayer : public PcmPlayer {
     void fail(const QString& error, std::optional<OutputGap> gap = std::nullopt);
     void postFinished(bool ok, const QString& error);
     // Drops the queue; the stream stays unless it still holds sound not yet heard,
-    // which then is not heard.
-    void dropQueue();
+    // which then is not heard; thenWait suspends a stream that stays.
+    void dropQueue(bool thenWait);
     void clearQueue();
     void closeStream();
     // Keeps an idle stream going a moment, then suspends it once it has played out
@@ -267,11 +268,10 @@ class StreamPlayer : public PcmPlayer {
     std::int64_t armedUs_ = 0;    // when the output was first seen to move
     std::deque<std::pair<std::int64_t, std::int64_t>> lags_;  // (when, lag) in µs
     std::int64_t lagRefUs_ = 0;                               // the lag before the stall
-    std::int64_t standingFromUs_ = 0;
-    std::int64_t lastHeard_ = 0;      // the count when it last moved
-    std::int64_t lastMoveUs_ = 0;     // when it last moved
-    std::int64_t firstWriteUs_ = -1;  // first frame of the run handed over
-    bool standing_ = false;           // stood still past the bound; being measured
+    std::int64_t lastHeard_ = 0;                              // the count when it last moved
+    std::int64_t lastMoveUs_ = 0;                             // when it last moved
+    std::int64_t firstWriteUs_ = -1;                          // first frame of the run handed over
+    bool standing_ = false;  // stood still past the bound; being measured
     bool standingInSilence_ = false;
     std::optional<OutputGap> lastGap_;
     const std::vector<std::int16_t> silence_;
