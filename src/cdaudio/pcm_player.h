@@ -70,9 +70,9 @@ class PcmPlayer : public QObject {
     virtual void cue(DiscSource& /*source*/, std::int64_t /*firstFrame*/, std::int64_t /*endFrame*/,
                      std::int64_t /*delayFrames*/, double /*gainDb*/ = 0.0) {}
     // The reference tone: a steady sine of ToneFrequencyHz at levelDbfs (its peak) on the
-    // player's output, until stopTone(), stop(), or a start() or cue() of a play. Only while
-    // no play runs, is paused or sounds on its own. Returns why it cannot sound (Spanish,
-    // for the user); empty when it sounds.
+    // player's output, until stopTone(), stop(), or a start() or cue() of a play. Refused
+    // while a play runs, is paused or sounds on its own, so that it never reaches a
+    // recording. Returns why it cannot sound (Spanish, for the user); empty when it sounds.
     virtual QString startTone(double /*levelDbfs*/) {
         return QStringLiteral("Esta salida de sonido no puede hacer sonar un tono.");
     }
