@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-droid-fallback
   lintian appstream desktop-file-utils
+  # The tape test of matched levels measures the tape with a meter of its own.
+  ffmpeg
 )
 
 missing=()

@@ -179,10 +179,12 @@ StreamPlayer::Segment* StreamPlayer::play() const {
     return nullptr;
 }
 
-void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
+void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                         double gainDb) {
     checkThread();
+    stopTone();
     const bool claim = state_ == PlayerState::Unclaimed && play() != nullptr &&
-                       play()->matches(source, firstFrame, endFrame);
+                       play()->matches(source, firstFrame, endFrame, gainDb);
     // A new play first, so that nothing of the old one reports while it is taken down.
     ++play_;
     lastGap_.reset();
@@ -212,7 +214,7 @@ void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64
         return;
     }
     // The reader starts first: it has the disc read ahead by the time the output opens.
-    queue_.push_back(takeRange(source, firstFrame, endFrame));
+    queue_.push_back(takeRange(source, firstFrame, endFrame, gainDb));
     if (const QString failure = bringUpStream(); !failure.isEmpty()) {
         fail(failure);
         return;
@@ -244,15 +246,16 @@ QString StreamPlayer::bringUpStream() {
 }
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::takeRange(DiscSource& source,
-                                                               std::int64_t first,
-                                                               std::int64_t end) {
+                                                               std::int64_t first, std::int64_t end,
+                                                               double gainDb) {
     // A read that failed ahead of time is tried again: the disc may have been fixed since.
-    if (prepared_ != nullptr && prepared_->matches(source, first, end) &&
+    if (prepared_ != nullptr && prepared_->sameRange(source, first, end) &&
         !prepared_->ring->failed()) {
+        prepared_->gain.setGain(gainDb);
         return std::move(prepared_);
     }
     dropPrepared();
-    std::unique_ptr<Segment> range = newRange(source, first, end);
+    std::unique_ptr<Segment> range = newRange(source, first, end, gainDb);
     startReader(*range);
     return range;
 }
@@ -280,6 +283,7 @@ void StreamPlayer::resume() {
 
 void StreamPlayer::stop() {
     checkThread();
+    stopTone();
     ++play_;
     setState(PlayerState::Idle);
     dropQueue(true);
@@ -290,10 +294,10 @@ void StreamPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int
     checkThread();
     // A play that follows on is read already.
     if (state_ != PlayerState::Idle) return;
-    if (prepared_ != nullptr && prepared_->matches(source, firstFrame, endFrame)) return;
+    if (prepared_ != nullptr && prepared_->sameRange(source, firstFrame, endFrame)) return;
     dropPrepared();
     if (endFrame <= firstFrame) return;
-    prepared_ = newRange(source, firstFrame, endFrame);
+    prepared_ = newRange(source, firstFrame, endFrame, 0.0);
     startReader(*prepared_);
 }
 
@@ -302,7 +306,7 @@ void StreamPlayer::dropPrepared() {
 }
 
 void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                          std::int64_t gapFrames) {
+                          std::int64_t gapFrames, double gainDb) {
     checkThread();
     if (!playing() || endFrame <= firstFrame) return;
     // What follows the play: the segments after it.
@@ -315,7 +319,7 @@ void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int6
         const bool begun = std::any_of(
             after, queue_.end(), [](const auto& s) { return s->phase != Segment::Phase::Waiting; });
         const Segment& next = *queue_.back();
-        if (begun || next.matches(source, firstFrame, endFrame)) return;
+        if (begun || next.matches(source, firstFrame, endFrame, gainDb)) return;
         while (queue_.size() > std::size_t(after - queue_.begin())) {
             dropSegment(std::move(queue_.back()));
             queue_.pop_back();
@@ -329,7 +333,7 @@ void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int6
     gap->kind = Segment::Kind::Silence;
     gap->silence = silence;
     queue_.push_back(std::move(gap));
-    std::unique_ptr<Segment> next = newRange(source, firstFrame, endFrame);
+    std::unique_ptr<Segment> next = newRange(source, firstFrame, endFrame, gainDb);
     next->continuous = true;
     queue_.push_back(std::move(next));
 }
@@ -351,8 +355,9 @@ void StreamPlayer::clearFollowing() {
 }
 
 void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                       std::int64_t delayFrames) {
+                       std::int64_t delayFrames, double gainDb) {
     checkThread();
+    stopTone();
     if (state_ != PlayerState::Idle || endFrame <= firstFrame) return;
     const std::int64_t delay = std::max<std::int64_t>(delayFrames, 0);
     auto due = std::make_unique<Segment>();
@@ -368,7 +373,7 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
     }
     dropQueue(false);
     queue_.push_back(std::move(due));
-    std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame);
+    std::unique_ptr<Segment> range = takeRange(source, firstFrame, endFrame, gainDb);
     range->continuous = true;
     queue_.push_back(std::move(range));
     setState(PlayerState::Unclaimed);
@@ -378,6 +383,48 @@ void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t
     tick();
 }
 
+QString StreamPlayer::startTone(double levelDbfs) {
+    checkThread();
+    if (state_ != PlayerState::Idle)
+        return QStringLiteral("El disco está sonando: el tono no puede ir a la grabación.");
+    stopTone();
+    tone_ = std::make_unique<ToneGenerator>(ToneFrequencyHz, levelDbfs);
+    toneBuffer_.assign(std::size_t(PushFrames) * 2, 0);
+    tonePending_ = 0;
+    toneOffset_ = 0;
+    clearQueue();
+    if (QString failure = bringUpStream(); !failure.isEmpty()) {
+        tone_.reset();
+        return failure;
+    }
+    tick();
+    return {};
+}
+
+void StreamPlayer::stopTone() {
+    if (tone_ == nullptr) return;
+    tone_.reset();
+    closeStream();
+}
+
+void StreamPlayer::writeTone() {
+    std::int64_t room = stream_.framesFree();
+    while (room > 0) {
+        if (tonePending_ == 0) {
+            tone_->fill(toneBuffer_.data(), std::size_t(PushFrames));
+            tonePending_ = std::size_t(PushFrames);
+            toneOffset_ = 0;
+        }
+        const std::int64_t taken =
+            stream_.write(toneBuffer_.data() + toneOffset_ * 2,
+                          std::min<std::int64_t>(std::int64_t(tonePending_), room));
+        if (taken == 0) return;
+        tonePending_ -= std::size_t(taken);
+        toneOffset_ += std::size_t(taken);
+        room -= taken;
+    }
+}
+
 void StreamPlayer::setOutputDeviceId(const QByteArray& id) {
     checkThread();
     chosenDevice_ = id;
@@ -385,6 +432,15 @@ void StreamPlayer::setOutputDeviceId(const QByteArray& id) {
     nextDeviceName_.clear();
     if (stream_.isOpen() && state_ == PlayerState::Idle && stream_.output().deviceId() != id) {
         closeStream();
+        // A sounding tone goes on where it was sent.
+        if (tone_ != nullptr) {
+            if (bringUpStream().isEmpty()) {
+                tonePending_ = 0;
+                tick();
+            } else {
+                tone_.reset();
+            }
+        }
     }
 }
 
@@ -415,10 +471,11 @@ bool StreamPlayer::readsSettled() const {
 }
 
 std::unique_ptr<StreamPlayer::Segment> StreamPlayer::newRange(DiscSource& source,
-                                                              std::int64_t first,
-                                                              std::int64_t end) {
+                                                              std::int64_t first, std::int64_t end,
+                                                              double gainDb) {
     auto range = std::make_unique<Segment>();
     range->kind = Segment::Kind::Range;
+    range->gain.setGain(gainDb);
     range->source = &source;
     range->first = first;
     range->end = end;
@@ -500,6 +557,7 @@ void StreamPlayer::tick() {
     if (!stream_.isOpen() || stream_.phase() == SoundStream::Phase::Suspended) return;
     if (stream_.output().state() == PcmOutput::State::Failed) {
         const QString error = stream_.output().error();
+        tone_.reset();
         if (state_ == PlayerState::Idle) {
             closeStream();  // nothing was going to it; the next play reports it
         } else {
@@ -512,6 +570,12 @@ void StreamPlayer::tick() {
         range->phase != Segment::Phase::Heard && range->ring->failed() &&
         range->pendingFrames == 0 && range->ring->available() == 0) {
         fail(range->ring->error());
+        return;
+    }
+    if (tone_ != nullptr) {
+        stream_.noteCount(clock_->nowUs());
+        writeTone();
+        scheduleTick(FeedIntervalMs);
         return;
     }
     if (state_ == PlayerState::Idle) {
@@ -635,6 +699,7 @@ bool StreamPlayer::writeRange(Segment& range, std::int64_t& room) {
             std::size_t(std::min<std::int64_t>({PushFrames, room, range.total() - range.queued}));
         range.pendingFrames = range.ring->read(range.pending.data(), want);
         range.pendingOffset = 0;
+        range.gain.process(range.pending.data(), range.pendingFrames);
         if (range.pendingFrames == 0) {
             if (range.ring->failed()) {
                 range.phase = Segment::Phase::Failed;

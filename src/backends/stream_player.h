@@ -7,7 +7,8 @@
 // heard from it. The queue holds, in stream order:
 //   Silence       n frames of silence, counted in samples (the gap before a following play)
 //   SilenceUntil  silence up to an instant of the player's clock (a cued play)
-//   Range         frames [first, end) of a disc
+//   Range         frames [first, end) of a disc, through its own GainStage
+// While no play runs the stream may carry the reference tone instead, and nothing else.
 // and each segment moves through its phases Waiting -> Writing -> Written -> Heard, or
 // ends Failed. The first Range of the queue is the play: Playing or Paused once a start()
 // has claimed it, Unclaimed while it sounds on its own (it follows a finished play, or
@@ -40,9 +41,11 @@
 
 #include "backends/frame_ring.h"
 #include "backends/paranoia_reader.h"
+#include "cdaudio/gain_stage.h"
 #include "cdaudio/pcm_output.h"
 #include "cdaudio/pcm_player.h"
 #include "cdaudio/playback_clock.h"
+#include "cdaudio/tone.h"
 
 namespace cdaudio {
 
@@ -116,17 +119,23 @@ class StreamPlayer : public PcmPlayer {
 
     // A play that cannot start (no output, one that fails to open) reports
     // finished(false, cause) through the event queue, never from inside start().
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+               double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
     void stop() override;
     void prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
     void dropPrepared() override;
     void follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                std::int64_t gapFrames) override;
+                std::int64_t gapFrames, double gainDb = 0.0) override;
     void clearFollowing() override;
     void cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-             std::int64_t delayFrames) override;
+             std::int64_t delayFrames, double gainDb = 0.0) override;
+    // The tone goes out on the stream's device, or opens one where the next play would.
+    QString startTone(double levelDbfs) override;
+    // Ends the stream at once: what it held of the tone is not heard.
+    void stopTone() override;
+    bool toneSounding() const override { return tone_ != nullptr && stream_.isOpen(); }
     bool playing() const override {
         return state_ == PlayerState::Playing || state_ == PlayerState::Paused;
     }
@@ -167,9 +176,12 @@ class StreamPlayer : public PcmPlayer {
         std::int64_t end = 0;
         std::unique_ptr<FrameRing> ring;
         std::unique_ptr<ParanoiaReader> reader;  // declared after the ring it fills
-        std::int64_t queued = 0;                 // frames handed to the output
-        std::int64_t startAt = -1;               // stream frame of its first frame
-        std::int64_t endAt = -1;                 // stream frame past its last one
+        // The ring holds the disc's own frames (a prepared range is read before its gain
+        // is known); the gain is applied as they are handed to the output.
+        GainStage gain;
+        std::int64_t queued = 0;    // frames handed to the output
+        std::int64_t startAt = -1;  // stream frame of its first frame
+        std::int64_t endAt = -1;    // stream frame past its last one
         // It goes on in a stream that is sounding already (it follows on, or was cued):
         // while its first frames are not read yet, the stream goes on with silence
         // rather than run dry, which would hold it up until its buffer filled again.
@@ -180,8 +192,11 @@ class StreamPlayer : public PcmPlayer {
         std::size_t pendingOffset = 0;
 
         std::int64_t total() const { return end - first; }
-        bool matches(const DiscSource& s, std::int64_t f, std::int64_t e) const {
+        bool sameRange(const DiscSource& s, std::int64_t f, std::int64_t e) const {
             return kind == Kind::Range && source == &s && first == f && end == e;
+        }
+        bool matches(const DiscSource& s, std::int64_t f, std::int64_t e, double g) const {
+            return sameRange(s, f, e) && gain.gainDb() == g;
         }
     };
     using Queue = std::deque<std::unique_ptr<Segment>>;
@@ -194,6 +209,7 @@ class StreamPlayer : public PcmPlayer {
     Segment* play() const;
     // Hands the output what it has room for: the queue in order, then silence.
     void writeQueue();
+    void writeTone();
     // Returns false when the segment cannot go on now (its reader is behind).
     bool writeSegment(Segment& segment, std::int64_t& room);
     bool writeRange(Segment& range, std::int64_t& room);
@@ -204,8 +220,10 @@ class StreamPlayer : public PcmPlayer {
     void noteFirstWrite();
     // Opens the stream, or resumes it; returns why it cannot.
     QString bringUpStream();
-    std::unique_ptr<Segment> takeRange(DiscSource& source, std::int64_t first, std::int64_t end);
-    std::unique_ptr<Segment> newRange(DiscSource& source, std::int64_t first, std::int64_t end);
+    std::unique_ptr<Segment> takeRange(DiscSource& source, std::int64_t first, std::int64_t end,
+                                       double gainDb);
+    std::unique_ptr<Segment> newRange(DiscSource& source, std::int64_t first, std::int64_t end,
+                                      double gainDb);
     void startReader(Segment& range);
     // Marks what the stream has played out by now, and finishes the play once its last
     // frame is heard.
@@ -265,6 +283,11 @@ class StreamPlayer : public PcmPlayer {
     std::int64_t alarmAtMs_ = -1;
     bool draining_ = false;  // idle, not suspended yet
     std::int64_t idleSinceUs_ = 0;
+    // The reference tone, while it sounds; the stream carries nothing else then.
+    std::unique_ptr<ToneGenerator> tone_;
+    std::vector<std::int16_t> toneBuffer_;
+    std::size_t tonePending_ = 0;  // frames of the buffer not yet taken, from toneOffset_
+    std::size_t toneOffset_ = 0;
 };
 
 }  // namespace cdaudio

@@ -182,7 +182,8 @@ void CdAudioDevice::close() {
 void CdAudioDevice::play() {
     const std::optional<Following> following = takeFollowing();
     // A paused play resumes unless another range has been written since it started.
-    if (state_ == PlayState::Paused && from() == playFrom_ && to() == playTo_) {
+    if (state_ == PlayState::Paused && from() == playFrom_ && to() == playTo_ &&
+        gainDb() == playGainDb_) {
         resume();
     } else {
         abortPlay();
@@ -206,7 +207,8 @@ void CdAudioDevice::attachFollowing(const std::optional<Following>& following) {
         player_->clearFollowing();
         return;
     }
-    player_->follow(*disc, firstFrame, endFrame, millisecondsToFrame(following->silenceMs));
+    player_->follow(*disc, firstFrame, endFrame, millisecondsToFrame(following->silenceMs),
+                    following->gainDb);
 }
 
 void CdAudioDevice::cueAfter(std::int32_t silenceMs) {
@@ -216,7 +218,7 @@ void CdAudioDevice::cueAfter(std::int32_t silenceMs) {
     if (disc == nullptr || toc_.empty()) return;
     const auto [firstFrame, endFrame] = playedFrames(from(), to(), toc_);
     if (endFrame <= firstFrame) return;
-    player_->cue(*disc, firstFrame, endFrame, millisecondsToFrame(silenceMs));
+    player_->cue(*disc, firstFrame, endFrame, millisecondsToFrame(silenceMs), gainDb());
     playDisc_ = disc;
 }
 
@@ -261,6 +263,7 @@ void CdAudioDevice::startPlay() {
     playNotifies_ = notifyRequested();
     playFrom_ = from();
     playTo_ = to();
+    playGainDb_ = gainDb();
     DiscSource* disc = changer_->current();
     refreshTableOfContents();
     if (disc == nullptr || toc_.empty()) {
@@ -275,7 +278,7 @@ void CdAudioDevice::startPlay() {
     state_ = PlayState::Running;
     playDisc_ = disc;
     // The player may report a failure before start() returns; the state is set already.
-    player_->start(*disc, firstFrame, endFrame);
+    player_->start(*disc, firstFrame, endFrame, playGainDb_);
 }
 
 void CdAudioDevice::failPlay(const QString& error, std::optional<OutputGap> gap) {

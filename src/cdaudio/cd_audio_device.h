@@ -105,6 +105,7 @@ class CdAudioDevice : public CdDevice {
     const DiscSource* playDisc_ = nullptr;
     std::int32_t playFrom_ = 0;
     std::int32_t playTo_ = 0;
+    double playGainDb_ = 0.0;
     QString lastError_;
     std::optional<OutputGap> lastGap_;
     // From and To are written one after the other: the range is read ahead once both are.

@@ -78,16 +78,22 @@ class CdDevice : public QObject {
     }
     std::int32_t from() const { return from_; }
     std::int32_t to() const { return to_; }
+    // The gain in dB the next play (or the play cued by cueAfter) is played with; in force
+    // until written again, like From and To. 0 dB plays the disc's own samples.
+    void setGainDb(double gainDb) { gainDb_ = gainDb; }
+    double gainDb() const { return gainDb_; }
 
     // What is to follow the play the next Play starts (or resumes): the range
     // fromMs..toMs of the same disc after silenceMs of silence. A device that can carries
     // that play on from the last frame of the one before, so that the silence between them
-    // is exact and a Play of that range, written as From and To once the first play is
-    // Done, takes it up where it is. Play consumes it; until then it is in force.
+    // is exact and a Play of that range (and of that gain), written as From, To and the
+    // gain once the first play is Done, takes it up where it is. Play consumes it; until
+    // then it is in force.
     struct Following {
         std::int32_t fromMs = 0;
         std::int32_t toMs = 0;
         std::int32_t silenceMs = 0;
+        double gainDb = 0.0;
         bool operator==(const Following&) const = default;
     };
     void setFollowing(std::optional<Following> following) { following_ = following; }
@@ -160,6 +166,7 @@ class CdDevice : public QObject {
     int timeFormat_ = format::Milliseconds;
     std::int32_t from_ = 0;
     std::int32_t to_ = 0;
+    double gainDb_ = 0.0;
     std::optional<Following> following_;
     bool notify_ = false;
     bool playEnabled_ = false;

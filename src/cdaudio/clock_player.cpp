@@ -18,7 +18,8 @@ ClockPlayer::ClockPlayer(std::unique_ptr<PlaybackClock> clock, QObject* parent)
     connect(clock_.get(), &PlaybackClock::alarm, this, &ClockPlayer::onAlarm);
 }
 
-void ClockPlayer::start(DiscSource& /*source*/, std::int64_t firstFrame, std::int64_t endFrame) {
+void ClockPlayer::start(DiscSource& /*source*/, std::int64_t firstFrame, std::int64_t endFrame,
+                        double /*gainDb*/) {
     frameCount_ = std::max<std::int64_t>(0, endFrame - firstFrame);
     durationMs_ = framesToMs(frameCount_);
     heldMs_ = 0;

@@ -15,7 +15,8 @@ class ClockPlayer : public PcmPlayer {
   public:
     explicit ClockPlayer(std::unique_ptr<PlaybackClock> clock, QObject* parent = nullptr);
 
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+               double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
     void stop() override;

@@ -25,8 +25,12 @@ class PcmPlayer : public QObject {
     // Frames of data tracks or outside the disc play as silence. The source stays
     // owned by the caller and outlives the play.
     // A start() of the range that follows a finished play (see follow()) takes that play
-    // up where it is instead: it has been sounding since its silence ran out.
-    virtual void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) = 0;
+    // up where it is instead: it has been sounding since its silence ran out (and it
+    // carries the gain it was given then, which a start() of another gain does not take).
+    // gainDb: the gain the frames are played with (see GainStage); at 0 dB they reach the
+    // output exactly as the disc holds them. Every override keeps the same default.
+    virtual void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+                       double gainDb = 0.0) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
     // Ends the play at once, and whatever was to follow it; no finished() for a stopped play.
@@ -40,7 +44,8 @@ class PcmPlayer : public QObject {
     }
     // The next play is likely to be [firstFrame, endFrame) of this source: a player that
     // reads the disc may read it ahead now, while idle, so that a start() of the same
-    // range sounds at once; a drive's first read after a seek can take a second. A start()
+    // range sounds at once; a drive's first read after a seek can take a second. What is
+    // read ahead is the disc's own frames: the gain is the start()'s. A start()
     // of another range, stop(), another prepare() or dropPrepared() lets it go. Ignored
     // while a play is running or paused.
     virtual void prepare(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
@@ -48,21 +53,32 @@ class PcmPlayer : public QObject {
     // Forgets a prepared range without waiting for its read (the disc is going).
     virtual void dropPrepared() {}
     // The running play is to be followed, in the same stream of sound, by gapFrames of
-    // silence and then frames [firstFrame, endFrame) of source: no time is lost between
+    // silence and then frames [firstFrame, endFrame) of source, at gainDb: no time is lost between
     // the two plays, so the silence between them is exactly what was asked. The following
     // play sounds on its own once the running one has finished; a start() of its range
     // then takes it up. Another follow() replaces it, clearFollowing() drops it, as long
     // as none of it has gone to the sound output yet. Ignored while no play runs, and by
     // a player that cannot follow a play on (the following play then starts afresh).
     virtual void follow(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
-                        std::int64_t /*endFrame*/, std::int64_t /*gapFrames*/) {}
+                        std::int64_t /*endFrame*/, std::int64_t /*gapFrames*/,
+                        double /*gainDb*/ = 0.0) {}
     virtual void clearFollowing() {}
-    // While no play runs: frames [firstFrame, endFrame) of source are to sound once
+    // While no play runs: frames [firstFrame, endFrame) of source, at gainDb, are to sound once
     // delayFrames of time have passed from now, as a play that follows on: it sounds on
     // its own, and a start() of its range takes it up. Ignored while a play runs or one
     // follows on, and by a player that cannot (the start() then starts it afresh).
     virtual void cue(DiscSource& /*source*/, std::int64_t /*firstFrame*/, std::int64_t /*endFrame*/,
-                     std::int64_t /*delayFrames*/) {}
+                     std::int64_t /*delayFrames*/, double /*gainDb*/ = 0.0) {}
+    // The reference tone: a steady sine of ToneFrequencyHz at levelDbfs (its peak) on the
+    // player's output, until stopTone(), stop(), or a start() or cue() of a play. Refused
+    // while a play runs, is paused or sounds on its own, so that it never reaches a
+    // recording. Returns why it cannot sound (Spanish, for the user); empty when it sounds.
+    virtual QString startTone(double /*levelDbfs*/) {
+        return QStringLiteral("Esta salida de sonido no puede hacer sonar un tono.");
+    }
+    virtual void stopTone() {}
+    // Whether the tone goes to the output now (false once the output failed).
+    virtual bool toneSounding() const { return false; }
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
     // The hole in the output that failed the last failed play (or unclaimed range);
@@ -86,13 +102,15 @@ class NoSoundPlayer : public PcmPlayer {
     Q_OBJECT
   public:
     explicit NoSoundPlayer(QString cause, QObject* parent = nullptr);
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+               double gainDb = 0.0) override;
     void pause() override {}
     void resume() override {}
     void stop() override;
     bool playing() const override { return playing_; }
     bool paused() const override { return false; }
     bool soundAvailable() const override { return false; }
+    QString startTone(double /*levelDbfs*/) override { return cause_; }
     const QString& cause() const { return cause_; }
 
   private:

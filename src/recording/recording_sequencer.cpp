@@ -59,6 +59,7 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
 
     // Both are false only while paused; anything else starts a new recording.
     if (state.EnMarcha || c_.cd.ejectEnabled()) {
+        if (gains_.ready) gains_.ready();
         clock_.showSeparators();
         forms::AlternaControles(c_.form, forms::BusyMode::Recording);
         clock_.showSong(currentSong());
@@ -71,6 +72,7 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
     c_.cd.setPlayEnabled(false);
     state.EnMarcha = true;
     c_.form.Timer1->setEnabled(true);
+    setCurrentGain();
     cueFollowing();
 }
 
@@ -118,6 +120,7 @@ void Sequencer::nextSong() {
     const catalogue::PlanInputs* planned = state.planInputs ? &*state.planInputs : nullptr;
     if (planned && planned->silence && !tapeTurned) {
         // The song is cued to sound once the silence is over; Timer2's Play takes it up.
+        setCurrentGain();
         c_.cd.cueAfter(plannedSilenceMs());
         c_.form.Timer2->setInterval(std::max<std::int32_t>(plannedSilenceMs(), 1));
         c_.form.Timer2->setEnabled(true);
@@ -127,8 +130,17 @@ void Sequencer::nextSong() {
 }
 
 void Sequencer::playCurrent() {
+    setCurrentGain();
     cueFollowing();
     c_.cd.setCommand(cdaudio::Command::Play);
+}
+
+double Sequencer::gainAt(int position) const {
+    return gains_.of ? gains_.of(c_.state.Orden(position)) : 0.0;
+}
+
+void Sequencer::setCurrentGain() {
+    c_.cd.setGainDb(gainAt(position_.checkedPosition()));
 }
 
 void Sequencer::cueFollowing() {
@@ -141,7 +153,8 @@ void Sequencer::cueFollowing() {
         return;
     }
     const PlanPosition::Range range = PlanPosition::rangeOf(position_.songAt(next));
-    c_.cd.setFollowing(cdaudio::CdDevice::Following{range.from, range.to, plannedSilenceMs()});
+    c_.cd.setFollowing(
+        cdaudio::CdDevice::Following{range.from, range.to, plannedSilenceMs(), gainAt(next)});
 }
 
 std::int32_t Sequencer::plannedSilenceMs() const {

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "catalogue/context.h"
 
@@ -24,6 +26,15 @@ class Sequencer {
     Sequencer(catalogue::Context context, PlanPosition& position, RecordingClock& clock)
         : c_(context), position_(position), clock_(clock) {}
 
+    // The gains the songs are played with. of: a song's gain in dB by its index in the
+    // song table; ready: called as a recording starts, before its first Play, so that the
+    // gains are known by then. Without them every song plays at 0 dB.
+    struct Gains {
+        std::function<void()> ready;
+        std::function<double(int song)> of;
+    };
+    void setGains(Gains gains) { gains_ = std::move(gains); }
+
     // Sets Cancel when no current plan can be recorded, so the device does not play.
     void Cd_PlayClick(bool& Cancel);
     void Cd_Done(int NotifyCode);
@@ -40,6 +51,10 @@ class Sequencer {
     void cueFollowing();
     // Plays the positioned song, with the song to follow it cued.
     void playCurrent();
+    // The gain of the song at a plan position; the current one's is written to the
+    // device with its range.
+    double gainAt(int position) const;
+    void setCurrentGain();
     // The silence the plan was calculated with, in milliseconds; 0 for none.
     std::int32_t plannedSilenceMs() const;
     void finishRecording();
@@ -68,6 +83,7 @@ class Sequencer {
     catalogue::Context c_;
     PlanPosition& position_;
     RecordingClock& clock_;
+    Gains gains_;
 };
 
 }  // namespace recording

@@ -9,10 +9,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
-#include "backends/tone_output.h"
 #include "cdaudio/disc_changer.h"
+#include "cdaudio/pcm_player.h"
 #include "levels/level_analysis.h"
 #include "recording/recording_sequencer.h"
 #include "windows/main_window.h"
@@ -92,14 +93,39 @@ std::vector<int> missingCds(const catalogue::ProgramState& state, const levels::
 
 LevelsUi::LevelsUi()
     : cache(std::make_unique<levels::LevelCache>(levels::LevelCache::defaultFolder())),
-      threads(std::max(1, QThread::idealThreadCount())),
-      toneOutput([] { return std::make_unique<cdaudio::ToneOutput>(); }) {}
+      threads(std::max(1, QThread::idealThreadCount())) {}
 
 LevelsUi::~LevelsUi() = default;
 
 bool levelsFree(MainWindow& window) {
     // Every busy mode of the window disables the import; only an idle window has it.
     return window.state().NumCanciones > 0 && window.form().Añadir->enabled();
+}
+
+bool levelsFromCache(MainWindow& window, LevelsUi& ui) {
+    const catalogue::ProgramState& state = window.state();
+    cdaudio::DiscChanger* changer = ui.changer ? ui.changer() : nullptr;
+    if (changer != nullptr) {
+        const levels::AnalysisPlan plan = levels::planAnalysis(state, *changer);
+        std::map<int, levels::SongLevel> found;
+        for (const levels::SongJob& job : plan.jobs) {
+            if (ui.known.find(state, job.song)) continue;
+            if (const auto level = ui.cache->find(job.discIdentity, job.frames))
+                found[job.song] = *level;
+        }
+        ui.known.take(state, found);
+    }
+    return ui.known.whole(state).has_value();
+}
+
+void readyGains(MainWindow& window, LevelsUi& ui) {
+    const catalogue::ProgramState& state = window.state();
+    if (!state.igualarVolumen || ui.known.gains(state) || levelsFromCache(window, ui)) return;
+    window.context().boxes.show(
+        QStringLiteral("Falta medir el volumen de alguna canción de la lista: esta grabación "
+                       "no iguala el volumen. Para igualarlo, elige \"Analizar volumen…\" "
+                       "antes de grabar."),
+        forms::Style::Exclamation, QStringLiteral("Aviso"));
 }
 
 bool analyseLevels(MainWindow& window, LevelsUi& ui) {
@@ -164,12 +190,9 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
     return true;
 }
 
-ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+ToneDialog::ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,
                        forms::MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent),
-      tone_(levels::ToneFrequencyHz, levelDbfs),
-      output_(std::move(output)),
-      boxes_(boxes) {
+    : QDialog(parent), levelDbfs_(std::min(levelDbfs, 0.0)), player_(player), boxes_(boxes) {
     setWindowTitle(QStringLiteral("Tono de referencia"));
     setObjectName(QStringLiteral("TonoDeReferencia"));
     // Nothing else of the program may start while the tone sounds, a recording least.
@@ -185,7 +208,7 @@ ToneDialog::ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::
                        "que quieras en la cinta.\n\n"
                        "Cuando termines, pulsa \"Parar\" y empieza la grabación sin tocar más el "
                        "nivel.")
-            .arg(levels::decibels(tone_.levelDbfs()), where),
+            .arg(levels::decibels(levelDbfs_), where),
         this);
     text_->setWordWrap(true);
     text_->setMinimumWidth(360);
@@ -201,22 +224,22 @@ ToneDialog::~ToneDialog() {
 }
 
 bool ToneDialog::startTone() {
-    QString error;
-    if (output_ &&
-        output_->start(
-            [this](std::int16_t* frames, std::size_t count) { tone_.fill(frames, count); }, &error))
-        return true;
+    QString error = QStringLiteral("No hay ninguna salida de sonido.");
+    if (player_ != nullptr) {
+        error = player_->startTone(levelDbfs_);
+        if (error.isEmpty()) return true;
+    }
     boxes_.show(QStringLiteral("No se puede hacer sonar el tono: %1").arg(error),
                 forms::Style::Exclamation, QStringLiteral("Error"));
     return false;
 }
 
 bool ToneDialog::sounding() const {
-    return output_ && output_->playing();
+    return player_ != nullptr && player_->toneSounding();
 }
 
 void ToneDialog::stopTone() {
-    if (output_) output_->stop();
+    if (player_ != nullptr) player_->stopTone();
 }
 
 void ToneDialog::done(int result) {
@@ -228,8 +251,8 @@ void openTone(MainWindow& window, LevelsUi& ui) {
     catalogue::ProgramState& state = window.state();
     if (!levelsFree(window)) return;
     if (!ui.known.whole(state) && !analyseLevels(window, ui)) return;
-    ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen, ui.toneOutput(),
-                      window.context().boxes, &window);
+    ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen,
+                      ui.player ? ui.player() : nullptr, window.context().boxes, &window);
     if (!dialog.startTone()) return;
     dialog.exec();
 }

@@ -10,7 +10,6 @@
 #include "catalogue/program_state.h"
 #include "levels/level_cache.h"
 #include "levels/song_levels.h"
-#include "levels/tone.h"
 
 class QAction;
 class QLabel;
@@ -18,7 +17,7 @@ class QPushButton;
 
 namespace cdaudio {
 class DiscChanger;
-class ToneOutput;
+class PcmPlayer;
 }  // namespace cdaudio
 
 namespace windows {
@@ -35,8 +34,9 @@ struct LevelsUi {
     // Where the discs are read from: the device's changer. Nothing where the device has
     // none (then no analysis can run).
     std::function<cdaudio::DiscChanger*()> changer;
-    // The tone's output; the program's own sound output by default.
-    std::function<std::unique_ptr<cdaudio::ToneOutput>()> toneOutput;
+    // The player the tone sounds through: the device's, on the output the user chose.
+    // Nothing where the device has none.
+    std::function<cdaudio::PcmPlayer*()> player;
 
     QAction* igualar = nullptr;
     QAction* analizar = nullptr;
@@ -53,12 +53,20 @@ bool levelsFree(MainWindow& window);
 // of the list is measured. Never while a recording runs.
 bool analyseLevels(MainWindow& window, LevelsUi& ui);
 
+// Takes the figures of the list's songs that the cache knows, reading nothing from the
+// discs; true when afterwards every song of the list is measured.
+bool levelsFromCache(MainWindow& window, LevelsUi& ui);
+
+// As a recording starts with "Igualar volumen" on: the figures the cache has, and when a
+// song is still not measured, a box that says the recording goes without matching.
+void readyGains(MainWindow& window, LevelsUi& ui);
+
 // The box of a running reference tone: what to do with the deck, the tone's level, and
 // "Parar". The tone sounds while the box is open and stops when it closes.
 class ToneDialog : public QDialog {
     Q_OBJECT
   public:
-    ToneDialog(double levelDbfs, bool matched, std::unique_ptr<cdaudio::ToneOutput> output,
+    ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,
                forms::MessageBoxes& boxes, QWidget* parent = nullptr);
     ~ToneDialog() override;
 
@@ -74,8 +82,8 @@ class ToneDialog : public QDialog {
   private:
     void stopTone();
 
-    levels::ToneGenerator tone_;
-    std::unique_ptr<cdaudio::ToneOutput> output_;
+    double levelDbfs_;
+    cdaudio::PcmPlayer* player_;
     forms::MessageBoxes& boxes_;
     QLabel* text_ = nullptr;
     QPushButton* stop_ = nullptr;

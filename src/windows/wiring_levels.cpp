@@ -6,6 +6,7 @@
 
 #include "catalogue/plan_inputs.h"
 #include "cdaudio/cd_audio_device.h"
+#include "recording/recording_sequencer.h"
 #include "windows/levels_ui.h"
 #include "windows/main_window.h"
 #include "windows/plan_grid.h"
@@ -35,6 +36,10 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
     ui.changer = [&device]() -> cdaudio::DiscChanger* {
         auto* audio = dynamic_cast<cdaudio::CdAudioDevice*>(&device);
         return audio == nullptr ? nullptr : &audio->changer();
+    };
+    ui.player = [&device]() -> cdaudio::PcmPlayer* {
+        auto* audio = dynamic_cast<cdaudio::CdAudioDevice*>(&device);
+        return audio == nullptr ? nullptr : &audio->player();
     };
 
     PlanGrid& grid = window.grid();
@@ -79,6 +84,12 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
                      [&window, &ui] { analyseLevels(window, ui); });
     QObject::connect(ui.tono, &QAction::triggered, &window,
                      [&window, &ui] { openTone(window, ui); });
+
+    // Each song plays with its matching gain once every song is measured; a list restored
+    // with matching on takes its figures from the cache before its first Play.
+    subsystems.sequencer->setGains(
+        {[&window, &ui] { readyGains(window, ui); },
+         [&window, &ui](int song) { return ui.known.playGainDb(window.state(), song); }});
 
     grid.setTipAddition([&window, &ui](int row, int col) {
         const int song = songInCell(window, row, col);

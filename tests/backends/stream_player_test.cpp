@@ -501,5 +501,112 @@ TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
     EXPECT_FALSE(cd.lastError().isEmpty());
 }
 
+// The reference tone goes on the stream's output, exact in frequency and level, until it
+// is stopped or a play starts; none comes while a play runs.
+TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
+    Rig rig;
+    ASSERT_TRUE(rig.player->startTone(-6.0).isEmpty());
+    EXPECT_TRUE(rig.player->toneSounding());
+    rig.run(1000);
+    std::vector<std::int16_t> expected(std::size_t(Second) * 2);
+    ToneGenerator(ToneFrequencyHz, -6.0).fill(expected.data(), std::size_t(Second));
+    EXPECT_EQ(slice(rig.output().samples(), 0, Second), expected);
+    rig.player->stopTone();
+    EXPECT_FALSE(rig.player->toneSounding());
+    EXPECT_FALSE(rig.player->streamOpen()) << "what the output held of the tone is heard";
+
+    ASSERT_TRUE(rig.player->startTone(-6.0).isEmpty());
+    rig.run(100);
+    rig.player->start(rig.disc, aFirst, aEnd);
+    EXPECT_FALSE(rig.player->toneSounding());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
+    EXPECT_EQ(slice(rig.output().samples(), 0, aEnd - aFirst),
+              cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd))
+        << "the play's stream begins with the play";
+
+    rig.player->start(rig.disc, bFirst, bEnd);
+    EXPECT_FALSE(rig.player->startTone(-6.0).isEmpty()) << "a tone in a play";
+    EXPECT_FALSE(rig.player->toneSounding());
+}
+
+// Each song reaches the output through its own gain, however it starts: read ahead and
+// then played, following on from the song before, or cued after a silence. The frames
+// are the disc's own run through a GainStage of that gain from its first frame on.
+TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
+    cdaudio_test::ensureCoreApplication();
+    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
+    doubles::ManualPlaybackClock& manual = *clock;
+    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
+    doubles::FakeOutputs& outs = *outputs;
+    outs.addDevice("deck", QStringLiteral("Pletina"));
+    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+    StreamPlayer& player = *owned;
+    auto changer = std::make_unique<DiscChanger>();
+    auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
+                                                SyntheticDisc::audioTracks({600, 600, 600}));
+    SyntheticDisc& tones = *disc;
+    changer->insert(changer->add(std::move(disc)));
+    CdAudioDevice cd(std::move(changer), std::move(owned));
+    cd.setCommand(Command::Open);
+    cd.setNotify(true);
+    std::vector<int> dones;
+    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
+    auto run = [&](std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            while (!player.readsSettled()) std::this_thread::yield();
+            manual.advance(1);
+            cdaudio_test::deliverQueued();
+        }
+    };
+    struct Song {
+        std::int32_t fromMs, toMs;
+        double gainDb;
+    };
+    const Song read{2000, 3000, -6.0}, following{12000, 12800, 3.5}, cued{17000, 17600, -12.0};
+    // Read ahead while the gain is still the last play's.
+    cd.setGainDb(0.0);
+    cd.setFrom(read.fromMs);
+    cd.setTo(read.toMs);
+    cdaudio_test::deliverQueued();
+    run(50);
+    ASSERT_GT(player.framesPrepared(), 0u);
+    cd.setGainDb(read.gainDb);
+    cd.setFollowing(CdDevice::Following{following.fromMs, following.toMs, 300, following.gainDb});
+    cd.setCommand(Command::Play);
+    run(1500);
+    ASSERT_EQ(dones, std::vector<int>{notify::Successful});
+    cd.setFrom(following.fromMs);
+    cd.setTo(following.toMs);
+    cd.setGainDb(following.gainDb);
+    cd.setCommand(Command::Play);
+    EXPECT_EQ(player.state(), PlayerState::Playing);
+    run(1200);
+    ASSERT_EQ(dones, (std::vector<int>{notify::Successful, notify::Successful}));
+    cd.setFrom(cued.fromMs);
+    cd.setTo(cued.toMs);
+    cd.setGainDb(cued.gainDb);
+    cd.cueAfter(400);
+    run(400);
+    cd.setCommand(Command::Play);
+    run(1000);
+    ASSERT_EQ(dones, std::vector<int>(3, notify::Successful));
+    EXPECT_EQ(outs.opens().size(), 1u) << "one stream for the three";
+
+    const std::vector<std::int16_t>& samples = outs.current()->samples();
+    for (const Song& song : {read, following, cued}) {
+        const std::vector<std::int16_t> own = cdaudio_test::expectedSamples(
+            tones, millisecondsToFrame(song.fromMs), millisecondsToFrame(song.toMs));
+        std::vector<std::int16_t> gained = own;
+        GainStage(song.gainDb).process(gained.data(), gained.size() / 2);
+        ASSERT_NE(gained, own);
+        EXPECT_NE(std::search(samples.begin(), samples.end(), gained.begin(), gained.end()),
+                  samples.end())
+            << "the song at " << song.gainDb << " dB is not on the output whole";
+        EXPECT_EQ(std::search(samples.begin(), samples.end(), own.begin(), own.begin() + 4410),
+                  samples.end())
+            << "the song at " << song.gainDb << " dB reached the output untouched";
+    }
+}
+
 }  // namespace
 }  // namespace cdaudio

@@ -11,8 +11,10 @@ CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
     : PcmPlayer(parent), pace_(pace), sector_(FramesPerSector * 2) {}
 
 void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
-                          std::int64_t endFrame) {
+                          std::int64_t endFrame, double gainDb) {
+    tone_.reset();
     starts_.push_back(Range{firstFrame, endFrame});
+    startGains_.push_back(gainDb);
     prepared_.reset();
     following_.reset();
     cued_.reset();
@@ -52,16 +54,35 @@ void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, std::int64_t firstF
 }
 
 void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                           std::int64_t endFrame, std::int64_t gapFrames) {
-    if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames};
+                           std::int64_t endFrame, std::int64_t gapFrames, double gainDb) {
+    if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames, gainDb};
 }
 
 void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                        std::int64_t endFrame, std::int64_t delayFrames) {
-    if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames};
+                        std::int64_t endFrame, std::int64_t delayFrames, double gainDb) {
+    if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames, gainDb};
+}
+
+QString CapturePlayer::startTone(double levelDbfs) {
+    if (!toneFailure.isEmpty()) return toneFailure;
+    if (playing_ || paused_) return QStringLiteral("El disco está sonando.");
+    ++toneStarts_;
+    tone_.emplace(cdaudio::ToneFrequencyHz, levelDbfs);
+    return {};
+}
+
+void CapturePlayer::stopTone() {
+    tone_.reset();
+}
+
+std::vector<std::int16_t> CapturePlayer::pullTone(std::size_t frames) {
+    std::vector<std::int16_t> out(frames * 2);
+    if (tone_) tone_->fill(out.data(), frames);
+    return out;
 }
 
 void CapturePlayer::stop() {
+    tone_.reset();
     prepared_.reset();
     following_.reset();
     cued_.reset();

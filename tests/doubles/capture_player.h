@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cdaudio/pcm_player.h"
+#include "cdaudio/tone.h"
 
 namespace doubles {
 
@@ -25,8 +26,8 @@ class CapturePlayer : public cdaudio::PcmPlayer {
 
     explicit CapturePlayer(Pace pace = Pace::Manual, QObject* parent = nullptr);
 
-    void start(cdaudio::DiscSource& source, std::int64_t firstFrame,
-               std::int64_t endFrame) override;
+    void start(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+               double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
     void stop() override;
@@ -35,10 +36,18 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     void dropPrepared() override { prepared_.reset(); }
     // Kept, not played: what a play was told is to follow it.
     void follow(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                std::int64_t gapFrames) override;
+                std::int64_t gapFrames, double gainDb = 0.0) override;
     void clearFollowing() override { following_.reset(); }
     void cue(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-             std::int64_t delayFrames) override;
+             std::int64_t delayFrames, double gainDb = 0.0) override;
+    // The tone is kept, not played: pullTone() takes what an output would take next.
+    QString startTone(double levelDbfs) override;
+    void stopTone() override;
+    bool toneSounding() const override { return tone_.has_value(); }
+    std::vector<std::int16_t> pullTone(std::size_t frames);
+    int toneStarts() const { return toneStarts_; }
+    // What startTone() answers from now on; empty: the tone sounds.
+    QString toneFailure;
     bool playing() const override { return playing_; }
     bool paused() const override { return paused_; }
     // Unclaimed once a play with something to follow it has finished, or with a cue.
@@ -56,12 +65,15 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     const std::vector<std::int16_t>& samples() const { return samples_; }
     void clear() { samples_.clear(); }
     const std::vector<Range>& starts() const { return starts_; }
+    // The gain each start() was given, in the order of starts().
+    const std::vector<double>& startGains() const { return startGains_; }
     // Every range asked to be read ahead, and the one still held for the next play.
     const std::vector<Range>& prepares() const { return prepares_; }
     const std::optional<Range>& prepared() const { return prepared_; }
     struct Following {
         Range range;
         std::int64_t gapFrames;
+        double gainDb = 0.0;
         bool operator==(const Following&) const = default;
     };
     // What is to follow the running play, as last told.
@@ -88,6 +100,9 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     std::vector<std::int16_t> sector_;
     std::vector<std::int16_t> samples_;
     std::vector<Range> starts_;
+    std::vector<double> startGains_;
+    std::optional<cdaudio::ToneGenerator> tone_;
+    int toneStarts_ = 0;
     std::vector<Range> prepares_;
     std::optional<Range> prepared_;
     std::optional<Following> following_;

@@ -9,7 +9,8 @@ void PrintTo(Command command, std::ostream* os) {
     *os << commandWord(command).toStdString();
 }
 void PrintTo(const CdDevice::Following& following, std::ostream* os) {
-    *os << following.fromMs << ".." << following.toMs << " after " << following.silenceMs << " ms";
+    *os << following.fromMs << ".." << following.toMs << " after " << following.silenceMs
+        << " ms at " << following.gainDb << " dB";
 }
 }  // namespace cdaudio
 
@@ -80,6 +81,7 @@ void FakeCdDevice::carryOut(cdaudio::Command command) {
             break;
         case Command::Play:
             plays.push_back({from(), to(), paused_});
+            playGains.push_back(gainDb());
             followings.push_back(takeFollowing());
             playing_ = true;
             paused_ = false;

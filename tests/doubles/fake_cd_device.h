@@ -85,10 +85,14 @@ class FakeCdDevice : public cdaudio::CdDevice {
 
     std::vector<cdaudio::Command> commands;
     std::vector<PlayRecord> plays;
+    // The gain each play was given, in the order of plays.
+    std::vector<double> playGains;
     // What each play was told is to follow it, in the order of plays.
     std::vector<std::optional<Following>> followings;
     // Every cue of From..To at the start of a silence.
-    void cueAfter(std::int32_t silenceMs) override { cues.push_back({from(), to(), silenceMs}); }
+    void cueAfter(std::int32_t silenceMs) override {
+        cues.push_back({from(), to(), silenceMs, gainDb()});
+    }
     std::vector<Following> cues;
 
   protected:

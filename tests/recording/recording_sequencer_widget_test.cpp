@@ -316,6 +316,39 @@ TEST_F(SequencerTest, PauseThenPlayKeepsTheClockAndResumes) {
     EXPECT_EQ(h.clockReading(), QStringLiteral("001:06"));
 }
 
+// Each song is played, followed on and cued with its own gain, and the gains are made
+// ready once, as the recording starts, not at a resume.
+TEST_F(SequencerTest, EverySongGoesToTheDeviceWithItsGain) {
+    h.setUpPlan({disc1()}, {{1, 3}, {1, 1}, {1, 2}}, 3);
+    h.chooseSilence(QStringLiteral("3"));
+    h.insertDisc(1);
+    int readied = 0;
+    auto gainOf = [](int song) { return -1.5 * song; };
+    h.sequencer().setGains({[&readied] { ++readied; }, gainOf});
+    auto gainAt = [&](int position) { return gainOf(h.state().Orden(position)); };
+
+    h.press(Button::Play);
+    EXPECT_EQ(readied, 1);
+    ASSERT_EQ(h.cd.playGains.size(), 1U);
+    EXPECT_EQ(h.cd.playGains.back(), gainAt(1));
+    ASSERT_TRUE(h.cd.followings.back().has_value());
+    EXPECT_EQ(h.cd.followings.back()->gainDb, gainAt(2));
+    EXPECT_NE(gainAt(1), gainAt(2));
+
+    h.endPlay();
+    ASSERT_FALSE(h.cd.cues.empty());
+    EXPECT_EQ(h.cd.cues.back().gainDb, gainAt(2)) << "the cued song";
+    fireTimer2();
+    EXPECT_EQ(h.cd.playGains.back(), gainAt(2));
+    EXPECT_EQ(h.cd.followings.back()->gainDb, gainAt(3));
+
+    h.press(Button::Pause);
+    h.press(Button::Play);
+    EXPECT_TRUE(h.cd.plays.back().resumed);
+    EXPECT_EQ(h.cd.playGains.back(), gainAt(2));
+    EXPECT_EQ(readied, 1) << "a resume is no new recording";
+}
+
 TEST_F(SequencerTest, StopInTheThirdSongZeroesTheDisplaysAndStartsOverFromTheFirstSong) {
     h.setUpPlan({disc1(), disc2()}, {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, 2);
     h.boxes.everyBox([&](const ShownBox& box) {

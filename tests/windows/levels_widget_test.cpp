@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "cdaudio/disc_changer.h"
-#include "doubles/fake_tone_output.h"
+#include "doubles/capture_player.h"
 #include "doubles/tone_disc.h"
 #include "levels/level_cache.h"
 #include "lists/list_capture.h"
@@ -50,11 +50,7 @@ class LevelsTest : public ::testing::Test {
         windows::LevelsUi& ui = levelsUi();
         ui.changer = [this] { return &changer; };
         ui.cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("volumen")));
-        ui.toneOutput = [this] {
-            auto output = std::make_unique<doubles::FakeToneOutput>(tone);
-            lastTone = output.get();
-            return output;
-        };
+        ui.player = [this] { return &tonePlayer; };
         h.show();
     }
 
@@ -100,8 +96,7 @@ class LevelsTest : public ::testing::Test {
     cdaudio::DiscChanger changer;
     ToneDisc* loudDisc = nullptr;
     ToneDisc* quietDisc = nullptr;
-    doubles::FakeToneOutput::Log tone;
-    doubles::FakeToneOutput* lastTone = nullptr;
+    doubles::CapturePlayer tonePlayer;
     MainWindowHarness h;
 };
 
@@ -125,7 +120,7 @@ TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
     action("TonoReferencia").trigger();
     MainWindowHarness::settle();
     EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), 0);
-    EXPECT_EQ(tone.starts, 0);
+    EXPECT_EQ(tonePlayer.toneStarts(), 0);
     EXPECT_TRUE(h.boxes.shown.empty());
 }
 
@@ -197,6 +192,46 @@ TEST_F(LevelsTest, MatchingIsTickedOnlyOnceMeasuredAndKeptWithTheList) {
     EXPECT_FALSE(action("IgualarVolumen").isChecked());
 }
 
+// A list restored with matching on and nothing measured in memory: the first Play takes
+// the figures from the cache, reading nothing, and each song plays with its gain; with
+// nothing cached the recording goes without matching, and says so once.
+TEST_F(LevelsTest, ARestoredListTakesItsGainsFromTheCacheBeforeTheFirstPlay) {
+    calculate();
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    h.boxes.shown.clear();
+    const int reads = loudDisc->reads() + quietDisc->reads();
+    levelsUi().known = {};
+    h.state().igualarVolumen = true;
+    const catalogue::Cancion& first = h.state().Canciones(h.state().Orden(1));
+    h.cd.insert(first.NumCd == 1 ? FakeDisc::fromSeconds({6, 5}) : FakeDisc::fromSeconds({4, 8}));
+
+    h.cd.press(cdaudio::Button::Play);
+    MainWindowHarness::settle();
+    EXPECT_TRUE(h.boxes.shown.empty()) << h.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads) << "the discs were read";
+    ASSERT_FALSE(h.cd.playGains.empty());
+    const double gain = levelsUi().known.playGainDb(h.state(), h.state().Orden(1));
+    EXPECT_GT(gain, 10.0);
+    EXPECT_EQ(h.cd.playGains.back(), gain);
+
+    h.cd.press(cdaudio::Button::Stop);
+    MainWindowHarness::settle();
+    levelsUi().known = {};
+    levelsUi().cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("otra")));
+    h.cd.press(cdaudio::Button::Play);
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(h.boxes.shown[0].text.contains(QStringLiteral("no iguala el volumen")));
+    EXPECT_EQ(h.cd.playGains.back(), 0.0);
+    h.cd.finishPlay();
+    MainWindowHarness::settle();
+    EXPECT_EQ(h.boxes.shown.size(), 1U) << "told once";
+    EXPECT_EQ(h.cd.playGains.back(), 0.0);
+    EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads);
+}
+
 // The tone sounds at the tape's highest peak, after the gains when matching is on, and
 // stops when its box is closed.
 TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
@@ -219,19 +254,18 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
             EXPECT_TRUE(dialog->sounding());
             EXPECT_TRUE(dialog->text().text().contains(c.level))
                 << dialog->text().text().toStdString();
-            lastTone->pull(441 * 10);
-            const auto peak = *std::max_element(tone.frames.begin(), tone.frames.end());
+            const std::vector<std::int16_t> frames = tonePlayer.pullTone(441 * 10);
+            const auto peak = *std::max_element(frames.begin(), frames.end());
             EXPECT_NEAR(20 * std::log10(peak / 32767.0), c.peak, 0.06);
             if (c.matched) save(*dialog, QStringLiteral("levels-tone"));
             QTest::mouseClick(&dialog->stopButton(), Qt::LeftButton);
         });
-        tone.frames.clear();
         action("TonoReferencia").trigger();
         MainWindowHarness::settle();
         EXPECT_TRUE(seen);
-        EXPECT_FALSE(tone.playing);
+        EXPECT_FALSE(tonePlayer.toneSounding());
     }
-    EXPECT_EQ(tone.starts, 2);
+    EXPECT_EQ(tonePlayer.toneStarts(), 2);
 }
 
 // One drive to feed: the disc in it is measured, then the recording's own prompt asks for

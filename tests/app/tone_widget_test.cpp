@@ -1,5 +1,6 @@
-// The reference tone as the deck gets it: recorded from the null sink's monitor, its
-// frequency and level are the ones asked for, and it ends when it is stopped.
+// The reference tone as the deck gets it: the player's tone on the output chosen for it,
+// recorded from the null sink's monitor. Its frequency and level are the ones asked for,
+// and it ends when it is stopped.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,27 +11,26 @@
 #include <cstdlib>
 
 #include "app/monitor_recording_support.h"
-#include "backends/tone_output.h"
-#include "levels/tone.h"
+#include "backends/audio_sink_player.h"
 
 namespace {
 
-TEST(ToneOutput, FrequencyAndLevelOnTheSinkUntilStopped) {
+TEST(PlayerTone, FrequencyAndLevelOnTheChosenOutputUntilStopped) {
     if (const QString why = tape::monitorUnavailableReason(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir dir;
     tape::MonitorRecording monitor(QDir(dir.path()).filePath(QStringLiteral("tono.raw")));
     ASSERT_TRUE(monitor.start());
     constexpr double Level = -6.0;
-    levels::ToneGenerator tone(levels::ToneFrequencyHz, Level);
-    cdaudio::ToneOutput output;
-    QString error;
-    ASSERT_TRUE(output.start(
-        [&tone](std::int16_t* frames, std::size_t count) { tone.fill(frames, count); }, &error))
-        << error.toStdString();
+    cdaudio::AudioSinkPlayer player;
+    player.setOutputDeviceId(QByteArray(tape::NullSink));
+    const QString error = player.startTone(Level);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(player.streamDeviceId(), QByteArray(tape::NullSink));
     QTest::qWait(1500);
-    output.stop();
-    EXPECT_FALSE(output.playing());
+    EXPECT_TRUE(player.toneSounding());
+    player.stopTone();
+    EXPECT_FALSE(player.toneSounding());
     const std::vector<std::int16_t> samples = monitor.stop(600);
 
     // Where the tone is: from its first sound to its last.

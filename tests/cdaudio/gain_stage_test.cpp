@@ -1,5 +1,5 @@
 // The gain stage and the tone: what reaches the tape, sample by sample.
-#include "levels/gain_stage.h"
+#include "cdaudio/gain_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numeric>
 #include <random>
 
-#include "levels/tone.h"
+#include "cdaudio/tone.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::int16_t> noise(std::size_t frames) {
 TEST(GainStage, ZeroDecibelsPassesEverySampleUntouched) {
     const std::vector<std::int16_t> original = noise(44100);
     std::vector<std::int16_t> samples = original;
-    levels::GainStage stage(0.0);
+    cdaudio::GainStage stage(0.0);
     stage.process(samples.data(), samples.size() / 2);
     EXPECT_EQ(samples, original);
 }
@@ -42,7 +42,7 @@ TEST_P(GainOnSamples, LandsOnTheExactValueOnAverage) {
     const auto [db, in] = GetParam();
     constexpr std::size_t Frames = 20000;
     std::vector<std::int16_t> samples(Frames * 2, in);
-    levels::GainStage stage(db);
+    cdaudio::GainStage stage(db);
     stage.process(samples.data(), Frames);
     const double exact = std::clamp(in * std::pow(10.0, db / 20.0), -32768.0, 32767.0);
     double sum = 0;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, GainOnSamples,
 
 TEST(GainStage, ClipsAtFullScaleInsteadOfWrapping) {
     std::vector<std::int16_t> samples = {32000, -32000, 30000, -30000};
-    levels::GainStage stage(6.0);
+    cdaudio::GainStage stage(6.0);
     stage.process(samples.data(), 2);
     EXPECT_EQ(samples[0], 32767);
     EXPECT_EQ(samples[1], -32768);
@@ -72,7 +72,7 @@ TEST(GainStage, ClipsAtFullScaleInsteadOfWrapping) {
 TEST(GainStage, DitherSpreadsTheRoundingError) {
     constexpr std::size_t Frames = 40000;
     std::vector<std::int16_t> samples(Frames * 2, 3);
-    levels::GainStage stage(-8.0);
+    cdaudio::GainStage stage(-8.0);
     stage.process(samples.data(), Frames);
     std::vector<int> seen(samples.begin(), samples.end());
     std::sort(seen.begin(), seen.end());
@@ -82,11 +82,11 @@ TEST(GainStage, DitherSpreadsTheRoundingError) {
 
 // Frequency and level exact, and the same wave however its buffers are cut.
 TEST(ToneGenerator, ExactFrequencyLevelAndPhaseAcrossFills) {
-    levels::ToneGenerator whole(levels::ToneFrequencyHz, -6.0);
+    cdaudio::ToneGenerator whole(cdaudio::ToneFrequencyHz, -6.0);
     std::vector<std::int16_t> once(44100 * 2);
     whole.fill(once.data(), 44100);
 
-    levels::ToneGenerator pieces(levels::ToneFrequencyHz, -6.0);
+    cdaudio::ToneGenerator pieces(cdaudio::ToneFrequencyHz, -6.0);
     std::vector<std::int16_t> cut(44100 * 2);
     for (std::size_t at = 0; at < 44100;) {
         const std::size_t n = std::min<std::size_t>(37, 44100 - at);
@@ -111,7 +111,7 @@ TEST(ToneGenerator, ExactFrequencyLevelAndPhaseAcrossFills) {
 }
 
 TEST(ToneGenerator, NeverAboveFullScale) {
-    levels::ToneGenerator tone(levels::ToneFrequencyHz, 3.0);
+    cdaudio::ToneGenerator tone(cdaudio::ToneFrequencyHz, 3.0);
     EXPECT_EQ(tone.levelDbfs(), 0.0);
     std::vector<std::int16_t> samples(441 * 2);
     tone.fill(samples.data(), 441);

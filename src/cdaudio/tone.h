@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace levels {
+namespace cdaudio {
 
 inline constexpr int ToneFrequencyHz = 1000;
 
@@ -30,4 +30,4 @@ class ToneGenerator {
     std::int64_t position_ = 0;  // frame within the period
 };
 
-}  // namespace levels
+}  // namespace cdaudio

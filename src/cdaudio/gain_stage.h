@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace levels {
+namespace cdaudio {
 
 class GainStage {
   public:
@@ -30,4 +30,4 @@ class GainStage {
     std::uint64_t random_;
 };
 
-}  // namespace levels
+}  // namespace cdaudio

@@ -1,9 +1,9 @@
-#include "levels/gain_stage.h"
+#include "cdaudio/gain_stage.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace levels {
+namespace cdaudio {
 
 GainStage::GainStage(double gainDb, std::uint64_t seed) : random_(seed == 0 ? 1 : seed) {
     setGain(gainDb);
@@ -33,4 +33,4 @@ void GainStage::process(std::int16_t* frames, std::size_t count) {
     }
 }
 
-}  // namespace levels
+}  // namespace cdaudio

@@ -1,11 +1,11 @@
-#include "levels/tone.h"
+#include "cdaudio/tone.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 
-namespace levels {
+namespace cdaudio {
 
 ToneGenerator::ToneGenerator(int frequencyHz, double levelDbfs, int sampleRate)
     : frequencyHz_(frequencyHz),
@@ -27,4 +27,4 @@ void ToneGenerator::fill(std::int16_t* frames, std::size_t count) {
     }
 }
 
-}  // namespace levels
+}  // namespace cdaudio
