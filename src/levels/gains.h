@@ -12,6 +12,11 @@
 namespace levels {
 
 inline constexpr double PeakCeilingDbtp = -1.0;
+// True-peak meters differ by their oversampling filters (the standard allows a reading up
+// to 0.2 dB over the peak): the gains are planned that far under the ceiling, so that no
+// meter on the deck's side reads a peak over it.
+inline constexpr double MeterMarginDb = 0.2;
+inline constexpr double PlannedCeilingDbtp = PeakCeilingDbtp - MeterMarginDb;
 
 struct GainPlan {
     bool any = false;  // false: no song with sound, no target
@@ -21,7 +26,7 @@ struct GainPlan {
     double largestBoostDb = 0.0;   // the largest positive gain (0 when none is raised)
 };
 
-GainPlan planGains(const std::map<int, SongLevel>& levels, double ceilingDbtp = PeakCeilingDbtp);
+GainPlan planGains(const std::map<int, SongLevel>& levels, double ceilingDbtp = PlannedCeilingDbtp);
 
 // The highest true peak of the tape: of the songs as they are, or after their gains.
 // -infinity for a tape of silence.

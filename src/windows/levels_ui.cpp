@@ -66,11 +66,13 @@ QString resultText(const levels::GainPlan& plan, int songs) {
             .arg(songs);
     return QStringLiteral(
                "Volumen medido de las %1 canciones.\n\n"
-               "Volumen común: %2 LUFS, el más alto al que ningún pico real pasa de %3 dBTP.\n"
+               "Volumen común: %2 LUFS, el más alto al que ningún pico real pasa de %3 dBTP "
+               "(con %6 dB de margen para el medidor de la pletina).\n"
                "Mayor reducción: %4\nMayor aumento: %5")
         .arg(songs)
         .arg(levels::decibels(plan.targetLufs), levels::decibels(levels::PeakCeilingDbtp),
-             levels::gainText(plan.largestCutDb), levels::gainText(plan.largestBoostDb));
+             levels::gainText(plan.largestCutDb), levels::gainText(plan.largestBoostDb),
+             levels::decibels(levels::MeterMarginDb));
 }
 
 bool changerHasDrive(const cdaudio::DiscChanger& changer) {

@@ -268,7 +268,7 @@ TEST_P(Gains, TargetIsTheHighestThatKeepsEveryPeakUnderTheCeiling) {
     const GainCase& c = GetParam();
     std::map<int, levels::SongLevel> songs;
     for (std::size_t i = 0; i < c.songs.size(); ++i) songs[static_cast<int>(i) + 1] = c.songs[i];
-    const levels::GainPlan plan = levels::planGains(songs);
+    const levels::GainPlan plan = levels::planGains(songs, levels::PeakCeilingDbtp);
     ASSERT_TRUE(plan.any);
     EXPECT_NEAR(plan.targetLufs, c.target, 1e-9);
     EXPECT_DOUBLE_EQ(plan.largestCutDb, c.cut);
@@ -296,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GainsExact, ASongAtTheTargetGetsExactlyZero) {
     const std::map<int, levels::SongLevel> songs = {{1, {-13.0, -1.0, -1.2}},
                                                     {2, {-20.0, -9.0, -9.0}}};
-    EXPECT_EQ(levels::planGains(songs).gainDb.at(1), 0.0);
+    EXPECT_EQ(levels::planGains(songs, levels::PeakCeilingDbtp).gainDb.at(1), 0.0);
+    // The tape's own plan keeps the meters' margin under the ceiling.
+    EXPECT_NEAR(levels::planGains(songs).gainDb.at(1), -levels::MeterMarginDb, 1e-9);
 }
 
 }  // namespace

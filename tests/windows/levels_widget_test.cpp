@@ -130,10 +130,10 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
     MainWindowHarness::settle();
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     const QString box = h.boxes.shown[0].text;
-    // Sines' true peaks lie on their loudness, so the target is the ceiling's -1 and every
-    // song is raised; the quietest the most.
-    EXPECT_TRUE(box.contains(QStringLiteral("Volumen común: -1,0 LUFS"))) << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +23,0 dB"))) << box.toStdString();
+    // Sines' true peaks lie on their loudness, so the target is the ceiling's -1 less the
+    // meters' margin, and every song is raised; the quietest the most.
+    EXPECT_TRUE(box.contains(QStringLiteral("Volumen común: -1,2 LUFS"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +22,8 dB"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor reducción: 0,0 dB"))) << box.toStdString();
 
     const windows::PlanGrid& grid = h.window->grid();
@@ -142,7 +142,7 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
         for (int col = 1; col <= 2; ++col) tips += grid.cellTip(row, col) + QStringLiteral("|");
     EXPECT_TRUE(
         tips.contains(QStringLiteral("Volumen: -12,0 LUFS, pico real -12,0 dBTP\n"
-                                     "Ganancia al igualar el volumen: +11,0 dB")))
+                                     "Ganancia al igualar el volumen: +10,8 dB")))
         << tips.toStdString();
     EXPECT_TRUE(tips.contains(QStringLiteral("Volumen: -24,0 LUFS"))) << tips.toStdString();
 
@@ -176,7 +176,7 @@ TEST_F(LevelsTest, MatchingIsTickedOnlyOnceMeasuredAndKeptWithTheList) {
     EXPECT_TRUE(h.state().igualarVolumen);
     EXPECT_TRUE(action("IgualarVolumen").isChecked());
     EXPECT_TRUE(lists::captureList(h.window->context()).settings.igualarVolumen);
-    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 4), 23.0, 0.05);
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 4), 22.8, 0.05);
 
     action("IgualarVolumen").trigger();
     EXPECT_FALSE(h.state().igualarVolumen);
@@ -244,7 +244,7 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
         double peak;
     };
     for (const Case& c : {Case{false, QStringLiteral("a -12,0 dBFS"), -12.0},
-                          Case{true, QStringLiteral("a -1,0 dBFS"), -1.0}}) {
+                          Case{true, QStringLiteral("a -1,2 dBFS"), -1.2}}) {
         h.state().igualarVolumen = c.matched;
         bool seen = false;
         QTimer::singleShot(0, [&] {
