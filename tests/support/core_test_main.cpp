@@ -1,14 +1,20 @@
 // Main of the core suites that play sound or run Qt's event loop: the application object
-// lives in main and is taken down when the tests are over, before the program's statics.
-// Qt Multimedia's connection to the sound server is one of those statics, with a thread of
-// its own that calls back into its streams; an application object that is itself a
-// static goes after it, at a moment that thread may still be calling.
+// lives in main, not as a static taken down after Qt Multimedia's own statics.
+//
+// The suites end without taking Qt down: Qt Multimedia 6.4's PulseAudio backend now and
+// then crashes in its own teardown at exit, after every test has passed (its mainloop
+// thread calls back into a stream that is going). The result is known by then; it is
+// flushed and returned as it is.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
