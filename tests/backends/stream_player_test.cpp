@@ -343,6 +343,48 @@ TEST(StreamPlayerDevice, AChosenOutputAppliesToTheNextStream) {
     EXPECT_EQ(rig.outputs_->opens(), (std::vector<QByteArray>{"deck", "other", "other"}));
 }
 
+// The device over a stream player on one fake output "deck", with the disc of three 8 s
+// tracks in its drive, opened with Notify on; stepped a millisecond at a time as Rig is.
+class DeviceRig {
+  public:
+    DeviceRig() {
+        cdaudio_test::ensureCoreApplication();
+        auto clock = std::make_unique<doubles::ManualPlaybackClock>();
+        manual = clock.get();
+        auto outputs = std::make_unique<doubles::FakeOutputs>(*manual);
+        outs = outputs.get();
+        outs->addDevice("deck", QStringLiteral("Pletina"));
+        auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+        player = owned.get();
+        auto changer = std::make_unique<DiscChanger>();
+        auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
+                                                    SyntheticDisc::audioTracks({600, 600, 600}));
+        tones = disc.get();
+        changer->insert(changer->add(std::move(disc)));
+        cd = std::make_unique<CdAudioDevice>(std::move(changer), std::move(owned));
+        cd->setCommand(Command::Open);
+        cd->setNotify(true);
+        QObject::connect(cd.get(), &CdDevice::Done, [this](int code) { dones.push_back(code); });
+    }
+
+    void run(std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            QElapsedTimer t;
+            t.start();
+            while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
+            manual->advance(1);
+            cdaudio_test::deliverQueued();
+        }
+    }
+
+    doubles::ManualPlaybackClock* manual = nullptr;
+    doubles::FakeOutputs* outs = nullptr;
+    StreamPlayer* player = nullptr;
+    SyntheticDisc* tones = nullptr;
+    std::unique_ptr<CdAudioDevice> cd;
+    std::vector<int> dones;
+};
+
 // The device over the stream player: Stop, Pause and Eject in a song, in the silence
 // after it and in a cued silence end what was to sound, and nothing of the next song
 // reaches the output.
@@ -358,33 +400,13 @@ class DeviceCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(DeviceCommandTest, ACommandEndsWhatWasToSoundInEveryPhase) {
     const CommandCase& c = GetParam();
-    cdaudio_test::ensureCoreApplication();
-    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
-    doubles::ManualPlaybackClock& manual = *clock;
-    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
-    doubles::FakeOutputs& outs = *outputs;
-    outs.addDevice("deck", QStringLiteral("Pletina"));
-    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
-    StreamPlayer& player = *owned;
-    auto changer = std::make_unique<DiscChanger>();
-    auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
-                                                SyntheticDisc::audioTracks({600, 600, 600}));
-    SyntheticDisc& tones = *disc;
-    changer->insert(changer->add(std::move(disc)));
-    CdAudioDevice cd(std::move(changer), std::move(owned));
-    cd.setCommand(Command::Open);
-    cd.setNotify(true);
-    std::vector<int> dones;
-    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
-    auto run = [&](std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            QElapsedTimer t;
-            t.start();
-            while (!player.readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
-            manual.advance(1);
-            cdaudio_test::deliverQueued();
-        }
-    };
+    DeviceRig rig;
+    CdAudioDevice& cd = *rig.cd;
+    doubles::FakeOutputs& outs = *rig.outs;
+    StreamPlayer& player = *rig.player;
+    SyntheticDisc& tones = *rig.tones;
+    std::vector<int>& dones = rig.dones;
+    auto run = [&rig](std::int64_t ms) { rig.run(ms); };
     cd.setFrom(2000);
     cd.setTo(3000);
     if (c.phase == CommandCase::InFollowSilence)
@@ -461,29 +483,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A stall in the silence between two songs reaches the device as a failed play (Done 8),
 // with the hole, while no play runs.
 TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
-    cdaudio_test::ensureCoreApplication();
-    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
-    doubles::ManualPlaybackClock& manual = *clock;
-    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
-    doubles::FakeOutputs& outs = *outputs;
-    outs.addDevice("deck", QStringLiteral("Pletina"));
-    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
-    StreamPlayer& player = *owned;
-    auto changer = std::make_unique<DiscChanger>();
-    changer->insert(changer->add(std::make_unique<SyntheticDisc>(
-        QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600}))));
-    CdAudioDevice cd(std::move(changer), std::move(owned));
-    cd.setCommand(Command::Open);
-    cd.setNotify(true);
-    std::vector<int> dones;
-    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
-    auto run = [&](std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            while (!player.readsSettled()) std::this_thread::yield();
-            manual.advance(1);
-            cdaudio_test::deliverQueued();
-        }
-    };
+    DeviceRig rig;
+    CdAudioDevice& cd = *rig.cd;
+    doubles::FakeOutputs& outs = *rig.outs;
+    std::vector<int>& dones = rig.dones;
+    auto run = [&rig](std::int64_t ms) { rig.run(ms); };
     cd.setFrom(2000);
     cd.setTo(3000);
     cd.setFollowing(CdDevice::Following{12000, 13000, 4000});
@@ -533,31 +537,13 @@ TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
 // then played, following on from the song before, or cued after a silence. The frames
 // are the disc's own run through a GainStage of that gain from its first frame on.
 TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
-    cdaudio_test::ensureCoreApplication();
-    auto clock = std::make_unique<doubles::ManualPlaybackClock>();
-    doubles::ManualPlaybackClock& manual = *clock;
-    auto outputs = std::make_unique<doubles::FakeOutputs>(manual);
-    doubles::FakeOutputs& outs = *outputs;
-    outs.addDevice("deck", QStringLiteral("Pletina"));
-    auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
-    StreamPlayer& player = *owned;
-    auto changer = std::make_unique<DiscChanger>();
-    auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
-                                                SyntheticDisc::audioTracks({600, 600, 600}));
-    SyntheticDisc& tones = *disc;
-    changer->insert(changer->add(std::move(disc)));
-    CdAudioDevice cd(std::move(changer), std::move(owned));
-    cd.setCommand(Command::Open);
-    cd.setNotify(true);
-    std::vector<int> dones;
-    QObject::connect(&cd, &CdDevice::Done, [&](int code) { dones.push_back(code); });
-    auto run = [&](std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            while (!player.readsSettled()) std::this_thread::yield();
-            manual.advance(1);
-            cdaudio_test::deliverQueued();
-        }
-    };
+    DeviceRig rig;
+    CdAudioDevice& cd = *rig.cd;
+    doubles::FakeOutputs& outs = *rig.outs;
+    StreamPlayer& player = *rig.player;
+    SyntheticDisc& tones = *rig.tones;
+    std::vector<int>& dones = rig.dones;
+    auto run = [&rig](std::int64_t ms) { rig.run(ms); };
     struct Song {
         std::int32_t fromMs, toMs;
         double gainDb;
