@@ -139,11 +139,6 @@ void AudioSinkPlayer::setOutputDevice(const QAudioDevice& device) {
     setOutputDeviceId(device.isNull() ? QByteArray() : device.id());
 }
 
-QAudioDevice AudioSinkPlayer::streamDevice() const {
-    const QByteArray id = streamDeviceId();
-    return id.isEmpty() ? QAudioDevice() : outputById(id);
-}
-
 QAudioFormat AudioSinkPlayer::cdFormat() {
     QAudioFormat format;
     format.setSampleRate(SampleRate);

@@ -18,9 +18,6 @@ class AudioSinkPlayer : public StreamPlayer {
     // The output the next stream opens on (a null device: the default); a running
     // recording stays where it is.
     void setOutputDevice(const QAudioDevice& device);
-    // The output the open stream plays on, else the one the next stream opens on; null
-    // for the default before any stream opened.
-    QAudioDevice streamDevice() const;
 
     // 44 100 Hz, 16-bit, stereo: the disc's own format, so nothing converts it.
     static QAudioFormat cdFormat();

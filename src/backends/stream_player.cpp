@@ -448,10 +448,6 @@ QByteArray StreamPlayer::streamDeviceId() const {
     return stream_.isOpen() ? stream_.output().deviceId() : nextDevice_;
 }
 
-QString StreamPlayer::streamDeviceName() const {
-    return stream_.isOpen() ? stream_.output().deviceName() : nextDeviceName_;
-}
-
 std::int64_t StreamPlayer::framesQueued() const {
     const Segment* range = play();
     return playing() && range != nullptr ? range->queued : 0;

@@ -149,7 +149,6 @@ class StreamPlayer : public PcmPlayer {
     void setOutputDeviceId(const QByteArray& id);
     // The device of the open stream, else the one the next stream opens on.
     QByteArray streamDeviceId() const;
-    QString streamDeviceName() const;
 
     // Frames of the running play handed to the output so far.
     std::int64_t framesQueued() const;
