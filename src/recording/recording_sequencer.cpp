@@ -306,9 +306,10 @@ QString Sequencer::albumOf(int cd) const {
     return cd >= 1 && cd <= c_.state.NumCds ? c_.state.discAlbums(cd) : QString();
 }
 
+// The prompt's text is the one the recording has always shown, album or none; the
+// prompt with no way out names the album, as a text of its own.
 QString Sequencer::discPrompt() const {
-    const catalogue::Cancion& song = position_.songAt(position_.checkedPosition());
-    return discPromptText(song.NumCd, albumOf(song.NumCd));
+    return discPromptText(position_.songAt(position_.checkedPosition()).NumCd);
 }
 
 QString Sequencer::unreachablePrompt() const {

@@ -225,8 +225,7 @@ TEST_P(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
     QStringList prompts;
     for (std::size_t i = prompted_; i < answerer_->prompts().size(); ++i)
         prompts << answerer_->prompts()[i].text;
-    EXPECT_EQ(prompts, QStringList({discPrompt(1, state().discAlbums(1)),
-                                    discPrompt(2, state().discAlbums(2)), EndMessage}));
+    EXPECT_EQ(prompts, QStringList({discPrompt(1), discPrompt(2), EndMessage}));
 
     std::vector<Samples> songs;
     for (int k = 1; k <= state().NumCanciones; ++k) {

@@ -215,12 +215,12 @@ TEST_F(SequencerTest, PlayAsksForTheDiscUntilTheRightOneIsIn) {
     EXPECT_TRUE(h.controlsSwitched());
 }
 
-// The disc prompts name the album where one is known. A disc that no drive of the run
-// can hold (a changer of images and folders without it) is asked for once, with a way
-// out: stopping there ends the recording as Stop does, instead of asking again forever.
-TEST_F(SequencerTest, DiscPromptsNameTheAlbumAndStopWhereNoDriveCanHoldTheDisc) {
-    const QString named =
-        QStringLiteral("Introduce el Cd Nº 2 («Días de radio») y despues pulsa Aceptar.");
+// A disc that no drive of the run can hold (a changer of images and folders without it) is
+// asked for once, naming its album, with a way out: stopping there ends the recording as
+// Stop does, instead of asking again forever. A disc that can be inserted gets the plain
+// prompt.
+TEST_F(SequencerTest, ADiscNoDriveCanHoldIsAskedForOnceWithAWayOut) {
+    const QString named = QStringLiteral("Introduce el Cd Nº 2 y despues pulsa Aceptar.");
     const QString unreachable = QStringLiteral(
         "El Cd Nº 2 («Días de radio») no está entre los discos de esta sesión: ninguna unidad "
         "lo puede tener.\n\nPara grabar esta lista entera, abre Grabeta con ese disco. Pulsa "
