@@ -28,10 +28,10 @@
 namespace cdaudio {
 namespace {
 
-// How far the time a range is heard may stray from its length. Under AddressSanitizer the
-// window's thread runs slower and the end is reported some tens of milliseconds late; that
-// build checks memory, the normal build checks the timing.
-#if defined(__SANITIZE_ADDRESS__)
+// How far the time a range is heard may stray from its length. Under AddressSanitizer or
+// ThreadSanitizer the window's thread runs slower and the end is reported some tens of
+// milliseconds late; those builds check memory and threads, the normal build the timing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double HeardToleranceMs = 150;
 #else
 constexpr double HeardToleranceMs = 50;
