@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "cdaudio/frames.h"
+
 namespace cdaudio {
 
 inline constexpr int FramesPerSector = 588;
-inline constexpr int SampleRate = 44100;
 inline constexpr int SectorsPerSecond = 75;
 // The lead-in gap before LBA 0; device positions count it, as drives report them.
 inline constexpr int PregapSectors = 150;
