@@ -165,7 +165,8 @@ void BM_PlaySecondThroughSink(benchmark::State& state) {
             ok = ok && done;
             loop.quit();
         });
-        player.start(*image().source(), LeadIn, LeadIn + state.range(0) * SampleRate);
+        player.start(*image().source(), Frames(LeadIn),
+                     Frames(LeadIn + state.range(0) * SampleRate));
         loop.exec();
     }
     if (!ok) state.SkipWithError("a play failed");
@@ -191,14 +192,14 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::int64_t first = LeadIn;
     for (auto _ : state) {
         if (ahead) {
-            player.prepare(*image().source(), first, first + SampleRate);
+            player.prepare(*image().source(), Frames(first), Frames(first + SampleRate));
             QEventLoop silence;
             QTimer::singleShot(300, &silence, &QEventLoop::quit);
             silence.exec();
         }
         QElapsedTimer clock;
         clock.start();
-        player.start(*image().source(), first, first + SampleRate);
+        player.start(*image().source(), Frames(first), Frames(first + SampleRate));
         while (player.framesQueued() == 0) QCoreApplication::processEvents();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         player.stop();
@@ -228,7 +229,7 @@ void BM_PlayStopMemory(benchmark::State& state) {
     int threadsAfterFirst = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 20; ++cycle) {
-            player.start(*image().source(), LeadIn, LeadIn + 5 * SampleRate);
+            player.start(*image().source(), Frames(LeadIn), Frames(LeadIn + 5 * SampleRate));
             QEventLoop loop;
             QTimer::singleShot(1000, &loop, &QEventLoop::quit);
             loop.exec();
@@ -330,8 +331,8 @@ void BM_RecordedTapeSilences(benchmark::State& state) {
         const std::vector<std::int16_t> recorded = monitor.stop();
         std::vector<std::vector<std::int16_t>> expected;
         for (const std::int32_t start : starts) {
-            expected.push_back(
-                ToneImage::frames(millisecondsToFrame(start), millisecondsToFrame(start + SongMs)));
+            expected.push_back(ToneImage::frames(millisecondsToFrame(start).count(),
+                                                 millisecondsToFrame(start + SongMs).count()));
         }
         const tape::TapeAnalysis heard = tape::analyseRecording(recorded, expected);
         if (!heard.failure.isEmpty()) {

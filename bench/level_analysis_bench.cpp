@@ -66,15 +66,15 @@ struct Tape {
         for (auto& disc : discs) {
             const QByteArray identity = disc->cacheIdentity();
             for (const cdaudio::TrackInfo& t : disc->tableOfContents()) {
-                const std::int64_t first = (std::int64_t{t.firstSector} + cdaudio::PregapSectors) *
-                                           cdaudio::FramesPerSector;
-                all.push_back(
-                    {static_cast<int>(all.size()) + 1,
-                     disc.get(),
-                     identity,
-                     {first, first + std::int64_t{t.sectorCount} * cdaudio::FramesPerSector},
-                     QStringLiteral("pista"),
-                     !disc->readsInterleaveFreely()});
+                const cdaudio::Frames first{(std::int64_t{t.firstSector} + cdaudio::PregapSectors) *
+                                            cdaudio::FramesPerSector};
+                all.push_back({static_cast<int>(all.size()) + 1,
+                               disc.get(),
+                               identity,
+                               {first, first + cdaudio::Frames(std::int64_t{t.sectorCount} *
+                                                               cdaudio::FramesPerSector)},
+                               QStringLiteral("pista"),
+                               !disc->readsInterleaveFreely()});
             }
         }
         return all;

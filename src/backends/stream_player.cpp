@@ -179,8 +179,9 @@ StreamPlayer::Segment* StreamPlayer::play() const {
     return nullptr;
 }
 
-void StreamPlayer::start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                         double gainDb) {
+void StreamPlayer::start(DiscSource& source, Frames first, Frames end, double gainDb) {
+    const std::int64_t firstFrame = first.count();
+    const std::int64_t endFrame = end.count();
     checkThread();
     stopTone();
     const bool claim = state_ == PlayerState::Unclaimed && play() != nullptr &&
@@ -290,7 +291,9 @@ void StreamPlayer::stop() {
     dropPrepared();
 }
 
-void StreamPlayer::prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) {
+void StreamPlayer::prepare(DiscSource& source, Frames first, Frames end) {
+    const std::int64_t firstFrame = first.count();
+    const std::int64_t endFrame = end.count();
     checkThread();
     // A play that follows on is read already.
     if (state_ != PlayerState::Idle) return;
@@ -305,8 +308,11 @@ void StreamPlayer::dropPrepared() {
     dropSegment(std::move(prepared_));
 }
 
-void StreamPlayer::follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                          std::int64_t gapFrames, double gainDb) {
+void StreamPlayer::follow(DiscSource& source, Frames first, Frames end, Frames gapLength,
+                          double gainDb) {
+    const std::int64_t firstFrame = first.count();
+    const std::int64_t endFrame = end.count();
+    const std::int64_t gapFrames = gapLength.count();
     checkThread();
     if (!playing() || endFrame <= firstFrame) return;
     // What follows the play: the segments after it.
@@ -354,8 +360,11 @@ void StreamPlayer::clearFollowing() {
     }
 }
 
-void StreamPlayer::cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                       std::int64_t delayFrames, double gainDb) {
+void StreamPlayer::cue(DiscSource& source, Frames first, Frames end, Frames delayLength,
+                       double gainDb) {
+    const std::int64_t firstFrame = first.count();
+    const std::int64_t endFrame = end.count();
+    const std::int64_t delayFrames = delayLength.count();
     checkThread();
     stopTone();
     if (state_ != PlayerState::Idle || endFrame <= firstFrame) return;

@@ -119,18 +119,17 @@ class StreamPlayer : public PcmPlayer {
 
     // A play that cannot start (no output, one that fails to open) reports
     // finished(false, cause) through the event queue, never from inside start().
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-               double gainDb = 0.0) override;
+    void start(DiscSource& source, Frames first, Frames end, double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
     void stop() override;
-    void prepare(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame) override;
+    void prepare(DiscSource& source, Frames first, Frames end) override;
     void dropPrepared() override;
-    void follow(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                std::int64_t gapFrames, double gainDb = 0.0) override;
+    void follow(DiscSource& source, Frames first, Frames end, Frames gapLength,
+                double gainDb = 0.0) override;
     void clearFollowing() override;
-    void cue(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-             std::int64_t delayFrames, double gainDb = 0.0) override;
+    void cue(DiscSource& source, Frames first, Frames end, Frames delayLength,
+             double gainDb = 0.0) override;
     // The tone goes out on the stream's device, or opens one where the next play would.
     QString startTone(double levelDbfs) override;
     // Ends the stream at once: what it held of the tone is not heard.

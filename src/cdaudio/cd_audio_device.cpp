@@ -22,9 +22,9 @@ QString noDiscText() {
 
 }  // namespace
 
-std::int64_t millisecondsToFrame(std::int32_t ms) {
-    if (ms <= 0) return 0;
-    return divideHalfEven(std::int64_t{ms} * SampleRate, 1000);
+Frames millisecondsToFrame(std::int32_t ms) {
+    if (ms <= 0) return Frames::zero();
+    return Frames(divideHalfEven(std::int64_t{ms} * SampleRate, 1000));
 }
 
 std::int32_t sectorsToMilliseconds(std::int64_t sectors) {
@@ -49,10 +49,10 @@ FrameRange playedFrames(std::int32_t fromMs, std::int32_t toMs, const std::vecto
         const std::int32_t startMs = sectorsToMilliseconds(start);
         // The sum is what a song imported whole carries; the rounded end is a range
         // written from the table directly.
-        if (fromMs == startMs) range.first = start * FramesPerSector;
+        if (fromMs == startMs) range.first = Frames(start * FramesPerSector);
         if (toMs == startMs + sectorsToMilliseconds(t.sectorCount) ||
             toMs == sectorsToMilliseconds(end)) {
-            range.end = end * FramesPerSector;
+            range.end = Frames(end * FramesPerSector);
         }
     }
     return range;

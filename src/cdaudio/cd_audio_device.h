@@ -1,7 +1,9 @@
 #pragma once
 // The CD device made of a disc changer (which disc is in the drive) and a PCM player
 // (plays a range of the disc's audio). Lengths and positions come from the disc's table
-// of contents; a play covers From..To converted to sample frames.
+// of contents; a play covers From..To converted to sample frames. Milliseconds are the
+// device's own unit (From, To, the silence of what follows or is cued); they become
+// Frames here, once, and the player is handed nothing else.
 
 #include <QTimer>
 #include <memory>
@@ -9,13 +11,14 @@
 
 #include "cdaudio/cd_device.h"
 #include "cdaudio/disc_changer.h"
+#include "cdaudio/frames.h"
 #include "cdaudio/pcm_player.h"
 
 namespace cdaudio {
 
 // A device position in milliseconds to an absolute sample frame (pregap included):
 // ms x 44.1, a half to the even neighbour; negative positions are frame 0.
-std::int64_t millisecondsToFrame(std::int32_t ms);
+Frames millisecondsToFrame(std::int32_t ms);
 // A count of sectors in milliseconds, a half to the even neighbour.
 std::int32_t sectorsToMilliseconds(std::int64_t sectors);
 // The absolute frames [first, end) a play of From..To covers on a disc of these tracks.
@@ -24,8 +27,8 @@ std::int32_t sectorsToMilliseconds(std::int64_t sectors);
 // millisecond would land up to 15 frames into the neighbouring track. Any other position
 // converts as millisecondsToFrame does.
 struct FrameRange {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
+    Frames first;
+    Frames end;
     bool operator==(const FrameRange&) const = default;
 };
 FrameRange playedFrames(std::int32_t fromMs, std::int32_t toMs, const std::vector<TrackInfo>& toc);

@@ -18,9 +18,9 @@ ClockPlayer::ClockPlayer(std::unique_ptr<PlaybackClock> clock, QObject* parent)
     connect(clock_.get(), &PlaybackClock::alarm, this, &ClockPlayer::onAlarm);
 }
 
-void ClockPlayer::start(DiscSource& /*source*/, std::int64_t firstFrame, std::int64_t endFrame,
+void ClockPlayer::start(DiscSource& /*source*/, Frames firstFrame, Frames endFrame,
                         double /*gainDb*/) {
-    frameCount_ = std::max<std::int64_t>(0, endFrame - firstFrame);
+    frameCount_ = std::max<std::int64_t>(0, (endFrame - firstFrame).count());
     durationMs_ = framesToMs(frameCount_);
     heldMs_ = 0;
     runningSince_ = clock_->nowMs();
@@ -49,9 +49,9 @@ void ClockPlayer::stop() {
     clock_->cancelAlarm();
 }
 
-std::int64_t ClockPlayer::playedFrames() const {
-    if (!playing_) return 0;
-    return std::min(frameCount_, playedMs() * SampleRate / 1000);
+Frames ClockPlayer::playedFrames() const {
+    if (!playing_) return Frames::zero();
+    return Frames(std::min(frameCount_, playedMs() * SampleRate / 1000));
 }
 
 std::int64_t ClockPlayer::playedMs() const {

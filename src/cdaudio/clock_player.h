@@ -15,7 +15,7 @@ class ClockPlayer : public PcmPlayer {
   public:
     explicit ClockPlayer(std::unique_ptr<PlaybackClock> clock, QObject* parent = nullptr);
 
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+    void start(DiscSource& source, Frames firstFrame, Frames endFrame,
                double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
@@ -25,7 +25,7 @@ class ClockPlayer : public PcmPlayer {
     bool soundAvailable() const override { return false; }
 
     // Frames of the running play that have had their time, pauses left out.
-    std::int64_t playedFrames() const;
+    Frames playedFrames() const;
     PlaybackClock& clock() const { return *clock_; }
 
   private:

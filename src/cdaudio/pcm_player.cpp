@@ -5,8 +5,8 @@ namespace cdaudio {
 NoSoundPlayer::NoSoundPlayer(QString cause, QObject* parent)
     : PcmPlayer(parent), cause_(std::move(cause)) {}
 
-void NoSoundPlayer::start(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
-                          std::int64_t /*endFrame*/, double /*gainDb*/) {
+void NoSoundPlayer::start(DiscSource& /*source*/, Frames /*firstFrame*/, Frames /*endFrame*/,
+                          double /*gainDb*/) {
     const std::uint64_t play = ++play_;
     playing_ = true;
     QMetaObject::invokeMethod(

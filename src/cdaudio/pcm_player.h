@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cdaudio/disc_source.h"
+#include "cdaudio/frames.h"
 #include "cdaudio/pcm_output.h"
 
 namespace cdaudio {
@@ -29,7 +30,7 @@ class PcmPlayer : public QObject {
     // carries the gain it was given then, which a start() of another gain does not take).
     // gainDb: the gain the frames are played with (see GainStage); at 0 dB they reach the
     // output exactly as the disc holds them. Every override keeps the same default.
-    virtual void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+    virtual void start(DiscSource& source, Frames firstFrame, Frames endFrame,
                        double gainDb = 0.0) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
@@ -48,8 +49,7 @@ class PcmPlayer : public QObject {
     // read ahead is the disc's own frames: the gain is the start()'s. A start()
     // of another range, stop(), another prepare() or dropPrepared() lets it go. Ignored
     // while a play is running or paused.
-    virtual void prepare(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
-                         std::int64_t /*endFrame*/) {}
+    virtual void prepare(DiscSource& /*source*/, Frames /*firstFrame*/, Frames /*endFrame*/) {}
     // Forgets a prepared range without waiting for its read (the disc is going).
     virtual void dropPrepared() {}
     // The running play is to be followed, in the same stream of sound, by gapFrames of
@@ -59,16 +59,15 @@ class PcmPlayer : public QObject {
     // then takes it up. Another follow() replaces it, clearFollowing() drops it, as long
     // as none of it has gone to the sound output yet. Ignored while no play runs, and by
     // a player that cannot follow a play on (the following play then starts afresh).
-    virtual void follow(DiscSource& /*source*/, std::int64_t /*firstFrame*/,
-                        std::int64_t /*endFrame*/, std::int64_t /*gapFrames*/,
-                        double /*gainDb*/ = 0.0) {}
+    virtual void follow(DiscSource& /*source*/, Frames /*firstFrame*/, Frames /*endFrame*/,
+                        Frames /*gapFrames*/, double /*gainDb*/ = 0.0) {}
     virtual void clearFollowing() {}
     // While no play runs: frames [firstFrame, endFrame) of source, at gainDb, are to sound once
     // delayFrames of time have passed from now, as a play that follows on: it sounds on
     // its own, and a start() of its range takes it up. Ignored while a play runs or one
     // follows on, and by a player that cannot (the start() then starts it afresh).
-    virtual void cue(DiscSource& /*source*/, std::int64_t /*firstFrame*/, std::int64_t /*endFrame*/,
-                     std::int64_t /*delayFrames*/, double /*gainDb*/ = 0.0) {}
+    virtual void cue(DiscSource& /*source*/, Frames /*firstFrame*/, Frames /*endFrame*/,
+                     Frames /*delayFrames*/, double /*gainDb*/ = 0.0) {}
     // The reference tone: a steady sine of ToneFrequencyHz at levelDbfs (its peak) on the
     // player's output, until stopTone(), stop(), or a start() or cue() of a play. Refused
     // while a play runs, is paused or sounds on its own, so that it never reaches a
@@ -102,7 +101,7 @@ class NoSoundPlayer : public PcmPlayer {
     Q_OBJECT
   public:
     explicit NoSoundPlayer(QString cause, QObject* parent = nullptr);
-    void start(DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+    void start(DiscSource& source, Frames firstFrame, Frames endFrame,
                double gainDb = 0.0) override;
     void pause() override {}
     void resume() override {}

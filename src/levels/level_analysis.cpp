@@ -121,18 +121,17 @@ bool measureFrames(cdaudio::DiscSource& disc, const cdaudio::FrameRange& frames,
     LoudnessMeter meter;
     std::vector<std::int16_t> buffer(static_cast<std::size_t>(ChunkSectors * SamplesPerSector));
     constexpr std::int64_t Pregap = std::int64_t{cdaudio::PregapSectors} * cdaudio::FramesPerSector;
-    std::int64_t at = frames.first;
-    while (at < frames.end) {
+    const std::int64_t end = frames.end.count();
+    std::int64_t at = frames.first.count();
+    while (at < end) {
         if (cancel) return false;
         // The sectors that hold frames at.., on the disc's own addresses.
         const std::int64_t sector = at / cdaudio::FramesPerSector;
         const std::int64_t skip = at - sector * cdaudio::FramesPerSector;
         const std::int64_t sectors = std::min<std::int64_t>(
-            ChunkSectors,
-            (frames.end - sector * cdaudio::FramesPerSector + cdaudio::FramesPerSector - 1) /
-                cdaudio::FramesPerSector);
-        const std::int64_t count =
-            std::min(sectors * cdaudio::FramesPerSector - skip, frames.end - at);
+            ChunkSectors, (end - sector * cdaudio::FramesPerSector + cdaudio::FramesPerSector - 1) /
+                              cdaudio::FramesPerSector);
+        const std::int64_t count = std::min(sectors * cdaudio::FramesPerSector - skip, end - at);
         if (at < Pregap) {
             // Before the program area nothing is recorded: the device plays silence.
             std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
@@ -188,7 +187,7 @@ void LevelAnalysis::start() {
         if (groups.empty()) discs.push_back(job.disc);
         if (groups.empty() || !job.oneAtATime) groups.emplace_back();
         groups.back().jobs.push_back(j);
-        framesTotal_ += std::max<std::int64_t>(0, job.frames.end - job.frames.first);
+        framesTotal_ += std::max<std::int64_t>(0, (job.frames.end - job.frames.first).count());
     }
     for (std::size_t round = 0;; ++round) {
         bool any = false;

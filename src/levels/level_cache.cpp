@@ -70,7 +70,7 @@ QString LevelCache::fileFor(const QByteArray& discIdentity) const {
 std::optional<SongLevel> LevelCache::find(const QByteArray& discIdentity,
                                           const cdaudio::FrameRange& frames) const {
     const Songs songs = readFile(fileFor(discIdentity), discIdentity);
-    const auto found = songs.find({frames.first, frames.end});
+    const auto found = songs.find({frames.first.count(), frames.end.count()});
     if (found == songs.end()) return std::nullopt;
     return found->second;
 }
@@ -78,7 +78,8 @@ std::optional<SongLevel> LevelCache::find(const QByteArray& discIdentity,
 bool LevelCache::store(const std::vector<CachedSong>& songs, QString* error) const {
     std::map<QByteArray, Songs> byDisc;
     for (const CachedSong& song : songs)
-        byDisc[song.discIdentity][{song.frames.first, song.frames.end}] = song.level;
+        byDisc[song.discIdentity][{song.frames.first.count(), song.frames.end.count()}] =
+            song.level;
     if (!QDir().mkpath(folder_)) {
         *error = QStringLiteral("No se puede crear la carpeta %1.")
                      .arg(QDir::toNativeSeparators(folder_));

@@ -282,11 +282,11 @@ class TapeTest : public TapeRig {
                 cdaudio::PregapSectors;
             const std::int64_t endSector = startSector + sectors[static_cast<std::size_t>(track)];
             const std::int64_t first = index == StartTrimmedSong
-                                           ? cdaudio::millisecondsToFrame(song.PosicionMs)
+                                           ? cdaudio::millisecondsToFrame(song.PosicionMs).count()
                                            : startSector * cdaudio::FramesPerSector;
             const std::int64_t end =
                 index == EndTrimmedSong
-                    ? cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs)
+                    ? cdaudio::millisecondsToFrame(song.PosicionMs + song.LongitudMs).count()
                     : endSector * cdaudio::FramesPerSector;
             songs.push_back(image.expectedFrames(first, end));
         }

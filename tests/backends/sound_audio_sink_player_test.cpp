@@ -170,7 +170,7 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
               const std::function<void(qint64)>& atMs = {}) {
         clock_.start();
         firstFrameAt_ = -1;
-        player_->start(*source_, first, end);
+        player_->start(*source_, Frames(first), Frames(end));
         QEventLoop loop;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [this, &atMs] {
@@ -321,7 +321,7 @@ TEST_F(SoundAudioSinkPlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds)
     for (const bool pauseFirst : {false, true}) {
         SCOPED_TRACE(pauseFirst ? "paused, then stopped" : "stopped");
         const int started = slow.readsStarted();
-        player_->start(slow, LeadIn, LeadIn + 10 * 44100);
+        player_->start(slow, Frames(LeadIn), Frames(LeadIn + 10 * 44100));
         QElapsedTimer wait;
         wait.start();
         while (slow.readsStarted() == started && wait.elapsed() < 2000)
@@ -338,7 +338,7 @@ TEST_F(SoundAudioSinkPlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds)
         EXPECT_LT(slow.readsEnded(), slow.readsStarted()) << "the read was waited for";
     }
     // A new play on the same disc while the old reads end: the ranges do not mix.
-    player_->start(*source_, first_, end_);
+    player_->start(*source_, Frames(first_), Frames(end_));
     player_->stop();
     t.start();
     player_.reset();  // waits for the reads left behind: they use the disc
@@ -367,8 +367,8 @@ class SoundFollowingTest : public SoundAudioSinkPlayerTest,
     // Plays the first range with the second to follow, and returns once the first has
     // been heard out.
     void playFollowed(std::int64_t gapFrames) {
-        player_->start(*source_, first_, first_ + 22050);
-        player_->follow(*source_, second_, secondEnd_, gapFrames);
+        player_->start(*source_, Frames(first_), Frames(first_ + 22050));
+        player_->follow(*source_, Frames(second_), Frames(secondEnd_), Frames(gapFrames));
         ASSERT_TRUE(waitFor([this] { return !ends_.empty(); }, 5000));
         EXPECT_TRUE(ends_[0].ok) << ends_[0].error.toStdString();
     }
@@ -382,7 +382,7 @@ TEST_P(SoundFollowingTest, ComesAfterExactlyTheSilenceAsked) {
     const FollowingCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(playFollowed(c.gapFrames));
     waitFor([] { return false; }, c.takeUpAfterMs);
-    player_->start(*source_, second_, secondEnd_);
+    player_->start(*source_, Frames(second_), Frames(secondEnd_));
     ASSERT_TRUE(waitFor([this] { return ends_.size() == 2; }, 5000));
     EXPECT_TRUE(ends_[1].ok) << ends_[1].error.toStdString();
     const std::vector<std::int16_t> recorded = recording_.stop();
@@ -430,16 +430,17 @@ TEST_P(SoundCueTest, ACuedRangeIsReadInItsSilenceAndSoundsWhenItIsOver) {
     const std::int64_t slowEnd = slowFirst + 22050;
     // Long enough for the stream's count of what is heard to settle.
     const std::int64_t end = first_ + 2 * 44100;
-    player_->start(*source_, first_, end);
+    player_->start(*source_, Frames(first_), Frames(end));
     ASSERT_TRUE(waitFor([this] { return ends_.size() == 1; }, 8000));
-    player_->cue(slow, slowFirst, slowEnd, std::int64_t{c.silenceMs} * 441 / 10);
+    player_->cue(slow, Frames(slowFirst), Frames(slowEnd), millisecondsToFrame(c.silenceMs));
     waitFor([] { return false; }, c.silenceMs);
-    player_->start(slow, slowFirst, slowEnd);
+    player_->start(slow, Frames(slowFirst), Frames(slowEnd));
     ASSERT_TRUE(waitFor([this] { return ends_.size() == 2; }, 5000));
     EXPECT_TRUE(ends_[1].ok) << ends_[1].error.toStdString();
     const std::vector<std::int16_t> recorded = recording_.stop();
     std::vector<std::int16_t> expected = image_.expectedFrames(first_, end);
-    const std::vector<std::int16_t> b = cdaudio_test::expectedSamples(slow, slowFirst, slowEnd);
+    const std::vector<std::int16_t> b =
+        cdaudio_test::expectedSamples(slow, Frames(slowFirst), Frames(slowEnd));
     expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_TRUE(holdsExactly(recorded, expected, 1));
     const std::size_t aEnd = firstSound(recorded) + std::size_t(end - first_) * 2;
@@ -456,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Silences, SoundCueTest,
 
 // A range read ahead is the very range, to the sample, and no more.
 TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
-    player_->prepare(*source_, first_, end_);
+    player_->prepare(*source_, Frames(first_), Frames(end_));
     ASSERT_TRUE(waitFor([this] { return player_->framesPrepared() > 0; }, 3000));
     play(first_, end_, 5000);
     EXPECT_EQ(player_->framesPrepared(), 0u);
@@ -533,13 +534,13 @@ TEST(SoundAudioSinkPlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
         EXPECT_TRUE(ok);
         ++ends;
     });
-    player.start(disc, LeadIn + 100, LeadIn + 100);
+    player.start(disc, Frames(LeadIn + 100), Frames(LeadIn + 100));
     EXPECT_EQ(ends, 0);
     cdaudio_test::deliverQueued();
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(player.playing());
     // Stopped before its report came: no report.
-    player.start(disc, LeadIn, LeadIn);
+    player.start(disc, Frames(LeadIn), Frames(LeadIn));
     player.stop();
     cdaudio_test::deliverQueued();
     EXPECT_EQ(ends, 1);

@@ -79,7 +79,7 @@ QString playAndFindTheSink(PcmPlayer& player, DiscSource& disc) {
     QObject::connect(&player, &PcmPlayer::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(250, &loop, [&sink] { sink = sinkOfTheNewestStream(); });
     QTimer::singleShot(8000, &loop, &QEventLoop::quit);
-    player.start(disc, 0, SampleRate / 2);
+    player.start(disc, Frames::zero(), Frames(SampleRate / 2));
     loop.exec();
     return sink;
 }

@@ -77,10 +77,10 @@ class Rig {
 };
 
 // Two ranges of the disc far apart, as two songs of a plan are.
-const std::int64_t aFirst = LeadIn + 10 * FramesPerSector + 7;
-const std::int64_t aEnd = aFirst + Second;
-const std::int64_t bFirst = LeadIn + 700 * FramesPerSector + 3;
-const std::int64_t bEnd = bFirst + Second / 2;
+const Frames aFirst{LeadIn + 10 * FramesPerSector + 7};
+const Frames aEnd = aFirst + Frames(Second);
+const Frames bFirst{LeadIn + 700 * FramesPerSector + 3};
+const Frames bEnd = bFirst + Frames(Second / 2);
 
 std::vector<std::int16_t> slice(const std::vector<std::int16_t>& s, std::int64_t from,
                                 std::int64_t frames) {
@@ -108,21 +108,22 @@ TEST_P(FollowTest, TheNextRangeComesAfterExactlyTheSilenceAsked) {
     const FollowCase& c = GetParam();
     Rig rig;
     rig.player->start(rig.disc, aFirst, aEnd);
-    rig.player->follow(rig.disc, bFirst, bEnd, c.gapFrames);
+    rig.player->follow(rig.disc, bFirst, bEnd, Frames(c.gapFrames));
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
     EXPECT_EQ(rig.player->state(), PlayerState::Unclaimed);
     const doubles::FakePcmOutput& out = rig.output();
-    EXPECT_NEAR(double(rig.ends[0].atMs), double(out.heardAtUs(aEnd - aFirst)) / 1000.0, 1.0)
+    EXPECT_NEAR(double(rig.ends[0].atMs), double(out.heardAtUs((aEnd - aFirst).count())) / 1000.0,
+                1.0)
         << "Done when the last frame is heard";
     rig.run(c.claimLateMs);
     rig.player->start(rig.disc, bFirst, bEnd);
     EXPECT_EQ(rig.player->state(), PlayerState::Playing);
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 2; }, 5000));
     EXPECT_TRUE(rig.ends[1].ok) << rig.ends[1].error.toStdString();
-    const std::int64_t a = aEnd - aFirst;
+    const std::int64_t a = (aEnd - aFirst).count();
     EXPECT_EQ(slice(out.samples(), 0, a), cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd));
     EXPECT_TRUE(silent(slice(out.samples(), a, c.gapFrames)));
-    EXPECT_EQ(slice(out.samples(), a + c.gapFrames, bEnd - bFirst),
+    EXPECT_EQ(slice(out.samples(), a + c.gapFrames, (bEnd - bFirst).count()),
               cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd));
     EXPECT_EQ(rig.outputs_->opens().size(), 1u) << "one stream for both";
     EXPECT_EQ(rig.player->state(), PlayerState::Idle);
@@ -170,7 +171,7 @@ TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
     }
     const std::size_t before = rig.ends.size();
     const std::int64_t cuedAtMs = rig.nowMs();
-    rig.player->cue(rig.disc, bFirst, bEnd, c.delayMs * SampleRate / 1000);
+    rig.player->cue(rig.disc, bFirst, bEnd, Frames(c.delayMs * SampleRate / 1000));
     EXPECT_EQ(rig.player->state(), PlayerState::Unclaimed);
     rig.run(c.delayMs);
     rig.player->start(rig.disc, bFirst, bEnd);
@@ -211,12 +212,12 @@ TEST_P(StallTest, AStallOverTheBoundFailsWithTheLengthOfTheHole) {
     std::int64_t standAtMs = 0;
     switch (c.where) {
         case StallCase::InSong:
-            rig.player->start(rig.disc, aFirst, aFirst + 6 * Second);
+            rig.player->start(rig.disc, aFirst, aFirst + Frames(6 * Second));
             standAtMs = 1500;
             break;
         case StallCase::InFollowSilence:
             rig.player->start(rig.disc, aFirst, aEnd);
-            rig.player->follow(rig.disc, bFirst, bEnd, 4 * Second);
+            rig.player->follow(rig.disc, bFirst, bEnd, Frames(4 * Second));
             ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
             standAtMs = 800;
             break;
@@ -226,7 +227,7 @@ TEST_P(StallTest, AStallOverTheBoundFailsWithTheLengthOfTheHole) {
             ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
             rig.run(1000);
             if (c.where == StallCase::InCuedSilence) {
-                rig.player->cue(rig.disc, bFirst, bEnd, 4 * Second);
+                rig.player->cue(rig.disc, bFirst, bEnd, Frames(4 * Second));
             }
             standAtMs = 1000;
             break;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An output that never moves again fails the play once it has stood StallLimitMs.
 TEST(StreamPlayerStall, AnOutputThatNeverMovesAgainFailsAtTheLimit) {
     Rig rig;
-    rig.player->start(rig.disc, aFirst, aFirst + 8 * Second);
+    rig.player->start(rig.disc, aFirst, aFirst + Frames(8 * Second));
     rig.run(1000);
     rig.output().stand(true);
     ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, StreamPlayer::StallLimitMs + 200));
@@ -296,7 +297,7 @@ TEST(StreamPlayerPause, APausedPlayResumesToExactlyItsSamples) {
     rig.player->resume();
     ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 3000));
     EXPECT_TRUE(rig.ends[0].ok) << rig.ends[0].error.toStdString();
-    EXPECT_EQ(slice(rig.output().samples(), 0, aEnd - aFirst),
+    EXPECT_EQ(slice(rig.output().samples(), 0, (aEnd - aFirst).count()),
               cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd));
     EXPECT_NEAR(double(rig.ends[0].atMs), 1000.0 + 5000.0, 5.0);
 }
@@ -306,7 +307,7 @@ TEST(StreamPlayerPause, APausedPlayResumesToExactlyItsSamples) {
 TEST(StreamPlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
     Rig rig;
     rig.player->setOutputDeviceId("other");
-    rig.player->start(rig.disc, aFirst, aFirst + 4 * Second);
+    rig.player->start(rig.disc, aFirst, aFirst + Frames(4 * Second));
     rig.run(500);
     EXPECT_EQ(rig.player->streamDeviceId(), QByteArray("other"));
     rig.outputs_->removeDevice("other");
@@ -429,7 +430,7 @@ TEST_P(DeviceCommandTest, ACommandEndsWhatWasToSoundInEveryPhase) {
     EXPECT_EQ(dones, c.dones);
     EXPECT_EQ(player.state(), c.after);
     const std::vector<std::int16_t> next = cdaudio_test::expectedSamples(
-        tones, millisecondsToFrame(12000), millisecondsToFrame(12000) + 4410);
+        tones, millisecondsToFrame(12000), millisecondsToFrame(12000) + Frames(4410));
     const std::vector<std::int16_t>& samples =
         outs.current() != nullptr ? outs.current()->samples() : std::vector<std::int16_t>{};
     EXPECT_EQ(std::search(samples.begin(), samples.end(), next.begin(), next.end()), samples.end())
@@ -524,7 +525,7 @@ TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
     rig.player->start(rig.disc, aFirst, aEnd);
     EXPECT_FALSE(rig.player->toneSounding());
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
-    EXPECT_EQ(slice(rig.output().samples(), 0, aEnd - aFirst),
+    EXPECT_EQ(slice(rig.output().samples(), 0, (aEnd - aFirst).count()),
               cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd))
         << "the play's stream begins with the play";
 

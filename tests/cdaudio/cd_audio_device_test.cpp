@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "doubles/cdaudio_support.h"
 #include "doubles/fake_cd_device.h"
@@ -145,10 +146,18 @@ TEST(FrameConversion, RoundsMillisecondsToFramesHalfToEven) {
         std::int32_t ms;
         std::int64_t frame;
     };
-    const Case cases[] = {
-        {0, 0},        {1, 44},  {5, 220},   {15, 662},  {10, 441},
-        {2000, 88200}, {-30, 0}, {25, 1102}, {35, 1544}, {2147483647, 94704028833}};
-    for (const Case& c : cases) EXPECT_EQ(millisecondsToFrame(c.ms), c.frame) << c.ms;
+    const Case cases[] = {{0, 0},
+                          {1, 44},
+                          {5, 220},
+                          {15, 662},
+                          {10, 441},
+                          {2000, 88200},
+                          {-30, 0},
+                          {25, 1102},
+                          {35, 1544},
+                          {2147483647, 94704028833},
+                          {std::numeric_limits<std::int32_t>::min(), 0}};
+    for (const Case& c : cases) EXPECT_EQ(millisecondsToFrame(c.ms), Frames(c.frame)) << c.ms;
 }
 
 // Track 2 starts at absolute sector 15599 (207986.67 ms) and holds 1001 sectors
@@ -156,8 +165,8 @@ TEST(FrameConversion, RoundsMillisecondsToFramesHalfToEven) {
 // rounded end, 221333 ms, and both must mean that end.
 TEST(FrameConversion, TakesATracksOwnStartAndEndToItsSectorBoundaries) {
     const std::vector<TrackInfo> toc = {{0, 15449, true}, {15449, 1001, true}, {16450, 300, true}};
-    constexpr std::int64_t Start2 = 15599 * std::int64_t{FramesPerSector};
-    constexpr std::int64_t End2 = 16600 * std::int64_t{FramesPerSector};
+    constexpr Frames Start2{15599 * std::int64_t{FramesPerSector}};
+    constexpr Frames End2{16600 * std::int64_t{FramesPerSector}};
     struct Case {
         const char* what;
         std::int32_t from;
@@ -173,7 +182,7 @@ TEST(FrameConversion, TakesATracksOwnStartAndEndToItsSectorBoundaries) {
          207988,
          221332,
          {millisecondsToFrame(207988), millisecondsToFrame(221332)}},
-        {"tracks 1 and 2 whole", 2000, 221334, {150 * std::int64_t{FramesPerSector}, End2}},
+        {"tracks 1 and 2 whole", 2000, 221334, {Frames(150 * std::int64_t{FramesPerSector}), End2}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(playedFrames(c.from, c.to, toc), c.frames) << c.what;
@@ -200,10 +209,10 @@ TEST_P(PlayedRange, DeliversExactlyItsFramesThenDoneOneThroughTheQueue) {
     const std::int32_t to = from + c.lengthMs;
     rig.play(from, to);
     const bool whole = c.endSector != 0;
-    const std::int64_t first =
-        whole ? std::int64_t{c.firstSector} * FramesPerSector : millisecondsToFrame(from);
-    const std::int64_t end =
-        whole ? std::int64_t{c.endSector} * FramesPerSector : millisecondsToFrame(to);
+    const Frames first =
+        whole ? Frames(std::int64_t{c.firstSector} * FramesPerSector) : millisecondsToFrame(from);
+    const Frames end =
+        whole ? Frames(std::int64_t{c.endSector} * FramesPerSector) : millisecondsToFrame(to);
     ASSERT_EQ(player.starts(), (std::vector<CapturePlayer::Range>{{first, end}}));
 
     player.playFrames(12345);
@@ -335,13 +344,13 @@ TEST_F(OpenDevice, PlayHandsThePlayerWhatFollowsInFramesAndConsumesIt) {
     const CapturePlayer::Range next{millisecondsToFrame(20000), millisecondsToFrame(21000)};
     device.setFollowing(CdDevice::Following{20000, 21000, 370});
     rig.play(2000, 9000);
-    EXPECT_EQ(player.following(), (Following{next, 16317}));
+    EXPECT_EQ(player.following(), (Following{next, Frames(16317)}));
     EXPECT_FALSE(device.following().has_value()) << "the Play consumed it";
     // A resumed play is told again; a Play told nothing has nothing to follow it.
     device.setCommand(Command::Pause);
     device.setFollowing(CdDevice::Following{20000, 21000, 0});
     device.setCommand(Command::Play);
-    EXPECT_EQ(player.following(), (Following{next, 0}));
+    EXPECT_EQ(player.following(), (Following{next, Frames::zero()}));
     device.setCommand(Command::Pause);
     device.setCommand(Command::Play);
     EXPECT_FALSE(player.following().has_value());
@@ -393,7 +402,7 @@ TEST_F(OpenDevice, ACueAtTheStartOfASilenceHandsThePlayerTheRangeAndItsDelay) {
     device.setFrom(2000);
     device.setTo(9000);
     device.cueAfter(1000);
-    EXPECT_EQ(player.cued(), (Following{range, 44100}));
+    EXPECT_EQ(player.cued(), (Following{range, Frames(44100)}));
     const int stops = player.stops();
     device.setCommand(Command::Stop);
     EXPECT_EQ(player.stops(), stops + 1);
@@ -553,7 +562,7 @@ TEST(PlayAtOnce, RunsTheWholeRangeThroughTheEventQueue) {
     for (int round = 0; round < 3 && done.empty(); ++round) deliverQueued();
     EXPECT_EQ(done, std::vector<int>{notify::Successful});
     EXPECT_EQ(player.samples().size(),
-              2u * (millisecondsToFrame(2600) - millisecondsToFrame(2500)));
+              2u * (millisecondsToFrame(2600) - millisecondsToFrame(2500)).count());
 
     device.setCommand(Command::Play);
     device.setCommand(Command::Stop);

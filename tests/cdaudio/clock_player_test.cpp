@@ -28,11 +28,12 @@ class TimeKeeping : public ::testing::Test {
 
 TEST_F(TimeKeeping, EndsWhenTheRangesTimeHasPassed) {
     clock->advance(12345);
-    player->start(*disc, 1000, 1000 + 2 * SampleRate + 1);  // 2 s and one frame: 2001 ms
+    player->start(*disc, Frames(1000),
+                  Frames(1000 + 2 * SampleRate + 1));  // 2 s and one frame: 2001 ms
     clock->advance(2000);
     EXPECT_TRUE(ends.empty());
     EXPECT_TRUE(player->playing());
-    EXPECT_EQ(player->playedFrames(), 2 * SampleRate);
+    EXPECT_EQ(player->playedFrames(), Frames(2 * SampleRate));
     clock->advance(1);
     EXPECT_EQ(ends, std::vector<bool>{true});
     EXPECT_FALSE(player->playing());
@@ -41,13 +42,13 @@ TEST_F(TimeKeeping, EndsWhenTheRangesTimeHasPassed) {
 }
 
 TEST_F(TimeKeeping, PausesHoldTheTime) {
-    player->start(*disc, 0, SampleRate);
+    player->start(*disc, Frames::zero(), Frames(SampleRate));
     clock->advance(400);
     player->pause();
     clock->advance(60000);
     EXPECT_TRUE(ends.empty());
     EXPECT_TRUE(player->paused());
-    EXPECT_EQ(player->playedFrames(), 400 * SampleRate / 1000);
+    EXPECT_EQ(player->playedFrames(), Frames(400 * SampleRate / 1000));
     player->resume();
     clock->advance(599);
     player->pause();
@@ -58,14 +59,14 @@ TEST_F(TimeKeeping, PausesHoldTheTime) {
 }
 
 TEST_F(TimeKeeping, AStoppedPlayNeverEnds) {
-    player->start(*disc, 0, SampleRate);
+    player->start(*disc, Frames::zero(), Frames(SampleRate));
     clock->advance(500);
     player->stop();
     clock->advance(5000);
     EXPECT_TRUE(ends.empty());
     EXPECT_FALSE(player->playing());
 
-    player->start(*disc, 0, SampleRate / 2);
+    player->start(*disc, Frames::zero(), Frames(SampleRate / 2));
     clock->advance(500);
     EXPECT_EQ(ends, std::vector<bool>{true}) << "a new play after a stop runs from its start";
 }

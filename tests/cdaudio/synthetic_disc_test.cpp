@@ -35,10 +35,10 @@ TEST(SyntheticDisc, SectorsHoldTheTonesOfTheirTracksAndSilenceElsewhere) {
     // Track 2 starts at LBA 15449; the data track at 17200 and the disc ends at 17500.
     const std::int32_t first = 15447;
     const std::int32_t count = 4;
-    const std::int64_t firstFrame = (std::int64_t{first} + PregapSectors) * FramesPerSector;
-    EXPECT_EQ(
-        readSectors(*disc, first, count),
-        cdaudio_test::expectedSamples(*disc, firstFrame, firstFrame + count * FramesPerSector));
+    const Frames firstFrame{(std::int64_t{first} + PregapSectors) * FramesPerSector};
+    EXPECT_EQ(readSectors(*disc, first, count),
+              cdaudio_test::expectedSamples(*disc, firstFrame,
+                                            firstFrame + Frames(count * FramesPerSector)));
 
     const auto data = readSectors(*disc, 17300, 2);
     const auto outside = readSectors(*disc, 17499, 3);

@@ -10,8 +10,8 @@ using cdaudio::FramesPerSector;
 CapturePlayer::CapturePlayer(Pace pace, QObject* parent)
     : PcmPlayer(parent), pace_(pace), sector_(FramesPerSector * 2) {}
 
-void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
-                          std::int64_t endFrame, double gainDb) {
+void CapturePlayer::start(cdaudio::DiscSource& source, cdaudio::Frames firstFrame,
+                          cdaudio::Frames endFrame, double gainDb) {
     tone_.reset();
     starts_.push_back(Range{firstFrame, endFrame});
     startGains_.push_back(gainDb);
@@ -21,8 +21,8 @@ void CapturePlayer::start(cdaudio::DiscSource& source, std::int64_t firstFrame,
     source_ = &source;
     toc_ = source.tableOfContents();
     cachedSector_ = -1;
-    next_ = firstFrame;
-    end_ = std::max(firstFrame, endFrame);
+    next_ = firstFrame.count();
+    end_ = std::max(firstFrame, endFrame).count();
     playing_ = true;
     paused_ = false;
     const int generation = ++generation_;
@@ -46,20 +46,20 @@ void CapturePlayer::resume() {
     paused_ = false;
 }
 
-void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                            std::int64_t endFrame) {
+void CapturePlayer::prepare(cdaudio::DiscSource& /*source*/, cdaudio::Frames firstFrame,
+                            cdaudio::Frames endFrame) {
     if (playing_) return;
     prepares_.push_back(Range{firstFrame, endFrame});
     prepared_ = prepares_.back();
 }
 
-void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                           std::int64_t endFrame, std::int64_t gapFrames, double gainDb) {
+void CapturePlayer::follow(cdaudio::DiscSource& /*source*/, cdaudio::Frames firstFrame,
+                           cdaudio::Frames endFrame, cdaudio::Frames gapFrames, double gainDb) {
     if (playing_) following_ = Following{{firstFrame, endFrame}, gapFrames, gainDb};
 }
 
-void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, std::int64_t firstFrame,
-                        std::int64_t endFrame, std::int64_t delayFrames, double gainDb) {
+void CapturePlayer::cue(cdaudio::DiscSource& /*source*/, cdaudio::Frames firstFrame,
+                        cdaudio::Frames endFrame, cdaudio::Frames delayFrames, double gainDb) {
     if (!playing_) cued_ = Following{{firstFrame, endFrame}, delayFrames, gainDb};
 }
 

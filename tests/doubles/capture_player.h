@@ -19,27 +19,27 @@ class CapturePlayer : public cdaudio::PcmPlayer {
   public:
     enum class Pace { Manual, AtOnce };
     struct Range {
-        std::int64_t firstFrame;
-        std::int64_t endFrame;
+        cdaudio::Frames firstFrame;
+        cdaudio::Frames endFrame;
         bool operator==(const Range&) const = default;
     };
 
     explicit CapturePlayer(Pace pace = Pace::Manual, QObject* parent = nullptr);
 
-    void start(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
+    void start(cdaudio::DiscSource& source, cdaudio::Frames firstFrame, cdaudio::Frames endFrame,
                double gainDb = 0.0) override;
     void pause() override;
     void resume() override;
     void stop() override;
-    void prepare(cdaudio::DiscSource& source, std::int64_t firstFrame,
-                 std::int64_t endFrame) override;
+    void prepare(cdaudio::DiscSource& source, cdaudio::Frames firstFrame,
+                 cdaudio::Frames endFrame) override;
     void dropPrepared() override { prepared_.reset(); }
     // Kept, not played: what a play was told is to follow it.
-    void follow(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-                std::int64_t gapFrames, double gainDb = 0.0) override;
+    void follow(cdaudio::DiscSource& source, cdaudio::Frames firstFrame, cdaudio::Frames endFrame,
+                cdaudio::Frames gapFrames, double gainDb = 0.0) override;
     void clearFollowing() override { following_.reset(); }
-    void cue(cdaudio::DiscSource& source, std::int64_t firstFrame, std::int64_t endFrame,
-             std::int64_t delayFrames, double gainDb = 0.0) override;
+    void cue(cdaudio::DiscSource& source, cdaudio::Frames firstFrame, cdaudio::Frames endFrame,
+             cdaudio::Frames delayFrames, double gainDb = 0.0) override;
     // The tone is kept, not played: pullTone() takes what an output would take next.
     QString startTone(double levelDbfs) override;
     void stopTone() override;
@@ -72,7 +72,7 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     const std::optional<Range>& prepared() const { return prepared_; }
     struct Following {
         Range range;
-        std::int64_t gapFrames;
+        cdaudio::Frames gapFrames;
         double gainDb = 0.0;
         bool operator==(const Following&) const = default;
     };

@@ -29,10 +29,10 @@ std::unique_ptr<SyntheticDisc> otherDisc() {
                                            SyntheticDisc::audioTracks({9000, 12345}));
 }
 
-std::vector<std::int16_t> expectedSamples(const SyntheticDisc& disc, std::int64_t firstFrame,
-                                          std::int64_t endFrame) {
+std::vector<std::int16_t> expectedSamples(const SyntheticDisc& disc, Frames firstFrame,
+                                          Frames endFrame) {
     std::vector<std::int16_t> samples;
-    for (std::int64_t frame = firstFrame; frame < endFrame; ++frame) {
+    for (std::int64_t frame = firstFrame.count(); frame < endFrame.count(); ++frame) {
         const std::int64_t discFrame = frame - std::int64_t{PregapSectors} * FramesPerSector;
         std::int16_t left = 0;
         std::int16_t right = 0;

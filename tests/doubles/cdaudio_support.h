@@ -4,11 +4,19 @@
 
 #include <QString>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/capture_player.h"
+
+namespace cdaudio {
+// How a failed expectation shows a count of frames.
+inline void PrintTo(Frames frames, std::ostream* out) {
+    *out << frames.count() << " frames";
+}
+}  // namespace cdaudio
 
 namespace cdaudio_test {
 
@@ -25,7 +33,7 @@ std::unique_ptr<cdaudio::SyntheticDisc> otherDisc();
 // What absolute frames [firstFrame, endFrame) of a synthetic disc hold, worked out from
 // the tone's definition: silence in the pregap, on data tracks and past the last track.
 std::vector<std::int16_t> expectedSamples(const cdaudio::SyntheticDisc& disc,
-                                          std::int64_t firstFrame, std::int64_t endFrame);
+                                          cdaudio::Frames firstFrame, cdaudio::Frames endFrame);
 
 // A disc whose reads fail from a given sector on.
 class FailingDisc : public cdaudio::SyntheticDisc {
