@@ -120,9 +120,11 @@ void Sequencer::nextSong() {
     const catalogue::PlanInputs* planned = state.planInputs ? &*state.planInputs : nullptr;
     if (planned && planned->silence && !tapeTurned) {
         // The song is cued to sound once the silence is over; Timer2's Play takes it up.
+        // The device counts the silence in frames from the same milliseconds.
+        const std::int32_t silenceMs = plannedSilenceMs();
         setCurrentGain();
-        c_.cd.cueAfter(plannedSilenceMs());
-        c_.form.Timer2->setInterval(std::max<std::int32_t>(plannedSilenceMs(), 1));
+        c_.cd.cueAfter(silenceMs);
+        c_.form.Timer2->setInterval(std::max<std::int32_t>(silenceMs, 1));
         c_.form.Timer2->setEnabled(true);
     } else {
         playCurrent();
