@@ -12,8 +12,7 @@
 namespace sides {
 
 // askFor(cd): the disc is not to be had now; asks the user for it and says whether to look
-// again (false: the user gave up, and the export is cancelled). Without it, a missing disc
-// fails the export naming it.
+// again. Without it, or once it says not to, a missing disc fails the export naming it.
 DiscFinder changerDiscs(const catalogue::ProgramState& state, cdaudio::DiscChanger& changer,
                         std::function<bool(int cd)> askFor = {});
 
