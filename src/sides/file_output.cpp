@@ -141,12 +141,12 @@ std::unique_ptr<FileOutput> FileOutput::create(const QString& path, Format forma
 
     auto open = std::make_unique<OpenFile>();
     open->io.fd = fd;
-    SF_INFO format_{};
-    format_.samplerate = cdaudio::SampleRate;
-    format_.channels = 2;
-    format_.format = (format == Format::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+    SF_INFO sfInfo{};
+    sfInfo.samplerate = cdaudio::SampleRate;
+    sfInfo.channels = 2;
+    sfInfo.format = (format == Format::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     SF_VIRTUAL_IO io = virtualIo();
-    open->file = sf_open_virtual(&io, SFM_WRITE, &format_, &open->io);
+    open->file = sf_open_virtual(&io, SFM_WRITE, &sfInfo, &open->io);
     if (!open->file) {
         const int error = open->io.lastError;
         ::close(fd);

@@ -156,7 +156,7 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
         told = at;
         return !wrote || wrote(at);
     };
-    const ExportOutcome cancelled{ExportOutcome::End::Cancelled, {}, {}};
+    const auto cancelled = [] { return ExportOutcome{ExportOutcome::End::Cancelled, {}, {}}; };
     for (const recording::SideSong& song : songs) {
         SongPlace place;
         place.silenceStart = at;
@@ -166,11 +166,11 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
             if (!writeAll(output, buffer.data(), n)) return outputFailed(output);
             left -= n;
             at += n;
-            if (!tell(false)) return cancelled;
+            if (!tell(false)) return cancelled();
         }
         QString error;
         const DiscFound disc = discs(song.cd, &error);
-        if (!disc.source) return error.isEmpty() ? cancelled : failed(error);
+        if (!disc.source) return error.isEmpty() ? cancelled() : failed(error);
         const cdaudio::FrameRange range = rangeFrames(song, disc.toc);
         place.songStart = at;
         if (range.end > range.first) {
@@ -185,7 +185,7 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
                 if (!writeAll(output, buffer.data(), std::int64_t(n))) return outputFailed(output);
                 got += std::int64_t(n);
                 at += std::int64_t(n);
-                if (!tell(false)) return cancelled;
+                if (!tell(false)) return cancelled();
             }
             if (ring.failed() || got != range.end - range.first) {
                 QString cause = ring.error().simplified();
@@ -198,7 +198,7 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
         place.songEnd = at;
         if (places) places->push_back(place);
     }
-    if (!tell(true)) return cancelled;
+    if (!tell(true)) return cancelled();
     return {};
 }
 
@@ -241,7 +241,7 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
             return failed(QStringLiteral("no se ha podido escribir %1: %2")
                               .arg(QStringLiteral("«%1»").arg(fileName), failure));
         std::vector<SongPlace> places;
-        const ExportOutcome side = renderSide(
+        ExportOutcome side = renderSide(
             *sides[s], discs, *output,
             [&](std::int64_t at) { return !progress || progress(before + at, total); }, &places);
         if (side.end != ExportOutcome::End::Written) return side;

@@ -141,9 +141,9 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
     forms::MessageBoxes& boxes = window.context().boxes;
     auto* device = dynamic_cast<cdaudio::CdAudioDevice*>(&window.context().cd);
     if (device == nullptr) {
-        const sides::ExportOutcome none{sides::ExportOutcome::End::Failed,
-                                        QStringLiteral("esta unidad no deja leer los discos"),
-                                        {}};
+        sides::ExportOutcome none{sides::ExportOutcome::End::Failed,
+                                  QStringLiteral("esta unidad no deja leer los discos"),
+                                  {}};
         boxes.show(sides::outcomeMessage(none, request), forms::Style::Exclamation, boxTitle());
         return none;
     }
@@ -180,7 +180,7 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
             return true;
         };
     }
-    const sides::ExportOutcome outcome =
+    sides::ExportOutcome outcome =
         sides::exportSides(program, request, sides::changerDiscs(state, changer, askFor),
                            [&progress](std::int64_t done, std::int64_t total) {
                                if (total > 0)
