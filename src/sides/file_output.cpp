@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 
@@ -126,18 +127,22 @@ std::unique_ptr<FileOutput> FileOutput::create(const QString& path, Format forma
     const QFileInfo info(path);
     // Hidden, and not named as a sound file: a temporary file left by a program that
     // was killed is never taken for a side.
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1String("/.") +
-                                           info.fileName() + QLatin1String(".XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // Made here rather than by mkstemp, so that the file gets the permissions the user's
+    // umask gives any file (mkstemp's are for the owner only, and changing the umask to
+    // learn it would race with the other threads).
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
+                    QString::number(QRandomGenerator::global()->generate() % 0x1000000U, 16);
+        fd = ::open(QFile::encodeName(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         if (failure) *failure = files::writeTrouble(errno, path);
         return nullptr;
     }
-    // mkostemp makes the file for its owner only; a side is a file like any other.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const QString temporary = QFile::decodeName(pattern);
 
     auto open = std::make_unique<OpenFile>();
     open->io.fd = fd;
