@@ -15,10 +15,11 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "cdaudio/cd_audio_device.h"
+#include "cdaudio/disc_changer.h"
 #include "recording/recording_sequencer.h"
 #include "recording/side_program.h"
 #include "sides/changer_discs.h"
+#include "windows/levels_ui.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
@@ -139,15 +140,17 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
                                const sides::ExportRequest& request) {
     catalogue::ProgramState& state = window.state();
     forms::MessageBoxes& boxes = window.context().boxes;
-    auto* device = dynamic_cast<cdaudio::CdAudioDevice*>(&window.context().cd);
-    if (device == nullptr) {
+    // The discs as the level analysis reaches them: the device's changer.
+    cdaudio::DiscChanger* reachable =
+        subsystems.levels && subsystems.levels->changer ? subsystems.levels->changer() : nullptr;
+    if (reachable == nullptr) {
         sides::ExportOutcome none{sides::ExportOutcome::End::Failed,
                                   QStringLiteral("esta unidad no deja leer los discos"),
                                   {}};
         boxes.show(sides::outcomeMessage(none, request), forms::Style::Exclamation, boxTitle());
         return none;
     }
-    cdaudio::DiscChanger& changer = device->changer();
+    cdaudio::DiscChanger& changer = *reachable;
 
     // The gains the recording would play with, from the same hook.
     const recording::Sequencer::Gains& gains = subsystems.sequencer->gains();
