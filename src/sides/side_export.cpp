@@ -216,10 +216,10 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
                               .arg(sideName(s + 1).toLower())
                               .arg(MaxCueTracks));
         for (const recording::SideSong& song : *sides[s]) {
+            // For the progress only: a range's frames need its disc's table, which a
+            // drive gives once the disc is in; its length in milliseconds is near enough.
             total += silenceFrames(song.silenceBeforeMs) +
-                     std::max<std::int64_t>(cdaudio::millisecondsToFrame(song.toMs) -
-                                                cdaudio::millisecondsToFrame(song.fromMs),
-                                            0);
+                     silenceFrames(std::max(song.toMs - song.fromMs, 0));
         }
     }
 
