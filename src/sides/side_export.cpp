@@ -114,7 +114,7 @@ QString sideBaseName(const QString& title, int side) {
     return name + QStringLiteral(" - ") + sideName(side);
 }
 
-QByteArray cueSheet(const QString& album, const QString& fileName, Format /*format*/,
+QByteArray cueSheet(const QString& album, const QString& fileName,
                     const std::vector<recording::SideSong>& songs,
                     const std::vector<SongPlace>& places) {
     QString text;
@@ -255,7 +255,7 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
             return failed(QStringLiteral("no se ha podido escribir %1: %2")
                               .arg(QStringLiteral("«%1»").arg(fileName), error));
         written.push_back({std::move(output), folder.filePath(base + QStringLiteral(".cue")),
-                           cueSheet(album, fileName, request.format, *sides[s], places)});
+                           cueSheet(album, fileName, *sides[s], places)});
     }
 
     // Only now does any file take its name: both sides are whole.

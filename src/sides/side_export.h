@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -68,7 +67,7 @@ QString sideBaseName(const QString& title, int side);
 // The cue sheet of one side: FILE naming the side's file, a TRACK per song with its
 // TITLE and PERFORMER where known, the silence before a song as INDEX 00 and INDEX 01 at
 // its first frame. Positions go to the nearest CD frame (1/75 s, 588 frames).
-QByteArray cueSheet(const QString& album, const QString& fileName, Format format,
+QByteArray cueSheet(const QString& album, const QString& fileName,
                     const std::vector<recording::SideSong>& songs,
                     const std::vector<SongPlace>& places);
 // The song list for the files' comment, a line a song.

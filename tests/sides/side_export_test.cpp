@@ -199,9 +199,8 @@ TEST(CueSheet, NamesEverySongWithItsPregap) {
     // frame early, the song at the frame nearest its first.
     const std::vector<sides::SongPlace> places = {{0, 0, 44100 * 3},
                                                   {44100 * 3, 44100 * 3 + 55125, 1}};
-    const QString cue = QString::fromUtf8(sides::cueSheet(QStringLiteral("Cinta - Cara A"),
-                                                          QStringLiteral("Cinta - Cara A.flac"),
-                                                          Format::Flac, songs, places));
+    const QString cue = QString::fromUtf8(sides::cueSheet(
+        QStringLiteral("Cinta - Cara A"), QStringLiteral("Cinta - Cara A.flac"), songs, places));
     EXPECT_EQ(cue, QStringLiteral("TITLE \"Cinta - Cara A\"\n"
                                   "FILE \"Cinta - Cara A.flac\" WAVE\n"
                                   "  TRACK 01 AUDIO\n"
