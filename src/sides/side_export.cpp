@@ -202,6 +202,20 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
     return {};
 }
 
+QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request) {
+    QStringList names;
+    const QDir folder(request.folder);
+    for (int side = 1; side <= 2; ++side) {
+        if ((side == 1 ? program.sideA : program.sideB).empty()) continue;
+        const QString base = sideBaseName(request.title, side);
+        for (const QString& name :
+             {base + formatSuffix(request.format), base + QStringLiteral(".cue")}) {
+            if (QFileInfo::exists(folder.filePath(name))) names << name;
+        }
+    }
+    return names;
+}
+
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress) {
     const std::vector<recording::SideSong>* sides[] = {&program.sideA, &program.sideB};

@@ -79,6 +79,10 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
                          cdaudio::PcmOutput& output, const std::function<bool(std::int64_t)>& wrote,
                          std::vector<SongPlace>* places);
 
+// The files of the export that are in the folder already, by name: the export would
+// replace them.
+QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request);
+
 // Writes both sides (a side without songs gets no file) into the folder.
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress);

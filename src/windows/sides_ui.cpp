@@ -156,6 +156,17 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
     const recording::Sequencer::Gains& gains = subsystems.sequencer->gains();
     if (gains.ready) gains.ready();
     const recording::SideProgram program = recording::sideProgram(state, gains.of);
+    // An export of the same title into the same folder would replace the files of the one
+    // before without a word.
+    if (const QStringList there = sides::filesInTheWay(program, request); !there.isEmpty()) {
+        const QString text =
+            QStringLiteral("En la carpeta ya hay %1:\n\n%2\n\n¿Los reemplazas?")
+                .arg(there.size() == 1 ? QStringLiteral("un archivo con ese nombre")
+                                       : QStringLiteral("archivos con esos nombres"),
+                     there.join(QLatin1Char('\n')));
+        if (boxes.show(text, forms::Style::YesNo, boxTitle()) != forms::Answer::Yes)
+            return {sides::ExportOutcome::End::Cancelled, {}, {}};
+    }
 
     QProgressDialog progress(QStringLiteral("Guardando las caras…"), QStringLiteral("Cancelar"), 0,
                              1000, &window);

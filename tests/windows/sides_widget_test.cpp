@@ -65,10 +65,17 @@ class SidesTest : public ::testing::Test {
 
     // The box the export ended with, as the real one looks.
     void saveBox(const QString& name) {
-        QMessageBox box(
-            h.boxes.shown.back().style == forms::Style::Exclamation ? QMessageBox::Warning
-                                                                    : QMessageBox::Information,
-            h.boxes.shown.back().title, h.boxes.shown.back().text, QMessageBox::Ok, h.window.get());
+        const doubles::ShownBox& shown = h.boxes.shown.back();
+        QMessageBox box(shown.style == forms::Style::Exclamation ? QMessageBox::Warning
+                                                                 : QMessageBox::Information,
+                        shown.title, shown.text, QMessageBox::NoButton, h.window.get());
+        // The buttons the program's boxes have.
+        if (shown.style == forms::Style::YesNo) {
+            box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+            box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        } else {
+            box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+        }
         box.show();
         MainWindowHarness::settle();
         save(box, name);
@@ -125,8 +132,16 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
             });
         }
         const std::size_t before = h.boxes.shown.size();
+        // The files of the export before are in the way: the user is asked first.
+        const bool inTheWay = c.folder == folder && !QDir(folder).isEmpty();
+        if (inTheWay) h.boxes.answer(forms::Answer::Yes);
         saveAction().trigger();
-        ASSERT_EQ(h.boxes.shown.size(), before + 1);
+        ASSERT_EQ(h.boxes.shown.size(), before + (inTheWay ? 2 : 1));
+        if (inTheWay) {
+            EXPECT_TRUE(
+                h.boxes.shown[before].text.startsWith(QStringLiteral("En la carpeta ya hay")));
+            EXPECT_EQ(h.boxes.shown[before].style, forms::Style::YesNo);
+        }
         EXPECT_TRUE(h.boxes.shown.back().text.startsWith(c.says))
             << h.boxes.shown.back().text.toStdString();
         EXPECT_EQ(h.boxes.shown.back().style, c.style);
@@ -138,6 +153,17 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2)
             << "a cancel leaves the sides written before as they were";
     }
+
+    // "No" to replacing them: nothing more is asked or written.
+    windows::askSidesRequest = [&](windows::MainWindow&, const sides::ExportRequest& s) {
+        return std::optional<sides::ExportRequest>({folder, s.title, sides::Format::Wav});
+    };
+    const std::size_t before = h.boxes.shown.size();
+    h.boxes.answer(forms::Answer::No);
+    saveAction().trigger();
+    ASSERT_EQ(h.boxes.shown.size(), before + 1);
+    EXPECT_EQ(h.boxes.shown.back().style, forms::Style::YesNo);
+    saveBox(QStringLiteral("replace"));
 }
 
 }  // namespace
