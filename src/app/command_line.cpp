@@ -29,6 +29,14 @@ QString helpText() {
         "                 elegida la última vez en la ventana «Unidad de CD».\n"
         "  --no-sound     No usa la salida de sonido: los discos se reproducen en\n"
         "                 silencio y solo pasa el tiempo (para pruebas).\n"
+        "  --export-sides LISTA CARPETA\n"
+        "                 Sin abrir la ventana, guarda las dos caras del plan de la\n"
+        "                 lista guardada LISTA como archivos de sonido en CARPETA\n"
+        "                 («<título> - Cara A.flac», «… Cara B.flac»), cada una con\n"
+        "                 su hoja .cue. Los discos de la lista se dan con --drive\n"
+        "                 (o --demo), como siempre.\n"
+        "  --format flac|wav\n"
+        "                 El formato de --export-sides; sin esta opción, FLAC.\n"
         "  -h, --help     Muestra esta ayuda.\n"
         "  -v, --version  Muestra la versión.\n"
         "\n"
@@ -54,6 +62,10 @@ CommandLine parseFailure(const QCommandLineParser& parser, const QStringList& ar
     // The only other way parsing fails is an option without its value: the last argument.
     if (!arguments.isEmpty() && arguments.last() == QLatin1String("--output"))
         return usageError(QStringLiteral("falta el nombre después de --output."));
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--export-sides"))
+        return usageError(QStringLiteral("falta la lista después de --export-sides."));
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--format"))
+        return usageError(QStringLiteral("falta el formato después de --format."));
     return usageError(QStringLiteral("falta la ruta después de --drive."));
 }
 
@@ -67,7 +79,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("NOMBRE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({drive, demo, noSound, output, help, version});
+    const QCommandLineOption exportSides(QStringLiteral("export-sides"), QString(),
+                                         QStringLiteral("LISTA"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMATO"));
+    parser.addOptions({drive, demo, noSound, output, help, version, exportSides, format});
 
     if (!parser.parse(arguments)) return parseFailure(parser, arguments);
 
@@ -82,9 +97,28 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.text = QStringLiteral("Grabeta 1.0\n");
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(
-            QStringLiteral("argumento inesperado «%1».").arg(parser.positionalArguments().first()));
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(exportSides)) {
+        result.exportList = parser.value(exportSides);
+        if (result.exportList.isEmpty())
+            return usageError(QStringLiteral("la lista de --export-sides está vacía."));
+        if (positional.isEmpty())
+            return usageError(
+                QStringLiteral("falta la carpeta después de la lista de --export-sides."));
+        result.exportFolder = positional.takeFirst();
+        if (result.exportFolder.isEmpty())
+            return usageError(QStringLiteral("la carpeta de --export-sides está vacía."));
+        result.exportFormat =
+            parser.isSet(format) ? parser.value(format).toLower() : QStringLiteral("flac");
+        if (result.exportFormat != QLatin1String("flac") &&
+            result.exportFormat != QLatin1String("wav"))
+            return usageError(QStringLiteral("el formato «%1» no existe: usa flac o wav.")
+                                  .arg(parser.value(format)));
+    } else if (parser.isSet(format)) {
+        return usageError(QStringLiteral("--format solo vale con --export-sides."));
+    }
+    if (!positional.isEmpty()) {
+        return usageError(QStringLiteral("argumento inesperado «%1».").arg(positional.first()));
     }
     result.demo = parser.isSet(demo);
     result.timeOnly = parser.isSet(noSound);

@@ -17,12 +17,18 @@ struct CommandLine {
     bool timeOnly = false;  // --no-sound: plays keep time in silence, on purpose
     QStringList drives;     // --drive paths in the order given
     QString output;         // --output: the sound output for this run; empty: the remembered one
+    // --export-sides LISTA CARPETA: the sides of a saved list's plan written as audio
+    // files into a folder, with no window. Empty: the program's window.
+    QString exportList;
+    QString exportFolder;
+    QString exportFormat;  // "flac" (the default) or "wav"
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;
     int exitCode = 0;
 
     bool exits() const { return outcome != Outcome::Run; }
+    bool exportsSides() const { return !exportList.isEmpty(); }
     // The device a run asks for.
     cdaudio::DeviceRequest deviceRequest() const {
         cdaudio::DeviceRequest request;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/export_run.h"
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
 #include "windows/drive_window.h"
@@ -31,6 +32,17 @@ int main(int argc, char** argv) {
         print(commandLine.outcome == app::CommandLine::Outcome::Error ? stderr : stdout,
               commandLine.text);
         return commandLine.exitCode;
+    }
+
+    if (commandLine.exportsSides()) {
+        // No window: not even a display is needed. The name places the level cache where
+        // the window's runs keep it.
+        const QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Grabeta"));
+        QString failure;
+        const int status = app::runExport(commandLine, &failure);
+        if (status != 0) print(stderr, failure + QLatin1Char('\n'));
+        return status;
     }
 
     QApplication app(argc, argv);

@@ -18,13 +18,17 @@ bool FrameRing::write(const std::int16_t* samples, std::size_t frames) {
         size_ += n;
         samples += n * 2;
         frames -= n;
+        framesQueued_.notify_one();
     }
     return true;
 }
 
 void FrameRing::finish() {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    framesQueued_.notify_all();
 }
 
 void FrameRing::fail(const QString& error) {
@@ -32,6 +36,7 @@ void FrameRing::fail(const QString& error) {
     ended_ = true;
     failed_ = true;
     error_ = error;
+    framesQueued_.notify_all();
 }
 
 std::size_t FrameRing::read(std::int16_t* samples, std::size_t maxFrames) {
@@ -49,6 +54,14 @@ std::size_t FrameRing::read(std::int16_t* samples, std::size_t maxFrames) {
     }
     if (done > 0) spaceFreed_.notify_one();
     return done;
+}
+
+std::size_t FrameRing::readWaiting(std::int16_t* samples, std::size_t maxFrames) {
+    {
+        std::unique_lock lock(mutex_);
+        framesQueued_.wait(lock, [this] { return size_ > 0 || ended_ || cancelled_; });
+    }
+    return read(samples, maxFrames);
 }
 
 std::size_t FrameRing::available() const {
@@ -77,6 +90,7 @@ void FrameRing::cancel() {
         cancelled_ = true;
     }
     spaceFreed_.notify_all();
+    framesQueued_.notify_all();
 }
 
 }  // namespace cdaudio

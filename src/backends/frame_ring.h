@@ -27,6 +27,10 @@ class FrameRing {
 
     // Consumer side; never blocks. Copies up to maxFrames frames out and returns how many.
     std::size_t read(std::int16_t* samples, std::size_t maxFrames);
+    // For a consumer that has nothing else to do (a file being written as fast as the disc
+    // reads): waits until frames are queued or the reader has ended, then reads as read()
+    // does. 0 only once the ring is drained or cancelled.
+    std::size_t readWaiting(std::int16_t* samples, std::size_t maxFrames);
     std::size_t available() const;
     // The reader has ended and every frame it queued has been read.
     bool drained() const;
@@ -48,6 +52,7 @@ class FrameRing {
     QString error_;
     mutable std::mutex mutex_;
     std::condition_variable spaceFreed_;
+    std::condition_variable framesQueued_;
 };
 
 }  // namespace cdaudio

@@ -7,6 +7,7 @@
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
 #include "recording/recording_clock.h"
+#include "recording/side_program.h"
 
 namespace recording {
 
@@ -155,14 +156,12 @@ void Sequencer::cueFollowing() {
         return;
     }
     const PlanPosition::Range range = PlanPosition::rangeOf(position_.songAt(next));
-    c_.cd.setFollowing(
-        cdaudio::CdDevice::Following{range.from, range.to, plannedSilenceMs(), gainAt(next)});
+    c_.cd.setFollowing(cdaudio::CdDevice::Following{range.from, range.to,
+                                                    silenceBeforeMs(state, next), gainAt(next)});
 }
 
 std::int32_t Sequencer::plannedSilenceMs() const {
-    const std::optional<catalogue::PlanInputs>& planned = c_.state.planInputs;
-    if (!planned || !planned->silence) return 0;
-    return catalogue::roundHalfEven32(planned->silenceSeconds * 1000.0);
+    return recording::plannedSilenceMs(c_.state);
 }
 
 void Sequencer::finishRecording() {

@@ -34,6 +34,8 @@ class Sequencer {
         std::function<double(int song)> of;
     };
     void setGains(Gains gains) { gains_ = std::move(gains); }
+    // The same gains, for whatever else sends the plan out (the sides written as files).
+    const Gains& gains() const { return gains_; }
 
     // Sets Cancel when no current plan can be recorded, so the device does not play.
     void Cd_PlayClick(bool& Cancel);

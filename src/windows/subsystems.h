@@ -71,6 +71,9 @@ void wireTrimming(MainWindow& window, Subsystems& subsystems);
 // Level matching's items on the plan grid's menu and its figures in the grid's tips;
 // wired before the card, whose menu shows them.
 void wireLevels(MainWindow& window, Subsystems& subsystems);
+// "Guardar las caras como audio…" on the plan grid's menu; wired before the card, whose
+// menu shows it.
+void wireSides(MainWindow& window, Subsystems& subsystems);
 // The cassette card's menu on the plan grid and its shortcut.
 void wireCard(MainWindow& window, Subsystems& subsystems);
 // Wired last: the last list is written after the other rooms' handlers have run.

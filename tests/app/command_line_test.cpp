@@ -54,6 +54,51 @@ TEST(CommandLine, ParsesEveryForm) {
     }
 }
 
+// The export names a list and a folder; the format is FLAC unless told, and only the
+// export takes one.
+TEST(CommandLine, ExportSidesTakesAListAFolderAndAFormat) {
+    struct ExportCase {
+        QStringList arguments;
+        QString list;    // for a run
+        QString folder;  // for a run
+        QString format;  // for a run
+        QString error;   // else what the error says
+    };
+    const ExportCase cases[] = {
+        {{"--export-sides", "l.json", "caras", "--drive", "a.cue"}, "l.json", "caras", "flac", {}},
+        {{"--demo", "--export-sides=l.json", "caras", "--format", "WAV"},
+         "l.json",
+         "caras",
+         "wav",
+         {}},
+        {{"--export-sides", "l.json", "caras", "--format=flac"}, "l.json", "caras", "flac", {}},
+        {{"--export-sides", "l.json"}, {}, {}, {}, "falta la carpeta"},
+        {{"--export-sides"}, {}, {}, {}, "falta la lista"},
+        {{"--export-sides", "l.json", "caras", "--format", "mp3"}, {}, {}, {}, "«mp3»"},
+        {{"--export-sides", "l.json", "caras", "--format"}, {}, {}, {}, "falta el formato"},
+        {{"--export-sides", "l.json", "caras", "otra"}, {}, {}, {}, "«otra»"},
+        {{"--format", "wav"}, {}, {}, {}, "solo vale con --export-sides"},
+        {{"--export-sides", "", "caras"}, {}, {}, {}, "vacía"},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine result = app::parseCommandLine(QStringList{"grabeta"} + c.arguments);
+        if (c.error.isEmpty()) {
+            ASSERT_EQ(result.outcome, Outcome::Run) << result.text.toStdString();
+            EXPECT_TRUE(result.exportsSides());
+            EXPECT_EQ(result.exportList, c.list);
+            EXPECT_EQ(result.exportFolder, c.folder);
+            EXPECT_EQ(result.exportFormat, c.format);
+        } else {
+            EXPECT_EQ(result.outcome, Outcome::Error);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.text.contains(c.error)) << result.text.toStdString();
+        }
+    }
+    EXPECT_FALSE(app::parseCommandLine({"grabeta", "--demo"}).exportsSides());
+    EXPECT_TRUE(app::parseCommandLine({"grabeta", "--help"}).text.contains("--export-sides"));
+}
+
 // Silence only on request: without it a machine with no sound output fails each play.
 TEST(CommandLine, NoSoundAsksForTheTimeKeeper) {
     EXPECT_FALSE(app::parseCommandLine({"grabeta", "--demo"}).timeOnly);

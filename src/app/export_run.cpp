@@ -1,0 +1,98 @@
+#include "app/export_run.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "backends/device_factory.h"
+#include "card/card_content.h"
+#include "levels/level_analysis.h"
+#include "levels/level_cache.h"
+#include "levels/song_levels.h"
+#include "recording/side_program.h"
+#include "sides/changer_discs.h"
+#include "sides/list_plan.h"
+#include "sides/side_export.h"
+
+namespace app {
+
+namespace {
+
+constexpr int FailureCode = 2;
+
+QString line(QString text) {
+    text = text.simplified();
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return QStringLiteral("grabeta: ") + text + QLatin1Char('.');
+}
+
+// The gains the recording would play the songs with: with "Igualar volumen" on, every
+// song measured (what the cache lacks is read now), else 0 dB.
+bool matchLevels(const catalogue::ProgramState& state, cdaudio::DiscChanger& changer,
+                 levels::SongLevels* known, QString* error) {
+    if (!state.igualarVolumen) return true;
+    levels::AnalysisPlan plan = levels::planAnalysis(state, changer);
+    if (!plan.missingCds.empty()) {
+        *error = QStringLiteral(
+                     "para igualar el volumen hace falta el Cd Nº %1, que no está "
+                     "entre los discos que se pueden leer ahora")
+                     .arg(plan.missingCds.front());
+        return false;
+    }
+    const levels::LevelCache cache(levels::LevelCache::defaultFolder());
+    levels::LevelAnalysis analysis(std::move(plan.jobs), cache,
+                                   std::max(1, QThread::idealThreadCount()));
+    analysis.start();
+    const levels::AnalysisOutcome outcome = analysis.finish();
+    if (outcome.end != levels::AnalysisOutcome::End::Measured) {
+        *error = QStringLiteral("no se ha podido medir el volumen de %1 (%2)")
+                     .arg(outcome.failedSong, outcome.error);
+        return false;
+    }
+    known->take(state, outcome.levels);
+    return true;
+}
+
+}  // namespace
+
+int runExport(const CommandLine& commandLine, QString* errorLine) {
+    QString error;
+    const std::unique_ptr<catalogue::ProgramState> state =
+        sides::listWithPlan(commandLine.exportList, &error);
+    if (!state) {
+        *errorLine = line(error);
+        return FailureCode;
+    }
+    // The files need no sound output: the device's player only keeps time.
+    cdaudio::DeviceRequest request = commandLine.deviceRequest();
+    request.timeOnlyPlayer = true;
+    request.outputName.clear();
+    const cdaudio::DeviceSetup setup = cdaudio::createDevice(request);
+    if (!setup.device) {
+        *errorLine = line(setup.error.startsWith(QLatin1String("grabeta: ")) ? setup.error.mid(9)
+                                                                             : setup.error);
+        return FailureCode;
+    }
+    cdaudio::DiscChanger& changer = setup.device->changer();
+    levels::SongLevels known;
+    if (!matchLevels(*state, changer, &known, &error)) {
+        *errorLine = line(error);
+        return FailureCode;
+    }
+    const catalogue::ProgramState& planned = *state;
+    const recording::SideProgram program =
+        recording::sideProgram(planned, [&](int song) { return known.playGainDb(planned, song); });
+    const sides::ExportRequest exportRequest{
+        commandLine.exportFolder, card::defaultCardTitle(planned),
+        commandLine.exportFormat == QLatin1String("wav") ? sides::Format::Wav
+                                                         : sides::Format::Flac};
+    const sides::ExportOutcome outcome =
+        sides::exportSides(program, exportRequest, sides::changerDiscs(planned, changer), {});
+    if (outcome.end != sides::ExportOutcome::End::Written) {
+        *errorLine = line(outcome.error);
+        return FailureCode;
+    }
+    return 0;
+}
+
+}  // namespace app

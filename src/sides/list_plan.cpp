@@ -1,0 +1,42 @@
+#include "sides/list_plan.h"
+
+#include "lists/list_keeper.h"
+
+namespace sides {
+
+std::unique_ptr<catalogue::ProgramState> listWithPlan(const QString& path, QString* error) {
+    const lists::ReadOutcome read = lists::readListFile(path);
+    if (!read.list) {
+        if (error) *error = read.refusal;
+        return nullptr;
+    }
+    const lists::SavedList& list = *read.list;
+    if (!list.plan) {
+        if (error) {
+            *error = QStringLiteral(
+                "La lista no tiene un plan: ábrela en Grabeta, pulsa Calcular y guárdala otra "
+                "vez.");
+        }
+        return nullptr;
+    }
+    auto state = std::make_unique<catalogue::ProgramState>();
+    for (const lists::SavedDisc& disc : list.discs) {
+        state->NumCds = static_cast<std::int16_t>(state->NumCds + 1);
+        state->DuracionCd(state->NumCds) = disc.fingerprint;
+        state->discAlbums(state->NumCds) = disc.album;
+    }
+    for (const lists::SavedSong& saved : list.songs) {
+        state->NumCanciones = static_cast<std::int16_t>(state->NumCanciones + 1);
+        state->Canciones(state->NumCanciones) = saved.song;
+    }
+    for (std::size_t k = 0; k < list.plan->Orden.size(); ++k)
+        state->Orden(static_cast<int>(k) + 1) = list.plan->Orden[k];
+    state->NumCaraA = list.plan->NumCaraA;
+    catalogue::PlanInputs inputs = list.plan->inputs;
+    for (const lists::SavedSong& saved : list.songs) inputs.songs.push_back(saved.song);
+    state->planInputs = std::move(inputs);
+    state->igualarVolumen = list.settings.igualarVolumen;
+    return state;
+}
+
+}  // namespace sides

@@ -1,0 +1,322 @@
+#include "sides/side_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+#include "backends/frame_ring.h"
+#include "backends/paranoia_reader.h"
+#include "base/whole_file.h"
+#include "catalogue/time_values.h"
+#include "cdaudio/gain_stage.h"
+
+namespace sides {
+
+namespace {
+
+// As much as the player's ring for a range holds: the reader stays ahead of the file.
+constexpr std::size_t RingFrames = std::size_t{cdaudio::SampleRate} * 3;
+// What goes to the file in one write.
+constexpr std::size_t ChunkFrames = 8192;
+// How often the progress is told: a second of sound.
+constexpr std::int64_t ProgressFrames = cdaudio::SampleRate;
+// A cue sheet names 99 tracks at most.
+constexpr std::size_t MaxCueTracks = 99;
+constexpr std::int64_t FramesPerCueFrame = cdaudio::FramesPerSector;
+
+QString songName(const recording::SideSong& song) {
+    return QStringLiteral("la canción Nº %1 del Cd Nº %2")
+        .arg(catalogue::twoDigits(song.track), catalogue::plainNumber(song.cd));
+}
+
+// A text of the outside world inside a cue sheet's quotes: a cue sheet has no way to
+// write a quote or a line break there, so a quote becomes an apostrophe and any control
+// character a space.
+QString cueQuotable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            out += QLatin1Char('\'');
+        } else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                   c == QChar::ParagraphSeparator) {
+            out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out.simplified();
+}
+
+QString cueTime(std::int64_t frames) {
+    const std::int64_t cueFrames = (frames + FramesPerCueFrame / 2) / FramesPerCueFrame;
+    const std::int64_t perSecond = cdaudio::SectorsPerSecond;
+    return QStringLiteral("%1:%2:%3")
+        .arg(cueFrames / (perSecond * 60), 2, 10, QLatin1Char('0'))
+        .arg(cueFrames / perSecond % 60, 2, 10, QLatin1Char('0'))
+        .arg(cueFrames % perSecond, 2, 10, QLatin1Char('0'));
+}
+
+QString songLine(const recording::SideSong& song) {
+    QString line = song.title;
+    if (!song.performer.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(" — ")) + song.performer;
+    if (line.isEmpty())
+        line = QStringLiteral("Cd %1, pista %2")
+                   .arg(catalogue::plainNumber(song.cd), catalogue::twoDigits(song.track));
+    return line;
+}
+
+// Hands every frame to the output; false when it failed.
+bool writeAll(cdaudio::PcmOutput& output, const std::int16_t* samples, std::int64_t frames) {
+    while (frames > 0) {
+        const std::int64_t n = output.write(samples, frames);
+        if (n <= 0) return false;
+        samples += n * 2;
+        frames -= n;
+    }
+    return true;
+}
+
+ExportOutcome failed(const QString& error) {
+    return {ExportOutcome::End::Failed, error, {}};
+}
+
+ExportOutcome outputFailed(const cdaudio::PcmOutput& output) {
+    return failed(QStringLiteral("no se ha podido escribir %1: %2")
+                      .arg(QStringLiteral("«%1»").arg(QFileInfo(output.deviceName()).fileName()),
+                           output.error()));
+}
+
+}  // namespace
+
+std::int64_t silenceFrames(std::int32_t ms) {
+    return cdaudio::millisecondsToFrame(ms);
+}
+
+cdaudio::FrameRange rangeFrames(const recording::SideSong& song,
+                                const std::vector<cdaudio::TrackInfo>& toc) {
+    return cdaudio::playedFrames(song.fromMs, song.toMs, toc);
+}
+
+QString sideName(int side) {
+    return side == 1 ? QStringLiteral("Cara A") : QStringLiteral("Cara B");
+}
+
+QString sideBaseName(const QString& title, int side) {
+    QString name = cueQuotable(title);
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // A name of dots only would be the folder itself or the one above it.
+    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
+        name = QStringLiteral("Cinta");
+    return name + QStringLiteral(" - ") + sideName(side);
+}
+
+QByteArray cueSheet(const QString& album, const QString& fileName,
+                    const std::vector<recording::SideSong>& songs,
+                    const std::vector<SongPlace>& places) {
+    QString text;
+    auto line = [&text](const QString& l) { text += l + QLatin1Char('\n'); };
+    if (!album.isEmpty()) line(QStringLiteral("TITLE \"%1\"").arg(cueQuotable(album)));
+    // WAVE is what players expect for any audio file; the file's own header says the rest.
+    line(QStringLiteral("FILE \"%1\" WAVE").arg(cueQuotable(fileName)));
+    for (std::size_t i = 0; i < songs.size() && i < places.size(); ++i) {
+        const recording::SideSong& song = songs[i];
+        const SongPlace& place = places[i];
+        line(QStringLiteral("  TRACK %1 AUDIO").arg(int(i) + 1, 2, 10, QLatin1Char('0')));
+        if (const QString t = cueQuotable(song.title); !t.isEmpty())
+            line(QStringLiteral("    TITLE \"%1\"").arg(t));
+        if (const QString p = cueQuotable(song.performer); !p.isEmpty())
+            line(QStringLiteral("    PERFORMER \"%1\"").arg(p));
+        const QString silence = cueTime(place.silenceStart);
+        const QString start = cueTime(place.songStart);
+        if (i > 0 && silence != start) line(QStringLiteral("    INDEX 00 ") + silence);
+        line(QStringLiteral("    INDEX 01 ") + start);
+    }
+    return text.toUtf8();
+}
+
+QString songListComment(const std::vector<recording::SideSong>& songs) {
+    QStringList lines;
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        lines << QStringLiteral("%1. %2").arg(int(i) + 1).arg(songLine(songs[i]));
+    return lines.join(QLatin1Char('\n'));
+}
+
+ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const DiscFinder& discs,
+                         cdaudio::PcmOutput& output, const std::function<bool(std::int64_t)>& wrote,
+                         std::vector<SongPlace>* places) {
+    std::vector<std::int16_t> buffer(ChunkFrames * 2);
+    std::int64_t at = 0;
+    std::int64_t told = 0;
+    auto tell = [&](bool always) {
+        if (!always && at - told < ProgressFrames) return true;
+        told = at;
+        return !wrote || wrote(at);
+    };
+    const auto cancelled = [] { return ExportOutcome{ExportOutcome::End::Cancelled, {}, {}}; };
+    for (const recording::SideSong& song : songs) {
+        SongPlace place;
+        place.silenceStart = at;
+        std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
+        for (std::int64_t left = silenceFrames(song.silenceBeforeMs); left > 0;) {
+            const std::int64_t n = std::min<std::int64_t>(left, ChunkFrames);
+            if (!writeAll(output, buffer.data(), n)) return outputFailed(output);
+            left -= n;
+            at += n;
+            if (!tell(false)) return cancelled();
+        }
+        QString error;
+        const DiscFound disc = discs(song.cd, &error);
+        if (!disc.source) return error.isEmpty() ? cancelled() : failed(error);
+        const cdaudio::FrameRange range = rangeFrames(song, disc.toc);
+        place.songStart = at;
+        if (range.end > range.first) {
+            cdaudio::FrameRing ring(RingFrames);
+            cdaudio::GainStage gain(song.gainDb);
+            // Declared after the ring it fills: it goes first, cancelling its reads.
+            const cdaudio::ParanoiaReader reader(*disc.source, disc.toc, ring, range.first,
+                                                 range.end);
+            std::int64_t got = 0;
+            while (const std::size_t n = ring.readWaiting(buffer.data(), ChunkFrames)) {
+                gain.process(buffer.data(), n);
+                if (!writeAll(output, buffer.data(), std::int64_t(n))) return outputFailed(output);
+                got += std::int64_t(n);
+                at += std::int64_t(n);
+                if (!tell(false)) return cancelled();
+            }
+            if (ring.failed() || got != range.end - range.first) {
+                QString cause = ring.error().simplified();
+                return failed(QStringLiteral("no se ha podido leer %1%2")
+                                  .arg(songName(song), cause.isEmpty()
+                                                           ? QString()
+                                                           : QStringLiteral(" (%1)").arg(cause)));
+            }
+        }
+        place.songEnd = at;
+        if (places) places->push_back(place);
+    }
+    if (!tell(true)) return cancelled();
+    return {};
+}
+
+QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request) {
+    QStringList names;
+    const QDir folder(request.folder);
+    for (int side = 1; side <= 2; ++side) {
+        if ((side == 1 ? program.sideA : program.sideB).empty()) continue;
+        const QString base = sideBaseName(request.title, side);
+        for (const QString& name :
+             {base + formatSuffix(request.format), base + QStringLiteral(".cue")}) {
+            if (QFileInfo::exists(folder.filePath(name))) names << name;
+        }
+    }
+    return names;
+}
+
+ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
+                          const DiscFinder& discs, const Progress& progress) {
+    const std::vector<recording::SideSong>* sides[] = {&program.sideA, &program.sideB};
+    const QDir folder(request.folder);
+    if (request.folder.isEmpty() || !QFileInfo(request.folder).isDir())
+        return failed(QStringLiteral("la carpeta «%1» no existe").arg(request.folder));
+    std::int64_t total = 0;
+    for (int s = 0; s < 2; ++s) {
+        if (sides[s]->size() > MaxCueTracks)
+            return failed(QStringLiteral("la %1 tiene más de %2 canciones, más de las que "
+                                         "una hoja .cue puede nombrar")
+                              .arg(sideName(s + 1).toLower())
+                              .arg(MaxCueTracks));
+        for (const recording::SideSong& song : *sides[s]) {
+            // For the progress only: a range's frames need its disc's table, which a
+            // drive gives once the disc is in; its length in milliseconds is near enough.
+            total += silenceFrames(song.silenceBeforeMs) +
+                     silenceFrames(std::max(song.toMs - song.fromMs, 0));
+        }
+    }
+
+    struct Written {
+        std::unique_ptr<FileOutput> output;
+        QString cuePath;
+        QByteArray cue;
+    };
+    std::vector<Written> written;
+    std::int64_t before = 0;
+    for (int s = 0; s < 2; ++s) {
+        if (sides[s]->empty()) continue;
+        const QString base = sideBaseName(request.title, s + 1);
+        const QString fileName = base + formatSuffix(request.format);
+        QString failure;
+        std::unique_ptr<FileOutput> output =
+            FileOutput::create(folder.filePath(fileName), request.format, &failure);
+        if (!output)
+            return failed(QStringLiteral("no se ha podido escribir %1: %2")
+                              .arg(QStringLiteral("«%1»").arg(fileName), failure));
+        std::vector<SongPlace> places;
+        ExportOutcome side = renderSide(
+            *sides[s], discs, *output,
+            [&](std::int64_t at) { return !progress || progress(before + at, total); }, &places);
+        if (side.end != ExportOutcome::End::Written) return side;
+        before += output->processedFrames();
+        const QString album = request.title.isEmpty()
+                                  ? sideName(s + 1)
+                                  : request.title + QStringLiteral(" - ") + sideName(s + 1);
+        if (const QString error =
+                output->close({request.title, sideName(s + 1), songListComment(*sides[s])});
+            !error.isEmpty())
+            return failed(QStringLiteral("no se ha podido escribir %1: %2")
+                              .arg(QStringLiteral("«%1»").arg(fileName), error));
+        written.push_back({std::move(output), folder.filePath(base + QStringLiteral(".cue")),
+                           cueSheet(album, fileName, *sides[s], places)});
+    }
+
+    // Only now does any file take its name: both sides are whole.
+    ExportOutcome outcome;
+    auto undo = [&outcome] {
+        for (const QString& path : outcome.files) QFile::remove(path);
+        outcome.files.clear();
+    };
+    for (Written& w : written) {
+        const QString path = w.output->deviceName();
+        if (const QString error = w.output->commit(); !error.isEmpty()) {
+            undo();
+            return failed(QStringLiteral("no se ha podido escribir %1: %2")
+                              .arg(QStringLiteral("«%1»").arg(QFileInfo(path).fileName()), error));
+        }
+        outcome.files << path;
+        if (const QString error = files::writeWhole(w.cuePath, w.cue, files::MissingFolder::Refuse);
+            !error.isEmpty()) {
+            undo();
+            return failed(
+                QStringLiteral("no se ha podido escribir %1: %2")
+                    .arg(QStringLiteral("«%1»").arg(QFileInfo(w.cuePath).fileName()), error));
+        }
+        outcome.files << w.cuePath;
+    }
+    return outcome;
+}
+
+QString outcomeMessage(const ExportOutcome& outcome, const ExportRequest& request) {
+    switch (outcome.end) {
+        case ExportOutcome::End::Written: {
+            QStringList names;
+            for (const QString& path : outcome.files) names << QFileInfo(path).fileName();
+            return QStringLiteral("Se han guardado las caras en la carpeta «%1»:\n\n%2")
+                .arg(QDir::toNativeSeparators(request.folder), names.join(QLatin1Char('\n')));
+        }
+        case ExportOutcome::End::Cancelled:
+            return QStringLiteral("Has cancelado la exportación: no se ha guardado ninguna cara.");
+        case ExportOutcome::End::Failed:
+            break;
+    }
+    QString error = outcome.error;
+    if (!error.isEmpty()) error[0] = error[0].toUpper();
+    return QStringLiteral(
+               "No se han guardado las caras. %1.\n\nNo ha quedado ningún archivo a "
+               "medias en la carpeta.")
+        .arg(error);
+}
+
+}  // namespace sides
