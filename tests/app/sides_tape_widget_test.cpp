@@ -17,11 +17,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include "backends/device_factory.h"
+#include "cdaudio/cd_audio_device.h"
 #include "doubles/disc_image.h"
+#include "levels/level_analysis.h"
 #include "monitor_recording_support.h"
 #include "program_rig_support.h"
 #include "prompt_answerer_support.h"
 #include "recording/recording_sequencer.h"
+#include "recording/side_program.h"
+#include "sides/changer_discs.h"
 #include "sides/side_export.h"
 #include "tape_analysis_support.h"
 #include "windows/main_window.h"
@@ -153,6 +158,66 @@ TEST_F(SidesTapeTest, EachSideFileIsWhatTheRecordingSentToTheSample) {
     // Each side is one stretch of the recording, its inner silences counted to the frame;
     // around them only the tape turn's silence.
     const tape::TapeAnalysis heard = tape::analyseRecording(recorded, sidesWritten);
+    EXPECT_TRUE(heard.failure.isEmpty()) << heard.failure.toStdString();
+}
+
+// The round trip: a side's cue sheet given to --drive is a disc whose tracks, recorded one
+// after the other with no silence, put the side's file on the tape to the sample.
+TEST_F(SidesTapeTest, ASideGivenToDriveRecordsAsTheSideAgain) {
+    // Side A of the image's first two songs with a second between them, written as the
+    // export writes it.
+    cdaudio::DeviceRequest request;
+    request.drives = {imagePath_};
+    request.timeOnlyPlayer = true;
+    const cdaudio::DeviceSetup image = cdaudio::createDevice(request);
+    ASSERT_TRUE(image.device) << image.error.toStdString();
+    const std::vector<cdaudio::TrackInfo> toc = image.device->changer().disc(0).tableOfContents();
+    auto planned = std::make_unique<catalogue::ProgramState>();
+    planned->NumCds = 1;
+    planned->DuracionCd(1) = levels::discFingerprint(toc);
+    for (int t = 1; t <= 2; ++t) {
+        catalogue::Cancion& song = planned->Canciones(t);
+        song.NumCd = 1;
+        song.Pista = static_cast<std::int16_t>(t);
+        song.PosicionMs = cdaudio::sectorsToMilliseconds(toc[std::size_t(t - 1)].firstSector +
+                                                         cdaudio::PregapSectors);
+        song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[std::size_t(t - 1)].sectorCount);
+        planned->Orden(t) = static_cast<std::int16_t>(t);
+    }
+    planned->NumCanciones = 2;
+    planned->NumCaraA = 2;
+    catalogue::PlanInputs inputs;
+    inputs.silence = true;
+    inputs.silenceSeconds = 1.0;
+    planned->planInputs = inputs;
+    const QString folder = dir_.filePath(QStringLiteral("caras"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const sides::ExportOutcome written = sides::exportSides(
+        recording::sideProgram(*planned), {folder, QStringLiteral("Ida"), sides::Format::Flac},
+        sides::changerDiscs(*planned, image.device->changer()), {});
+    ASSERT_EQ(written.end, sides::ExportOutcome::End::Written) << written.error.toStdString();
+    const QString base = QDir(folder).filePath(sides::sideBaseName(QStringLiteral("Ida"), 1));
+
+    // The program with the cue sheet as its disc: its two tracks, on side A, no silence.
+    imagePath_ = base + QStringLiteral(".cue");
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    click("Añadir");
+    ASSERT_EQ(state().NumCanciones, 2);
+    click("Option5");
+    click("Go");
+    ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join('\n').toStdString();
+    ASSERT_EQ(state().NumCaraA, 2);
+    screenshot(QStringLiteral("05-round-trip-plan"));
+
+    tape::MonitorRecording monitor(dir_.filePath(QStringLiteral("monitor.raw")));
+    ASSERT_TRUE(monitor.start()) << "parec does not record " << tape::NullSink << ".monitor";
+    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
+    const bool ended = waitFor([this] { return answerer_->answered(tape::EndMessage); }, 60000);
+    const Samples recorded = monitor.stop();
+    ASSERT_TRUE(ended) << answerer_->texts().join(QStringLiteral(" | ")).toStdString();
+    // The last track ends on a whole sector: what pads it is silence, as around the side.
+    const tape::TapeAnalysis heard =
+        tape::analyseRecording(recorded, {readSound(base + QStringLiteral(".flac"))});
     EXPECT_TRUE(heard.failure.isEmpty()) << heard.failure.toStdString();
 }
 

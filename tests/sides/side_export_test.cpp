@@ -305,6 +305,17 @@ TEST_F(SideExport, AFailureOrACancelLeavesNothingThatLooksFinished) {
          {},
          ExportOutcome::End::Failed,
          QStringLiteral("el disco está lleno")},
+        // The kernel refusing every byte past a size, for anyone.
+        {"a file-size limit",
+         [&] {
+             QString skip;
+             full = support::FullDisk::make(support::FullDisk::Way::SizeLimit, folder_, &skip);
+             if (full) full->fill();
+             return skip;
+         },
+         {},
+         ExportOutcome::End::Failed,
+         QStringLiteral("el archivo es más grande de lo que el sistema deja escribir")},
         {"a disc that fails in the middle of side B",
          [this] {
              reset();
