@@ -93,7 +93,7 @@ ExportOutcome outputFailed(const cdaudio::PcmOutput& output) {
 }  // namespace
 
 std::int64_t silenceFrames(std::int32_t ms) {
-    return cdaudio::millisecondsToFrame(ms);
+    return cdaudio::millisecondsToFrame(ms).count();
 }
 
 cdaudio::FrameRange rangeFrames(const recording::SideSong& song,
@@ -177,8 +177,8 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
             cdaudio::FrameRing ring(RingFrames);
             cdaudio::GainStage gain(song.gainDb);
             // Declared after the ring it fills: it goes first, cancelling its reads.
-            const cdaudio::ParanoiaReader reader(*disc.source, disc.toc, ring, range.first,
-                                                 range.end);
+            const cdaudio::ParanoiaReader reader(*disc.source, disc.toc, ring, range.first.count(),
+                                                 range.end.count());
             std::int64_t got = 0;
             while (const std::size_t n = ring.readWaiting(buffer.data(), ChunkFrames)) {
                 gain.process(buffer.data(), n);
@@ -187,7 +187,7 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
                 at += std::int64_t(n);
                 if (!tell(false)) return cancelled();
             }
-            if (ring.failed() || got != range.end - range.first) {
+            if (ring.failed() || got != (range.end - range.first).count()) {
                 QString cause = ring.error().simplified();
                 return failed(QStringLiteral("no se ha podido leer %1%2")
                                   .arg(songName(song), cause.isEmpty()
