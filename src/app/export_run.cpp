@@ -2,12 +2,16 @@
 
 #include <QThread>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
+#include "app/headless_plan.h"
 #include "backends/device_factory.h"
 #include "card/card_content.h"
 #include "levels/level_analysis.h"
 #include "levels/level_cache.h"
 #include "levels/song_levels.h"
+#include "lists/list_keeper.h"
 #include "recording/side_program.h"
 #include "sides/changer_discs.h"
 #include "sides/list_plan.h"
@@ -56,11 +60,9 @@ bool matchLevels(const catalogue::ProgramState& state, cdaudio::DiscChanger& cha
 }  // namespace
 
 int runExport(const CommandLine& commandLine, QString* errorLine) {
-    QString error;
-    const std::unique_ptr<catalogue::ProgramState> state =
-        sides::listWithPlan(commandLine.exportList, &error);
-    if (!state) {
-        *errorLine = line(error);
+    const lists::ReadOutcome read = lists::readListFile(commandLine.exportList);
+    if (!read.list) {
+        *errorLine = line(read.refusal);
         return FailureCode;
     }
     // The files need no sound output: the device's player only keeps time.
@@ -73,21 +75,32 @@ int runExport(const CommandLine& commandLine, QString* errorLine) {
                                                                              : setup.error);
         return FailureCode;
     }
+    // The plan the window would record: the saved one where it still fits the list's
+    // tape and silence, else the one Calcular makes of the list.
+    QString error;
+    HeadlessPlan window(*setup.device);
+    const std::optional<lists::SavedList> planned = window.planned(*read.list, &error);
+    const std::unique_ptr<catalogue::ProgramState> state =
+        planned ? sides::stateWithPlan(*planned, &error) : nullptr;
+    if (!state) {
+        *errorLine = line(error);
+        return FailureCode;
+    }
     cdaudio::DiscChanger& changer = setup.device->changer();
     levels::SongLevels known;
     if (!matchLevels(*state, changer, &known, &error)) {
         *errorLine = line(error);
         return FailureCode;
     }
-    const catalogue::ProgramState& planned = *state;
+    const catalogue::ProgramState& plan = *state;
     const recording::SideProgram program =
-        recording::sideProgram(planned, [&](int song) { return known.playGainDb(planned, song); });
-    const sides::ExportRequest exportRequest{
-        commandLine.exportFolder, card::defaultCardTitle(planned),
-        commandLine.exportFormat == QLatin1String("wav") ? sides::Format::Wav
-                                                         : sides::Format::Flac};
+        recording::sideProgram(plan, [&](int song) { return known.playGainDb(plan, song); });
+    const sides::ExportRequest exportRequest{commandLine.exportFolder, card::defaultCardTitle(plan),
+                                             commandLine.exportFormat == QLatin1String("wav")
+                                                 ? sides::Format::Wav
+                                                 : sides::Format::Flac};
     const sides::ExportOutcome outcome =
-        sides::exportSides(program, exportRequest, sides::changerDiscs(planned, changer), {});
+        sides::exportSides(program, exportRequest, sides::changerDiscs(plan, changer), {});
     if (outcome.end != sides::ExportOutcome::End::Written) {
         *errorLine = line(outcome.error);
         return FailureCode;

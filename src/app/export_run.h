@@ -7,7 +7,8 @@
 
 namespace app {
 
-// Exports as the command line asks; the exit status (0 when every side with songs was
+// Exports as the command line asks (needs a QApplication: the plan is made in a window
+// that is never shown); the exit status (0 when every side with songs was
 // written, 2 otherwise) and, on failure, the one line for standard error.
 int runExport(const CommandLine& commandLine, QString* errorLine);
 

@@ -35,9 +35,12 @@ int main(int argc, char** argv) {
     }
 
     if (commandLine.exportsSides()) {
-        // No window: not even a display is needed. The name places the level cache where
-        // the window's runs keep it.
-        const QCoreApplication core(argc, argv);
+        // No window shows and no display is needed: a list without a current plan is
+        // calculated in a main window on the offscreen platform (unless the user names
+        // another). The name places the level cache where the window's runs keep it.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        const QApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Grabeta"));
         QString failure;
         const int status = app::runExport(commandLine, &failure);

@@ -1,16 +1,9 @@
 #include "sides/list_plan.h"
 
-#include "lists/list_keeper.h"
-
 namespace sides {
 
-std::unique_ptr<catalogue::ProgramState> listWithPlan(const QString& path, QString* error) {
-    const lists::ReadOutcome read = lists::readListFile(path);
-    if (!read.list) {
-        if (error) *error = read.refusal;
-        return nullptr;
-    }
-    const lists::SavedList& list = *read.list;
+std::unique_ptr<catalogue::ProgramState> stateWithPlan(const lists::SavedList& list,
+                                                       QString* error) {
     if (!list.plan) {
         if (error) {
             *error = QStringLiteral(

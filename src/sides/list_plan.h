@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "catalogue/program_state.h"
+#include "lists/list_format.h"
 
 namespace sides {
 
-// The state of a list file with its plan in Orden and its inputs; null with the reason
-// (a sentence, Spanish) when the file is no list or the list carries no plan.
-std::unique_ptr<catalogue::ProgramState> listWithPlan(const QString& path, QString* error);
+// The state of a list with its plan in Orden and its inputs; null with the reason
+// (a sentence, Spanish) when the list carries no plan.
+std::unique_ptr<catalogue::ProgramState> stateWithPlan(const lists::SavedList& list,
+                                                       QString* error);
 
 }  // namespace sides
