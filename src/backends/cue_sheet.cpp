@@ -126,6 +126,16 @@ struct CueTrack {
     TrackText text;
 };
 
+// The mark is a line of its own, its words as written (any case, any spacing).
+bool marksSilenceBetweenTracks(const QByteArray& sheet) {
+    const QList<QByteArray> mark = QByteArray(SilenceBetweenTracksMark).split(' ');
+    for (const QByteArray& line : sheet.split('\n')) {
+        const QList<QByteArray> words = line.simplified().toUpper().split(' ');
+        if (words == mark) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QByteArray cueSheetText(const QByteArray& bytes) {
@@ -148,8 +158,9 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, unreadableMessage(path, QStringLiteral("la hoja")));
+    const QByteArray bytes = file.readAll();
     CheckedCue checked;
-    if (!checkCueText(file.readAll(), sheetName, &checked, error)) return false;
+    if (!checkCueText(bytes, sheetName, &checked, error)) return false;
     const QHash<QString, QString>& types = checked.fileTypes;
 
     std::unique_ptr<Cd, CdDeleter> cd;
@@ -239,6 +250,7 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
         tracks.push_back(cue);
     }
 
+    const bool silenceBetween = marksSilenceBetweenTracks(cueSheetText(bytes));
     const Cdtext* discText = cd_get_cdtext(cd.get());
     const QString discPerformer = text(cueText(PTI_PERFORMER, discText));
     layout->album = text(cueText(PTI_TITLE, discText));
@@ -259,6 +271,9 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
             } else {
                 layout->appendFile(before.file, cursor);
             }
+            // Only between songs: a data track's pregap may hold its bytes, and is silenced
+            // as part of a data track.
+            if (silenceBetween && before.audio && cue.audio) layout->endTrackHere();
             layout->appendSilence(before.postgapSilence + cue.pregapSilence);
             layout->appendFile(cue.file, sameFile ? pregapStart : 0, cue.index1);
         }

@@ -1,5 +1,7 @@
 #include "backends/disc_layout.h"
 
+#include <algorithm>
+
 namespace cdaudio {
 
 std::int64_t DiscLayout::totalFrames() const {
@@ -28,14 +30,20 @@ void DiscLayout::appendSilence(std::int64_t frames) {
 }
 
 void DiscLayout::startTrack(bool audio, TrackText text) {
-    tracks.push_back({totalFrames(), audio, std::move(text)});
+    tracks.push_back({totalFrames(), -1, audio, std::move(text)});
+}
+
+void DiscLayout::endTrackHere() {
+    if (!tracks.empty()) tracks.back().endFrame = totalFrames();
 }
 
 std::vector<TrackInfo> DiscLayout::tableOfContents() const {
     std::vector<TrackInfo> toc;
     const std::int64_t total = totalFrames();
     for (std::size_t t = 0; t < tracks.size(); ++t) {
-        const std::int64_t end = t + 1 < tracks.size() ? tracks[t + 1].firstFrame : total;
+        const std::int64_t next = t + 1 < tracks.size() ? tracks[t + 1].firstFrame : total;
+        const std::int64_t end =
+            tracks[t].endFrame >= 0 ? std::min(tracks[t].endFrame, next) : next;
         toc.push_back({static_cast<std::int32_t>(tracks[t].firstFrame / FramesPerSector),
                        static_cast<std::int32_t>((end - tracks[t].firstFrame) / FramesPerSector),
                        tracks[t].audio});

@@ -25,6 +25,9 @@ struct DiscLayout {
     std::vector<LayoutPiece> pieces;
     struct Track {
         std::int64_t firstFrame = 0;  // always on a sector boundary
+        // Where the track stops when that is short of the next track's start (a sector
+        // boundary too); -1 when it runs up to it. The frames between belong to no track.
+        std::int64_t endFrame = -1;
         bool audio = true;
         TrackText text;
     };
@@ -36,6 +39,8 @@ struct DiscLayout {
     void appendFile(int file, std::int64_t first, std::int64_t end = -1);
     void appendSilence(std::int64_t frames);
     void startTrack(bool audio, TrackText text);
+    // The last track started stops here, before what has been appended since.
+    void endTrackHere();
     std::vector<TrackInfo> tableOfContents() const;
 };
 

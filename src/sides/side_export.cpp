@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "backends/cue_sheet.h"
 #include "backends/frame_ring.h"
 #include "backends/paranoia_reader.h"
 #include "base/whole_file.h"
@@ -119,6 +120,8 @@ QByteArray cueSheet(const QString& album, const QString& fileName,
                     const std::vector<SongPlace>& places) {
     QString text;
     auto line = [&text](const QString& l) { text += l + QLatin1Char('\n'); };
+    // The silences of the plan are no part of the songs: read back, each track is its song.
+    line(QString::fromLatin1(cdaudio::SilenceBetweenTracksMark));
     if (!album.isEmpty()) line(QStringLiteral("TITLE \"%1\"").arg(cueQuotable(album)));
     // WAVE is what players expect for any audio file; the file's own header says the rest.
     line(QStringLiteral("FILE \"%1\" WAVE").arg(cueQuotable(fileName)));

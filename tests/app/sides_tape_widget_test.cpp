@@ -161,8 +161,9 @@ TEST_F(SidesTapeTest, EachSideFileIsWhatTheRecordingSentToTheSample) {
     EXPECT_TRUE(heard.failure.isEmpty()) << heard.failure.toStdString();
 }
 
-// The round trip: a side's cue sheet given to --drive is a disc whose tracks, recorded one
-// after the other with no silence, put the side's file on the tape to the sample.
+// The round trip: a side's cue sheet given to --drive is a disc whose tracks are the songs,
+// and recorded with the plan's second between them they put the side's file on the tape
+// to the sample.
 TEST_F(SidesTapeTest, ASideGivenToDriveRecordsAsTheSideAgain) {
     // Side A of the image's first two songs with a second between them, written as the
     // export writes it.
@@ -198,12 +199,16 @@ TEST_F(SidesTapeTest, ASideGivenToDriveRecordsAsTheSideAgain) {
     ASSERT_EQ(written.end, sides::ExportOutcome::End::Written) << written.error.toStdString();
     const QString base = QDir(folder).filePath(sides::sideBaseName(QStringLiteral("Ida"), 1));
 
-    // The program with the cue sheet as its disc: its two tracks, on side A, no silence.
+    // The program with the cue sheet as its disc: its two tracks, as long as the songs, on
+    // side A with the same second between them.
     imagePath_ = base + QStringLiteral(".cue");
     ASSERT_NO_FATAL_FAILURE(startProgram());
     click("Añadir");
     ASSERT_EQ(state().NumCanciones, 2);
-    click("Option5");
+    for (int t = 1; t <= 2; ++t)
+        EXPECT_EQ(state().Canciones(t).LongitudMs, planned->Canciones(t).LongitudMs) << t;
+    click("Option6");
+    ASSERT_NO_FATAL_FAILURE(type("Segundo", QStringLiteral("1")));
     click("Go");
     ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join('\n').toStdString();
     ASSERT_EQ(state().NumCaraA, 2);
@@ -215,7 +220,6 @@ TEST_F(SidesTapeTest, ASideGivenToDriveRecordsAsTheSideAgain) {
     const bool ended = waitFor([this] { return answerer_->answered(tape::EndMessage); }, 60000);
     const Samples recorded = monitor.stop();
     ASSERT_TRUE(ended) << answerer_->texts().join(QStringLiteral(" | ")).toStdString();
-    // The last track ends on a whole sector: what pads it is silence, as around the side.
     const tape::TapeAnalysis heard =
         tape::analyseRecording(recorded, {readSound(base + QStringLiteral(".flac"))});
     EXPECT_TRUE(heard.failure.isEmpty()) << heard.failure.toStdString();

@@ -216,6 +216,28 @@ std::vector<CueCase> cueCases() {
          {{0, 61}, {61, 20}},
          QStringLiteral("Canción €"),
          {QStringLiteral("Niño"), QStringLiteral("Café")}});
+    cases.push_back(
+        {"marked: the INDEX 00 stretches are silence between the tracks, part of neither",
+         [](const QString& dir, Samples* expected) {
+             Samples side = testSamples(295 * Sector, 2, 5);
+             const auto silence = [&side](std::int64_t first, std::int64_t end) {
+                 std::fill(side.begin() + first * Sector * 2, side.begin() + end * Sector * 2,
+                           std::int16_t{0});
+             };
+             silence(100, 175);
+             silence(225, 255);
+             writeSound(path(dir, "cara.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, side);
+             *expected = side;
+             writeText(path(dir, "cara.cue"),
+                       "rem  grabeta gaps\r\nFILE \"cara.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                       "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    INDEX 00 00:01:25\r\n"
+                       "    INDEX 01 00:02:25\r\n  TRACK 03 AUDIO\r\n    INDEX 00 00:03:00\r\n"
+                       "    INDEX 01 00:03:30\r\n");
+             return path(dir, "cara.cue");
+         },
+         {{0, 100}, {175, 50}, {255, 40}},
+         QStringLiteral("cara.cue"),
+         {QString(), QString(), QString()}});
     return cases;
 }
 

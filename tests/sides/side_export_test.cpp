@@ -188,8 +188,8 @@ TEST_F(SideExport, EachSideHoldsWhatTheEnginePlaysWithItsTagsAndCueSheet) {
 }
 
 // The cue sheet's times: the silence before a song as INDEX 00, the song at INDEX 01,
-// both at the nearest CD frame; quotes in titles cannot be written inside a cue sheet's
-// quotes and become apostrophes, line breaks spaces.
+// both at the nearest CD frame, and the line that keeps those silences out of the tracks; quotes in
+// titles cannot be written inside a cue sheet's quotes and become apostrophes, line breaks spaces.
 TEST(CueSheet, NamesEverySongWithItsPregap) {
     std::vector<recording::SideSong> songs(2);
     songs[0].title = QStringLiteral("Uno \"dos\"\ntres");
@@ -201,7 +201,8 @@ TEST(CueSheet, NamesEverySongWithItsPregap) {
                                                   {44100 * 3, 44100 * 3 + 55125, 1}};
     const QString cue = QString::fromUtf8(sides::cueSheet(
         QStringLiteral("Cinta - Cara A"), QStringLiteral("Cinta - Cara A.flac"), songs, places));
-    EXPECT_EQ(cue, QStringLiteral("TITLE \"Cinta - Cara A\"\n"
+    EXPECT_EQ(cue, QStringLiteral("REM GRABETA GAPS\n"
+                                  "TITLE \"Cinta - Cara A\"\n"
                                   "FILE \"Cinta - Cara A.flac\" WAVE\n"
                                   "  TRACK 01 AUDIO\n"
                                   "    TITLE \"Uno 'dos' tres\"\n"
@@ -213,15 +214,15 @@ TEST(CueSheet, NamesEverySongWithItsPregap) {
                                   "    INDEX 01 00:04:19\n"));
 }
 
-// The export's cue sheet given to --drive is a disc: its tracks are the planned songs,
-// each as long as the song and the silence after it within the side (a pregap belongs to
-// the track before it, as on any CD), and played one after the other they are the side's
-// file again, to the frame.
+// The export's cue sheet given to --drive is a disc whose tracks are the planned songs,
+// each as long as its song (the silences lie between the tracks, in none of them), and
+// exported again with the same silence it is the side's file again, to the frame.
 TEST_F(SideExport, ACueSheetGivenToDriveIsTheSideAgain) {
     cdaudio_test::ensureCoreApplication();
     addDisc(shortDisc());
     plan(2.0);
-    // No trim here: whole sectors throughout, so every length is exact.
+    // No trim, and whole seconds of silence: whole sectors throughout, so every length is
+    // exact.
     state_.Canciones(2).PosicionMs -= 123;
     state_.Canciones(2).LongitudMs += 246;
     ASSERT_EQ(exportAll(Format::Flac).end, ExportOutcome::End::Written);
@@ -235,17 +236,14 @@ TEST_F(SideExport, ACueSheetGivenToDriveIsTheSideAgain) {
     cdaudio::DiscSource& disc = setup.device->changer().disc(0);
     const std::vector<cdaudio::TrackInfo> toc = disc.tableOfContents();
     ASSERT_EQ(toc.size(), program_.sideA.size());
-    const std::int32_t silence = recording::plannedSilenceMs(state_);
     for (std::size_t t = 0; t < toc.size(); ++t) {
         const recording::SideSong& song = program_.sideA[t];
-        const std::int32_t after = t + 1 < toc.size() ? silence : 0;
-        EXPECT_EQ(cdaudio::sectorsToMilliseconds(toc[t].sectorCount),
-                  song.toMs - song.fromMs + after)
+        EXPECT_EQ(cdaudio::sectorsToMilliseconds(toc[t].sectorCount), song.toMs - song.fromMs)
             << "track " << t + 1;
     }
     EXPECT_EQ(disc.texts().tracks.front().title, QStringLiteral("Canción '3'"));
 
-    // The tracks one after the other, with no silence: the side's frames.
+    // Every track a song of its own, with the plan's silence between them.
     catalogue::ProgramState again;
     again.NumCds = 1;
     again.DuracionCd(1) = levels::discFingerprint(toc);
@@ -260,7 +258,7 @@ TEST_F(SideExport, ACueSheetGivenToDriveIsTheSideAgain) {
         again.Orden(again.NumCanciones) = again.NumCanciones;
     }
     again.NumCaraA = again.NumCanciones;
-    again.planInputs = catalogue::PlanInputs{};
+    again.planInputs = state_.planInputs;
     const QString second = QDir(folder_).filePath(QStringLiteral("otra"));
     ASSERT_TRUE(QDir().mkpath(second));
     const ExportOutcome copy = sides::exportSides(
@@ -272,6 +270,7 @@ TEST_F(SideExport, ACueSheetGivenToDriveIsTheSideAgain) {
         readSound(QDir(second).filePath(sides::sideBaseName(QStringLiteral("Copia"), 1) +
                                         QStringLiteral(".wav")),
                   nullptr);
+    EXPECT_EQ(replayed.size(), original.size());
     EXPECT_TRUE(replayed == original);
 }
 
