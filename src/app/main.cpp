@@ -8,6 +8,7 @@
 #include "app/export_run.h"
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
+#include "base/process_end.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -20,9 +21,9 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: every object it makes, the application object last, is gone when it
+// returns.
+int run(int argc, char** argv) {
     // The command line is read before the application exists, so that --help, --version
     // and a wrong option answer also where no display can be opened.
     QStringList arguments;
@@ -120,4 +121,13 @@ int main(int argc, char** argv) {
     });
     startup.begin();
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Past the run, only the libraries' statics are left; Qt Multimedia's PulseAudio
+    // teardown among them can crash the process after the user has quit
+    // (base/process_end.h), so they are left to the system.
+    process::endSkippingStatics(run(argc, argv));
 }
