@@ -459,8 +459,8 @@ std::size_t StreamPlayer::framesPrepared() const {
 
 bool StreamPlayer::readsSettled() const {
     auto settled = [](const Segment& s) {
-        return s.reader == nullptr || s.reader->ended() ||
-               s.ring->available() == s.ring->capacity() || s.ring->failed();
+        return s.reader == nullptr || s.reader->ended() || s.ring->waitingForRoom() ||
+               s.ring->failed();
     };
     if (prepared_ != nullptr && !settled(*prepared_)) return false;
     return std::all_of(queue_.begin(), queue_.end(), [&](const auto& s) { return settled(*s); });

@@ -157,7 +157,7 @@ class StreamPlayer : public PcmPlayer {
     bool streamOpen() const { return stream_.isOpen(); }
     bool streamSuspended() const { return stream_.phase() == SoundStream::Phase::Suspended; }
     // Every reader of a queued or prepared range has done all it can for now: its range
-    // is read, its ring is full, or it failed. Lets tests step a manual clock without
+    // is read, it waits for room in its ring, or it failed. Lets tests step a manual clock without
     // racing the readers.
     bool readsSettled() const;
 
