@@ -72,6 +72,7 @@ QString SoundStream::open(const QByteArray& deviceId, bool* deviceGone) {
 
 void SoundStream::close() {
     phase_ = Phase::Closed;
+    countHeld_ = false;
     // Taking down an output may run pending events, which may come back here: let them
     // find the stream already gone.
     std::unique_ptr<PcmOutput> output = std::move(output_);
@@ -107,7 +108,14 @@ std::int64_t SoundStream::write(const std::int16_t* samples, std::int64_t frames
 }
 
 std::int64_t SoundStream::heard() const {
+    if (countHeld_) return heldCount_;
     return phase_ == Phase::Closed ? 0 : output_->processedFrames();
+}
+
+void SoundStream::holdCount() {
+    countHeld_ = false;
+    heldCount_ = heard();
+    countHeld_ = true;
 }
 
 bool SoundStream::countSteady() const {
@@ -551,6 +559,13 @@ void StreamPlayer::scheduleTick(std::int64_t intervalMs) {
 void StreamPlayer::tick() {
     checkThread();
     if (!stream_.isOpen() || stream_.phase() == SoundStream::Phase::Suspended) return;
+    struct HeldCount {
+        SoundStream& stream;
+        explicit HeldCount(SoundStream& s) : stream(s) { stream.holdCount(); }
+        ~HeldCount() { stream.releaseCount(); }
+        HeldCount(const HeldCount&) = delete;
+        HeldCount& operator=(const HeldCount&) = delete;
+    } held(stream_);
     if (stream_.output().state() == PcmOutput::State::Failed) {
         const QString error = stream_.output().error();
         tone_.reset();

@@ -74,6 +74,11 @@ class SoundStream {
     std::int64_t write(const std::int16_t* samples, std::int64_t frames);
     std::int64_t written() const { return written_; }
     std::int64_t heard() const;
+    // Between these, heard() gives the output's count as it was at the first: each reading
+    // goes into the sound library under its lock, and one serves all a feed of the output
+    // needs to know.
+    void holdCount();
+    void releaseCount() { countHeld_ = false; }
     // The output's count of what is heard is past its unsteady start: at the start of a
     // stream it counts what it has taken in, not yet what it has played out.
     bool countSteady() const;
@@ -90,6 +95,8 @@ class SoundStream {
     std::unique_ptr<PcmOutput> output_;
     Phase phase_ = Phase::Closed;
     std::int64_t written_ = 0;
+    bool countHeld_ = false;
+    std::int64_t heldCount_ = 0;
     // The readings of the output's count less the clock of the last CountWindowUs, in
     // microseconds: the output's clock may drift from this one, so older ones are off.
     static constexpr std::int64_t CountWindowUs = 1300000;
