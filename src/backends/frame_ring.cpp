@@ -84,6 +84,17 @@ bool FrameRing::waitingForRoom() const {
     return roomWanted_ > 0;
 }
 
+void FrameRing::reset() {
+    std::lock_guard lock(mutex_);
+    head_ = 0;
+    size_ = 0;
+    ended_ = false;
+    failed_ = false;
+    cancelled_ = false;
+    roomWanted_ = 0;
+    error_.clear();
+}
+
 void FrameRing::cancel() {
     {
         std::lock_guard lock(mutex_);

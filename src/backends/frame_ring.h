@@ -44,6 +44,9 @@ class FrameRing {
     // A write() is blocked for want of room: the reader can do no more until frames are
     // read out.
     bool waitingForRoom() const;
+    // Empties the ring and forgets how its last stream ended or was cancelled, for another
+    // stream of frames. Only once no reader writes into it any more.
+    void reset();
 
     std::size_t capacity() const { return capacity_; }
 

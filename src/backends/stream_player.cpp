@@ -31,6 +31,9 @@ constexpr std::int64_t IdleKeepMs = 3000;
 constexpr std::int64_t PlacingFeedIntervalMs = 10;
 // Readings of the count before its average is trusted.
 constexpr std::size_t EnoughReadings = 16;
+// Rings kept for the ranges to come: a play reads while the one before it still plays
+// out of its ring.
+constexpr std::size_t MaxSpareRings = 2;
 
 std::int64_t framesToUs(std::int64_t frames) {
     return frames * 1000000 / SampleRate;
@@ -166,6 +169,7 @@ StreamPlayer::~StreamPlayer() {
     dropPrepared();
     // The readers left behind use their discs, which their owners take down next.
     abandoned_.clear();
+    spareRings_.clear();
 }
 
 void StreamPlayer::checkThread() const {
@@ -483,8 +487,19 @@ std::unique_ptr<StreamPlayer::Segment> StreamPlayer::newRange(DiscSource& source
     range->source = &source;
     range->first = first;
     range->end = end;
-    range->ring = std::make_unique<FrameRing>(RingFrames);
-    range->pending.resize(std::size_t(PushFrames) * 2);
+    if (!spareRings_.empty()) {
+        range->ring = std::move(spareRings_.back());
+        spareRings_.pop_back();
+        range->ring->reset();
+    } else {
+        range->ring = std::make_unique<FrameRing>(RingFrames);
+    }
+    if (!sparePending_.empty()) {
+        range->pending = std::move(sparePending_.back());
+        sparePending_.pop_back();
+    } else {
+        range->pending.resize(std::size_t(PushFrames) * 2);
+    }
     return range;
 }
 
@@ -494,20 +509,38 @@ void StreamPlayer::startReader(Segment& range) {
 }
 
 void StreamPlayer::dropSegment(std::unique_ptr<Segment> segment) {
-    if (segment == nullptr || segment->reader == nullptr) return;
+    if (segment == nullptr || segment->kind != Segment::Kind::Range) return;
+    if (sparePending_.size() < MaxSpareRings) sparePending_.push_back(std::move(segment->pending));
+    if (segment->reader == nullptr) {
+        keepRing(std::move(segment->ring));
+        return;
+    }
     segment->reader->cancel();
     abandon(std::move(segment->ring), std::move(segment->reader));
 }
 
 void StreamPlayer::abandon(std::unique_ptr<FrameRing> ring,
                            std::unique_ptr<ParanoiaReader> reader) {
-    std::erase_if(abandoned_, [](const Abandoned& a) { return a.reader->ended(); });
+    for (auto a = abandoned_.begin(); a != abandoned_.end();) {
+        if (a->reader->ended()) {
+            a->reader.reset();
+            keepRing(std::move(a->ring));
+            a = abandoned_.erase(a);
+        } else {
+            ++a;
+        }
+    }
     if (reader->ended()) {
         reader.reset();
-        ring.reset();
+        keepRing(std::move(ring));
     } else {
         abandoned_.push_back({std::move(ring), std::move(reader)});
     }
+}
+
+void StreamPlayer::keepRing(std::unique_ptr<FrameRing> ring) {
+    if (ring != nullptr && spareRings_.size() < MaxSpareRings)
+        spareRings_.push_back(std::move(ring));
 }
 
 void StreamPlayer::clearQueue() {

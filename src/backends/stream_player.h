@@ -251,6 +251,8 @@ class StreamPlayer : public PcmPlayer {
     void dropSegment(std::unique_ptr<Segment> segment);
     // Lets a reader go: at once if it has ended, else once its read is over.
     void abandon(std::unique_ptr<FrameRing> ring, std::unique_ptr<ParanoiaReader> reader);
+    // A ring no reader fills any more serves a range to come.
+    void keepRing(std::unique_ptr<FrameRing> ring);
     // Whether the output still holds frames of a range that have not been heard.
     bool holdsUnheardSound() const;
 
@@ -267,6 +269,10 @@ class StreamPlayer : public PcmPlayer {
         std::unique_ptr<ParanoiaReader> reader;  // goes first
     };
     std::vector<Abandoned> abandoned_;
+    // Rings kept for the ranges to come, emptied as they are taken: a ring of seconds of
+    // sound is a large block of fresh memory to fault in and fill with zeroes.
+    std::vector<std::unique_ptr<FrameRing>> spareRings_;
+    std::vector<std::vector<std::int16_t>> sparePending_;
     std::int64_t soundEndsAt_ = 0;  // stream frame past the last range handed over
     // The stall watch: armed once the output has moved since the run (re)started.
     bool watchArmed_ = false;
