@@ -13,9 +13,9 @@ namespace {
 constexpr std::size_t RingFrames = std::size_t{SampleRate} * 3;
 // Frames moved per write at most.
 constexpr std::int64_t PushFrames = SampleRate / 10;
-// The output holds a quarter of a second: handing it what it has room for every 40 ms
-// keeps it well filled, with few calls into the sound server.
-constexpr std::int64_t FeedIntervalMs = 40;
+// The output holds a quarter of a second: handing it what it has room for every 60 ms
+// keeps more than half of it ahead, with few wake-ups and calls into the sound server.
+constexpr std::int64_t FeedIntervalMs = 60;
 // Until the first frames are in: the reader has them within milliseconds.
 constexpr std::int64_t FirstFeedIntervalMs = 1;
 // A cued range's silence is fixed once its first frame is due within the output's room
