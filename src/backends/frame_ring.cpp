@@ -9,8 +9,14 @@ FrameRing::FrameRing(std::size_t capacityFrames)
 
 bool FrameRing::write(const std::int16_t* samples, std::size_t frames) {
     std::unique_lock lock(mutex_);
+    const std::size_t refill = std::max<std::size_t>(capacity_ / RefillDivisor, 1);
     while (frames > 0) {
-        spaceFreed_.wait(lock, [this] { return cancelled_ || size_ < capacity_; });
+        if (size_ == capacity_) {
+            roomWanted_ = std::min(frames, refill);
+            spaceFreed_.wait(lock,
+                             [this] { return cancelled_ || capacity_ - size_ >= roomWanted_; });
+            roomWanted_ = 0;
+        }
         if (cancelled_) return false;
         const std::size_t tail = (head_ + size_) % capacity_;
         const std::size_t n = std::min({frames, capacity_ - size_, capacity_ - tail});
@@ -41,6 +47,7 @@ void FrameRing::fail(const QString& error) {
 
 std::size_t FrameRing::read(std::int16_t* samples, std::size_t maxFrames) {
     std::size_t done = 0;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         while (done < maxFrames && size_ > 0) {
@@ -51,8 +58,9 @@ std::size_t FrameRing::read(std::int16_t* samples, std::size_t maxFrames) {
             size_ -= n;
             done += n;
         }
+        wake = done > 0 && roomWanted_ > 0 && capacity_ - size_ >= roomWanted_;
     }
-    if (done > 0) spaceFreed_.notify_one();
+    if (wake) spaceFreed_.notify_one();
     return done;
 }
 
@@ -82,6 +90,22 @@ bool FrameRing::failed() const {
 QString FrameRing::error() const {
     std::lock_guard lock(mutex_);
     return error_;
+}
+
+bool FrameRing::waitingForRoom() const {
+    std::lock_guard lock(mutex_);
+    return roomWanted_ > 0;
+}
+
+void FrameRing::reset() {
+    std::lock_guard lock(mutex_);
+    head_ = 0;
+    size_ = 0;
+    ended_ = false;
+    failed_ = false;
+    cancelled_ = false;
+    roomWanted_ = 0;
+    error_.clear();
 }
 
 void FrameRing::cancel() {

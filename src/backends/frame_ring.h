@@ -3,6 +3,10 @@
 // thread that feeds the sound output. The reader blocks while the ring is full; the GUI
 // thread never blocks. The reader also tells how the stream ended: complete, or cut
 // short by a failed read (with the text for the user).
+//
+// A full ring wakes its reader only once a good part of it is free again (RefillDivisor),
+// so that a reader far ahead of the output reads in bursts instead of being woken for
+// every few milliseconds of sound taken.
 
 #include <QString>
 #include <condition_variable>
@@ -15,6 +19,9 @@ namespace cdaudio {
 
 class FrameRing {
   public:
+    // A reader blocked on a full ring goes on once at least 1/RefillDivisor of it is free.
+    static constexpr std::size_t RefillDivisor = 4;
+
     explicit FrameRing(std::size_t capacityFrames);
 
     // Reader side. Blocks until every frame is queued; false when cancel() came first
@@ -38,6 +45,12 @@ class FrameRing {
     QString error() const;
     // Makes a blocked write() and every later one return false at once.
     void cancel();
+    // A write() is blocked for want of room: the reader can do no more until frames are
+    // read out.
+    bool waitingForRoom() const;
+    // Empties the ring and forgets how its last stream ended or was cancelled, for another
+    // stream of frames. Only once no reader writes into it any more.
+    void reset();
 
     std::size_t capacity() const { return capacity_; }
 
@@ -49,6 +62,7 @@ class FrameRing {
     bool ended_ = false;
     bool failed_ = false;
     bool cancelled_ = false;
+    std::size_t roomWanted_ = 0;  // what a blocked write() waits for; 0 when none is
     QString error_;
     mutable std::mutex mutex_;
     std::condition_variable spaceFreed_;

@@ -16,9 +16,10 @@ namespace cdaudio {
 
 class ParanoiaReader {
   public:
-    // Sectors per read: small enough that cancelling is quick and the first frames come
-    // soon, large enough that a drive streams.
-    static constexpr std::int32_t ChunkSectors = 4;
+    // Sectors per read (about 0.1 s of sound): small enough that cancelling is quick and
+    // the first frames come soon, large enough that a drive streams and the reader does
+    // not go to the disc and its ring for every few milliseconds of sound.
+    static constexpr std::int32_t ChunkSectors = 8;
 
     // Starts queueing the absolute frames [firstFrame, endFrame) (lead-in gap counted)
     // at once, then finishes the ring, or fails it with the source's error text. The

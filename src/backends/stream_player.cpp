@@ -13,9 +13,9 @@ namespace {
 constexpr std::size_t RingFrames = std::size_t{SampleRate} * 3;
 // Frames moved per write at most.
 constexpr std::int64_t PushFrames = SampleRate / 10;
-// The output holds a quarter of a second: handing it what it has room for every 40 ms
-// keeps it well filled, with few calls into the sound server.
-constexpr std::int64_t FeedIntervalMs = 40;
+// The output holds a quarter of a second: handing it what it has room for every 60 ms
+// keeps more than half of it ahead, with few wake-ups and calls into the sound server.
+constexpr std::int64_t FeedIntervalMs = 60;
 // Until the first frames are in: the reader has them within milliseconds.
 constexpr std::int64_t FirstFeedIntervalMs = 1;
 // A cued range's silence is fixed once its first frame is due within the output's room
@@ -31,6 +31,9 @@ constexpr std::int64_t IdleKeepMs = 3000;
 constexpr std::int64_t PlacingFeedIntervalMs = 10;
 // Readings of the count before its average is trusted.
 constexpr std::size_t EnoughReadings = 16;
+// Rings kept for the ranges to come: a play reads while the one before it still plays
+// out of its ring.
+constexpr std::size_t MaxSpareRings = 2;
 
 std::int64_t framesToUs(std::int64_t frames) {
     return frames * 1000000 / SampleRate;
@@ -72,6 +75,7 @@ QString SoundStream::open(const QByteArray& deviceId, bool* deviceGone) {
 
 void SoundStream::close() {
     phase_ = Phase::Closed;
+    countHeld_ = false;
     // Taking down an output may run pending events, which may come back here: let them
     // find the stream already gone.
     std::unique_ptr<PcmOutput> output = std::move(output_);
@@ -107,7 +111,14 @@ std::int64_t SoundStream::write(const std::int16_t* samples, std::int64_t frames
 }
 
 std::int64_t SoundStream::heard() const {
+    if (countHeld_) return heldCount_;
     return phase_ == Phase::Closed ? 0 : output_->processedFrames();
+}
+
+void SoundStream::holdCount() {
+    countHeld_ = false;
+    heldCount_ = heard();
+    countHeld_ = true;
 }
 
 bool SoundStream::countSteady() const {
@@ -158,6 +169,7 @@ StreamPlayer::~StreamPlayer() {
     dropPrepared();
     // The readers left behind use their discs, which their owners take down next.
     abandoned_.clear();
+    spareRings_.clear();
 }
 
 void StreamPlayer::checkThread() const {
@@ -468,8 +480,8 @@ std::size_t StreamPlayer::framesPrepared() const {
 
 bool StreamPlayer::readsSettled() const {
     auto settled = [](const Segment& s) {
-        return s.reader == nullptr || s.reader->ended() ||
-               s.ring->available() == s.ring->capacity() || s.ring->failed();
+        return s.reader == nullptr || s.reader->ended() || s.ring->waitingForRoom() ||
+               s.ring->failed();
     };
     if (prepared_ != nullptr && !settled(*prepared_)) return false;
     return std::all_of(queue_.begin(), queue_.end(), [&](const auto& s) { return settled(*s); });
@@ -484,8 +496,19 @@ std::unique_ptr<StreamPlayer::Segment> StreamPlayer::newRange(DiscSource& source
     range->source = &source;
     range->first = first;
     range->end = end;
-    range->ring = std::make_unique<FrameRing>(RingFrames);
-    range->pending.resize(std::size_t(PushFrames) * 2);
+    if (!spareRings_.empty()) {
+        range->ring = std::move(spareRings_.back());
+        spareRings_.pop_back();
+        range->ring->reset();
+    } else {
+        range->ring = std::make_unique<FrameRing>(RingFrames);
+    }
+    if (!sparePending_.empty()) {
+        range->pending = std::move(sparePending_.back());
+        sparePending_.pop_back();
+    } else {
+        range->pending.resize(std::size_t(PushFrames) * 2);
+    }
     return range;
 }
 
@@ -495,20 +518,38 @@ void StreamPlayer::startReader(Segment& range) {
 }
 
 void StreamPlayer::dropSegment(std::unique_ptr<Segment> segment) {
-    if (segment == nullptr || segment->reader == nullptr) return;
+    if (segment == nullptr || segment->kind != Segment::Kind::Range) return;
+    if (sparePending_.size() < MaxSpareRings) sparePending_.push_back(std::move(segment->pending));
+    if (segment->reader == nullptr) {
+        keepRing(std::move(segment->ring));
+        return;
+    }
     segment->reader->cancel();
     abandon(std::move(segment->ring), std::move(segment->reader));
 }
 
 void StreamPlayer::abandon(std::unique_ptr<FrameRing> ring,
                            std::unique_ptr<ParanoiaReader> reader) {
-    std::erase_if(abandoned_, [](const Abandoned& a) { return a.reader->ended(); });
+    for (auto a = abandoned_.begin(); a != abandoned_.end();) {
+        if (a->reader->ended()) {
+            a->reader.reset();
+            keepRing(std::move(a->ring));
+            a = abandoned_.erase(a);
+        } else {
+            ++a;
+        }
+    }
     if (reader->ended()) {
         reader.reset();
-        ring.reset();
+        keepRing(std::move(ring));
     } else {
         abandoned_.push_back({std::move(ring), std::move(reader)});
     }
+}
+
+void StreamPlayer::keepRing(std::unique_ptr<FrameRing> ring) {
+    if (ring != nullptr && spareRings_.size() < MaxSpareRings)
+        spareRings_.push_back(std::move(ring));
 }
 
 void StreamPlayer::clearQueue() {
@@ -560,6 +601,13 @@ void StreamPlayer::scheduleTick(std::int64_t intervalMs) {
 void StreamPlayer::tick() {
     checkThread();
     if (!stream_.isOpen() || stream_.phase() == SoundStream::Phase::Suspended) return;
+    struct HeldCount {
+        SoundStream& stream;
+        explicit HeldCount(SoundStream& s) : stream(s) { stream.holdCount(); }
+        ~HeldCount() { stream.releaseCount(); }
+        HeldCount(const HeldCount&) = delete;
+        HeldCount& operator=(const HeldCount&) = delete;
+    } held(stream_);
     if (stream_.output().state() == PcmOutput::State::Failed) {
         const QString error = stream_.output().error();
         tone_.reset();

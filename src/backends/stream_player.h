@@ -74,6 +74,11 @@ class SoundStream {
     std::int64_t write(const std::int16_t* samples, std::int64_t frames);
     std::int64_t written() const { return written_; }
     std::int64_t heard() const;
+    // Between these, heard() gives the output's count as it was at the first: each reading
+    // goes into the sound library under its lock, and one serves all a feed of the output
+    // needs to know.
+    void holdCount();
+    void releaseCount() { countHeld_ = false; }
     // The output's count of what is heard is past its unsteady start: at the start of a
     // stream it counts what it has taken in, not yet what it has played out.
     bool countSteady() const;
@@ -90,6 +95,8 @@ class SoundStream {
     std::unique_ptr<PcmOutput> output_;
     Phase phase_ = Phase::Closed;
     std::int64_t written_ = 0;
+    bool countHeld_ = false;
+    std::int64_t heldCount_ = 0;
     // The readings of the output's count less the clock of the last CountWindowUs, in
     // microseconds: the output's clock may drift from this one, so older ones are off.
     static constexpr std::int64_t CountWindowUs = 1300000;
@@ -156,7 +163,7 @@ class StreamPlayer : public PcmPlayer {
     bool streamOpen() const { return stream_.isOpen(); }
     bool streamSuspended() const { return stream_.phase() == SoundStream::Phase::Suspended; }
     // Every reader of a queued or prepared range has done all it can for now: its range
-    // is read, its ring is full, or it failed. Lets tests step a manual clock without
+    // is read, it waits for room in its ring, or it failed. Lets tests step a manual clock without
     // racing the readers.
     bool readsSettled() const;
 
@@ -243,6 +250,8 @@ class StreamPlayer : public PcmPlayer {
     void dropSegment(std::unique_ptr<Segment> segment);
     // Lets a reader go: at once if it has ended, else once its read is over.
     void abandon(std::unique_ptr<FrameRing> ring, std::unique_ptr<ParanoiaReader> reader);
+    // A ring no reader fills any more serves a range to come.
+    void keepRing(std::unique_ptr<FrameRing> ring);
     // Whether the output still holds frames of a range that have not been heard.
     bool holdsUnheardSound() const;
 
@@ -259,6 +268,10 @@ class StreamPlayer : public PcmPlayer {
         std::unique_ptr<ParanoiaReader> reader;  // goes first
     };
     std::vector<Abandoned> abandoned_;
+    // Rings kept for the ranges to come, emptied as they are taken: a ring of seconds of
+    // sound is a large block of fresh memory to fault in and fill with zeroes.
+    std::vector<std::unique_ptr<FrameRing>> spareRings_;
+    std::vector<std::vector<std::int16_t>> sparePending_;
     std::int64_t soundEndsAt_ = 0;  // stream frame past the last range handed over
     // The stall watch: armed once the output has moved since the run (re)started.
     bool watchArmed_ = false;

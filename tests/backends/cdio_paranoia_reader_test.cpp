@@ -131,5 +131,39 @@ TEST(CdioFrameRingTest, KeepsOrderAcrossTheWrap) {
     EXPECT_FALSE(ring.write(in.data(), 1));
 }
 
+// A reader far ahead of the output is woken once a quarter of its ring is free, not for
+// every frame taken out, and loses nothing meanwhile.
+TEST(CdioFrameRingTest, AFullRingTakesItsReaderBackOnceAQuarterIsFree) {
+    FrameRing ring(8);
+    std::vector<std::int16_t> in(2 * 12);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::int16_t>(i + 1);
+    std::thread reader([&] {
+        EXPECT_TRUE(ring.write(in.data(), 12));
+        ring.finish();
+    });
+    auto waitForRoom = [&](std::size_t available) {
+        while (!(ring.waitingForRoom() && ring.available() == available)) std::this_thread::yield();
+    };
+    std::vector<std::int16_t> out;
+    std::int16_t bite[2 * 8];
+    auto take = [&](std::size_t frames) {
+        const std::size_t n = ring.read(bite, frames);
+        out.insert(out.end(), bite, bite + n * 2);
+    };
+    waitForRoom(8);
+    take(1);
+    // One frame free is not a quarter: the reader still waits, and the ring keeps 7.
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    EXPECT_TRUE(ring.waitingForRoom());
+    EXPECT_EQ(ring.available(), 7u);
+    take(1);
+    waitForRoom(8);
+    take(8);
+    reader.join();
+    take(8);
+    EXPECT_TRUE(ring.drained());
+    EXPECT_EQ(out, in);
+}
+
 }  // namespace
 }  // namespace cdaudio

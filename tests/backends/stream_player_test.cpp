@@ -302,6 +302,59 @@ TEST(StreamPlayerPause, APausedPlayResumesToExactlyItsSamples) {
     EXPECT_NEAR(double(rig.ends[0].atMs), 1000.0 + 5000.0, 5.0);
 }
 
+// A ring that held frames of another range, read or not, serves the next play emptied:
+// none of them reaches the output before or within the new range.
+struct ReuseCase {
+    const char* name;
+    std::function<void(Rig&)> before;  // leaves rings of earlier ranges behind
+};
+
+class RingReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(RingReuseTest, ThePlayAfterGetsOnlyItsOwnFrames) {
+    Rig rig;
+    GetParam().before(rig);
+    rig.run(50);
+    const std::int64_t cFirst = LeadIn + 400 * FramesPerSector + 11;
+    const std::int64_t cEnd = cFirst + Second / 2;
+    rig.player->start(rig.disc, cFirst, cEnd);
+    const std::size_t earlier = rig.ends.size();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() > earlier; }, 3000));
+    EXPECT_TRUE(rig.ends.back().ok) << rig.ends.back().error.toStdString();
+    EXPECT_EQ(slice(rig.output().samples(), 0, cEnd - cFirst),
+              cdaudio_test::expectedSamples(rig.disc, cFirst, cEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, RingReuseTest,
+    ::testing::Values(ReuseCase{"stoppedWhileItsRingIsFull",
+                                [](Rig& rig) {
+                                    rig.player->start(rig.disc, aFirst, aEnd);
+                                    rig.run(300);
+                                    rig.player->stop();
+                                }},
+                      ReuseCase{"preparedAndNotPlayed",
+                                [](Rig& rig) {
+                                    rig.player->prepare(rig.disc, aFirst, aEnd);
+                                    rig.run(100);
+                                }},
+                      ReuseCase{"followedAndNotTakenUp",
+                                [](Rig& rig) {
+                                    rig.player->start(rig.disc, aFirst, aEnd);
+                                    rig.player->follow(rig.disc, bFirst, bEnd, 0);
+                                    rig.runUntil([&] { return !rig.ends.empty(); }, 3000);
+                                    rig.run(100);
+                                }},
+                      ReuseCase{"twoPlaysStoppedOneAfterTheOther",
+                                [](Rig& rig) {
+                                    rig.player->start(rig.disc, aFirst, aEnd);
+                                    rig.run(200);
+                                    rig.player->start(rig.disc, bFirst, bEnd);
+                                    rig.run(200);
+                                    rig.player->stop();
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A device that goes fails the play and names it; the stream is not opened elsewhere
 // behind the user's back, and the next recording opens where the user chose.
 TEST(StreamPlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
