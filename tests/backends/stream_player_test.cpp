@@ -315,13 +315,13 @@ TEST_P(RingReuseTest, ThePlayAfterGetsOnlyItsOwnFrames) {
     Rig rig;
     GetParam().before(rig);
     rig.run(50);
-    const std::int64_t cFirst = LeadIn + 400 * FramesPerSector + 11;
-    const std::int64_t cEnd = cFirst + Second / 2;
+    const Frames cFirst{LeadIn + 400 * FramesPerSector + 11};
+    const Frames cEnd = cFirst + Frames{Second / 2};
     rig.player->start(rig.disc, cFirst, cEnd);
     const std::size_t earlier = rig.ends.size();
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() > earlier; }, 3000));
     EXPECT_TRUE(rig.ends.back().ok) << rig.ends.back().error.toStdString();
-    EXPECT_EQ(slice(rig.output().samples(), 0, cEnd - cFirst),
+    EXPECT_EQ(slice(rig.output().samples(), 0, (cEnd - cFirst).count()),
               cdaudio_test::expectedSamples(rig.disc, cFirst, cEnd));
 }
 
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReuseCase{"followedAndNotTakenUp",
                                 [](Rig& rig) {
                                     rig.player->start(rig.disc, aFirst, aEnd);
-                                    rig.player->follow(rig.disc, bFirst, bEnd, 0);
+                                    rig.player->follow(rig.disc, bFirst, bEnd, Frames::zero());
                                     rig.runUntil([&] { return !rig.ends.empty(); }, 3000);
                                     rig.run(100);
                                 }},
