@@ -53,8 +53,10 @@ class CdioHandle {
 // cdio-paranoia's reading state over a handle it does not own.
 class ParanoiaSession {
   public:
-    // nullptr when paranoia finds no audio to read on the disc.
-    static std::unique_ptr<ParanoiaSession> start(CdIo_t* cdio) {
+    // nullptr when paranoia finds no audio to read on the disc. An image file has no
+    // jitter nor scratches to read around: its sectors are read once each, as they are
+    // (in the host's byte order, which the session still works out).
+    static std::unique_ptr<ParanoiaSession> start(CdIo_t* cdio, bool image) {
         cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
         if (drive == nullptr) return nullptr;
         if (cdio_cddap_open(drive) != 0) {
@@ -66,7 +68,8 @@ class ParanoiaSession {
             cdio_cddap_close_no_free_cdio(drive);
             return nullptr;
         }
-        cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+        cdio_paranoia_modeset(
+            paranoia, image ? PARANOIA_MODE_DISABLE : PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
         return std::unique_ptr<ParanoiaSession>(new ParanoiaSession(drive, paranoia));
     }
     ~ParanoiaSession() {
@@ -331,7 +334,7 @@ bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* e
         disc_->paranoiaTried = false;
     }
     if (!disc_->paranoiaTried) {
-        disc_->paranoia = ParanoiaSession::start(disc_->handle.get());
+        disc_->paranoia = ParanoiaSession::start(disc_->handle.get(), image_);
         disc_->paranoiaTried = true;
     }
     if (disc_->paranoia != nullptr && disc_->paranoia->read(lba, out)) return true;
