@@ -1,9 +1,9 @@
 // What each side sends, as the recording plays the plan: the songs in Orden, the silence
 // only between songs of one side, and each song's gain by its index in the song table.
 // No window is needed; it is in this suite because the folder's helpers drive one.
-#include "recording/side_program.h"
-
 #include <gtest/gtest.h>
+
+#include "recording/side_program.h"
 
 namespace {
 
