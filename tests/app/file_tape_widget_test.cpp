@@ -258,7 +258,11 @@ TEST_P(FileTapeTest, RecordsAFolderAndADiscImageToTheSampleWithTheChosenSilences
             continue;
         }
         gaps += QStringLiteral("(%1 open)").arg(open);
-        EXPECT_GE(gap - double(open), spacing.silenceMs - 10) << "the prompt came too soon";
+        // The box's open time is taken by the answerer on the GUI thread, and the end of the
+        // song before it from the output's count of frames heard: on a loaded machine both
+        // are some milliseconds off what the monitor records.
+        EXPECT_GE(gap - double(open), spacing.silenceMs - tape::PromptClockSlackMs)
+            << "the prompt came too soon";
         const double tolerance =
             spacing.silenceMs == 0 ? tape::UncuedPromptToleranceMs : PromptSilenceToleranceMs;
         EXPECT_LT(gap - double(open), spacing.silenceMs + tolerance)

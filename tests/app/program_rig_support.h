@@ -40,6 +40,9 @@ inline constexpr double PromptSilenceToleranceMs = 150.0;
 #else
 inline constexpr double PromptSilenceToleranceMs = 50.0;
 #endif
+// How much shorter than the chosen silence the time after a prompt may seem: the box's
+// open time and the end of the song before it are each read on a clock of their own.
+inline constexpr double PromptClockSlackMs = 20.0;
 
 // One sound stream goes on through every prompt, so that the output stays the one the
 // recording started on: where no silence is cued after a prompt (the tape turn, or no

@@ -311,7 +311,7 @@ class TapeTest : public TapeRig {
             }
             gaps += QStringLiteral("(%1 open)").arg(open);
             const double silence = k == state().NumCaraA + 1 ? 0.0 : SilenceMs;
-            EXPECT_GE(gap - static_cast<double>(open), silence - 10)
+            EXPECT_GE(gap - static_cast<double>(open), silence - tape::PromptClockSlackMs)
                 << "a prompt before plan position " << k << " came before the song had ended";
             const bool timed = doneAt_.count(k) != 0 && silenceEndAt_.count(k) != 0;
             const double tolerance =
