@@ -14,8 +14,7 @@
 #   fuzz         the libFuzzer targets (build-fuzz/), GRABETA_FUZZ_SECONDS each (20)
 # Each stage writes build-logs/<stage>.log; the summary gives each stage's wall time and
 # CPU time, then the log of every stage that failed, then ctest's closing lines. Fails
-# when any stage fails. The builds share one pool of compile jobs (the machine's CPUs),
-# but for the sanitizer build (see asan_chain).
+# when any stage fails. The builds share one pool of compile jobs (the machine's CPUs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -43,7 +42,6 @@ export MAKEFLAGS="-j$jobs --jobserver-auth=3,3"
 # The tests play and record in real time: the builds, clang-tidy and the fuzzers yield
 # the CPU to them, and as root the tests also go before anything else on the machine.
 background=(nice -n 10)
-ahead=(nice -n 4)
 idle=(nice -n 19)
 urgent=()
 [ "$(id -u)" -eq 0 ] && urgent=(nice -n -10)
@@ -95,11 +93,8 @@ normal_chain() {
   wait $tidy || true
 }
 
-# The sanitizer build is the longest chain (instrumented, it compiles for twice as long as
-# the normal build): it gets jobs of its own beside the shared pool, at a higher priority,
-# so that the other builds fill the CPU it leaves instead of taking turns with it.
 asan_chain() {
-  MAKEFLAGS="-j$jobs" stage asan-build "${ahead[@]}" bash -c 'cmake -S . -B build-sanitize -DGRABETA_WERROR=ON \
+  stage asan-build "${background[@]}" bash -c 'cmake -S . -B build-sanitize -DGRABETA_WERROR=ON \
     -DGRABETA_SANITIZE=ON -DGRABETA_TSAN=OFF -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF >/dev/null &&
     cmake --build build-sanitize' || return 1
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
