@@ -4,6 +4,8 @@
 #include <QThread>
 #include <algorithm>
 
+#include "cdaudio/frames.h"
+
 namespace cdaudio {
 
 namespace {
@@ -36,7 +38,7 @@ constexpr std::size_t EnoughReadings = 16;
 constexpr std::size_t MaxSpareRings = 2;
 
 std::int64_t framesToUs(std::int64_t frames) {
-    return frames * 1000000 / SampleRate;
+    return toMicroseconds(Frames{frames});
 }
 
 std::int64_t usToFrames(std::int64_t us) {
