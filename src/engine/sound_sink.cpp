@@ -1,0 +1,1 @@
+#include "engine/sound_sink.h"
