@@ -100,7 +100,7 @@ int runExport(const CommandLine& commandLine, QString* errorLine) {
                                                  ? sides::Format::Wav
                                                  : sides::Format::Flac};
     const sides::ExportOutcome outcome =
-        sides::exportSides(program, exportRequest, sides::changerDiscs(plan, changer), {});
+        sides::exportSidesOnWorker(program, exportRequest, sides::changerDiscs(plan, changer), {});
     if (outcome.end != sides::ExportOutcome::End::Written) {
         *errorLine = line(outcome.error);
         return FailureCode;

@@ -3,8 +3,9 @@
 #include "backends/disc_paths.h"
 #include "backends/file_disc.h"
 #include "backends/sound_output.h"
-#include "cdaudio/clock_player.h"
 #include "cdaudio/demo_discs.h"
+#include "engine/clock_sink.h"
+#include "engine/engine_player.h"
 
 namespace cdaudio {
 
@@ -53,7 +54,11 @@ std::unique_ptr<PcmPlayer> makeSoundPlayer(const DeviceHooks& hooks, const Devic
 std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequest& request,
                                       bool hasDiscs, DeviceSetup* setup) {
     // Silence that was asked for needs no notice.
-    if (request.timeOnlyPlayer) return std::make_unique<ClockPlayer>(hooks.createClock());
+    // A silent run follows the tape's own path, to an output that only keeps time.
+    if (request.timeOnlyPlayer)
+        return std::make_unique<engine::EnginePlayer>(
+            std::make_unique<engine::ClockSinkOpener>(hooks.createClock), hooks.createClock(),
+            false);
     if (std::unique_ptr<PcmPlayer> sound = makeSoundPlayer(hooks, request, setup)) return sound;
     // Without a disc there is nothing to hear anyway; one notice about that is enough.
     if (hasDiscs) {
@@ -66,9 +71,11 @@ std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequ
             "Conecta unos altavoces o una tarjeta de sonido y vuelve a abrir el programa, "
             "o ábrelo con la opción --no-sound para reproducir los discos en silencio."));
     }
-    return std::make_unique<NoSoundPlayer>(
-        QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
-                       "ninguna tarjeta de sonido."));
+    return std::make_unique<engine::EnginePlayer>(
+        std::make_unique<engine::NoSinkOpener>(
+            QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
+                           "ninguna tarjeta de sonido.")),
+        hooks.createClock(), false);
 }
 
 // Only a real drive stays in the changer as a drive; images, folders, cue sheets and

@@ -1,5 +1,6 @@
 #include "backends/sound_output.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "backends/audio_sink_player.h"
 
 namespace cdaudio {
 
@@ -22,16 +22,6 @@ const QString FormatName = QStringLiteral("grabeta-sound-output");
 // Far above what the file ever holds, so that something else under its name is not read.
 constexpr qint64 LargestFile = 64 * 1024;
 constexpr int OutputPollMs = 1000;
-
-// Null for the default, and for an output that is not there any more: that one falls
-// back to the default rather than fail every play.
-QAudioDevice deviceWithId(const QByteArray& id) {
-    if (id.isEmpty()) return {};
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (device.id() == id) return device;
-    }
-    return {};
-}
 
 QString quoted(const QString& text) {
     return QStringLiteral("«%1»").arg(text);
@@ -105,18 +95,6 @@ OutputMatch matchRememberedOutput(const QList<SoundOutput>& outputs, const QByte
     return {{},
             QStringLiteral("la salida de sonido %1, elegida la última vez, no está conectada")
                 .arg(quoted(name))};
-}
-
-// Without any output (no sound server answering) there is nothing to play to; the caller
-// then keeps time without sound. An output that fails later ends that play as failed.
-std::unique_ptr<PcmPlayer> createSoundPlayer(const QByteArray& outputId) {
-    if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
-    return std::make_unique<AudioSinkPlayer>(deviceWithId(outputId));
-}
-
-void chooseSoundOutput(PcmPlayer& player, const QByteArray& outputId) {
-    if (auto* sink = qobject_cast<AudioSinkPlayer*>(&player))
-        sink->setOutputDevice(deviceWithId(outputId));
 }
 
 RememberedOutput readRememberedOutput(const QString& path) {

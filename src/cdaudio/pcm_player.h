@@ -94,28 +94,4 @@ class PcmPlayer : public QObject {
     void stateChanged(cdaudio::PlayerState state);
 };
 
-// Stands in where no sound output exists and silence was not asked for: a silent play
-// would leave a blank tape while the recording seems to go well, so every play fails
-// (through the event queue) with the cause.
-class NoSoundPlayer : public PcmPlayer {
-    Q_OBJECT
-  public:
-    explicit NoSoundPlayer(QString cause, QObject* parent = nullptr);
-    void start(DiscSource& source, Frames firstFrame, Frames endFrame,
-               double gainDb = 0.0) override;
-    void pause() override {}
-    void resume() override {}
-    void stop() override;
-    bool playing() const override { return playing_; }
-    bool paused() const override { return false; }
-    bool soundAvailable() const override { return false; }
-    QString startTone(double /*levelDbfs*/) override { return cause_; }
-    const QString& cause() const { return cause_; }
-
-  private:
-    QString cause_;
-    bool playing_ = false;
-    std::uint64_t play_ = 0;
-};
-
 }  // namespace cdaudio

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/range_reader.h"
 #include "recording/plan_position.h"
 
 namespace levels {
@@ -13,7 +14,6 @@ namespace {
 // One second of sound per read: long enough for a drive to stream, short enough for a
 // cancel to be felt at once.
 constexpr std::int64_t ChunkSectors = cdaudio::SectorsPerSecond;
-constexpr std::int64_t SamplesPerSector = std::int64_t{cdaudio::FramesPerSector} * 2;
 
 QString songName(const catalogue::Cancion& song) {
     return QStringLiteral("la canción Nº %1 del CD Nº %2")
@@ -119,39 +119,19 @@ bool measureFrames(cdaudio::DiscSource& disc, const cdaudio::FrameRange& frames,
                    const std::atomic<bool>& cancel, std::atomic<std::int64_t>& framesDone,
                    SongLevel* level, QString* error) {
     LoudnessMeter meter;
-    std::vector<std::int16_t> buffer(static_cast<std::size_t>(ChunkSectors * SamplesPerSector));
-    constexpr std::int64_t Pregap = std::int64_t{cdaudio::PregapSectors} * cdaudio::FramesPerSector;
-    const std::int64_t end = frames.end.count();
-    std::int64_t at = frames.first.count();
-    while (at < end) {
+    // The frames the tape gets: read as the renderer's readers read them.
+    engine::RangeReader reader(disc, disc.tableOfContents(), frames,
+                               static_cast<std::int32_t>(ChunkSectors));
+    std::vector<std::int16_t> buffer(reader.chunkFrames() * 2);
+    for (;;) {
         if (cancel) return false;
-        // The sectors that hold frames at.., on the disc's own addresses.
-        const std::int64_t sector = at / cdaudio::FramesPerSector;
-        const std::int64_t skip = at - sector * cdaudio::FramesPerSector;
-        const std::int64_t sectors = std::min<std::int64_t>(
-            ChunkSectors, (end - sector * cdaudio::FramesPerSector + cdaudio::FramesPerSector - 1) /
-                              cdaudio::FramesPerSector);
-        const std::int64_t count = std::min(sectors * cdaudio::FramesPerSector - skip, end - at);
-        if (at < Pregap) {
-            // Before the program area nothing is recorded: the device plays silence.
-            std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
-            const std::int64_t silent = std::min(count, Pregap - at);
-            if (!meter.add(buffer.data(), static_cast<std::size_t>(silent))) {
-                *error = QStringLiteral("No queda memoria para medir el volumen.");
-                return false;
-            }
-            at += silent;
-            framesDone += silent;
-            continue;
-        }
-        if (!disc.readSectors(static_cast<std::int32_t>(sector - cdaudio::PregapSectors),
-                              static_cast<std::int32_t>(sectors), buffer.data(), error))
-            return false;
-        if (!meter.add(buffer.data() + skip * 2, static_cast<std::size_t>(count))) {
+        const std::int64_t count = reader.next(buffer.data(), error);
+        if (count < 0) return false;
+        if (count == 0) break;
+        if (!meter.add(buffer.data(), static_cast<std::size_t>(count))) {
             *error = QStringLiteral("No queda memoria para medir el volumen.");
             return false;
         }
-        at += count;
         framesDone += count;
     }
     *level = meter.result();

@@ -7,18 +7,14 @@
 #include <memory>
 
 #include "backends/cue_sheet.h"
-#include "backends/frame_ring.h"
-#include "backends/paranoia_reader.h"
 #include "base/whole_file.h"
 #include "catalogue/time_values.h"
-#include "cdaudio/gain_stage.h"
+#include "engine/renderer.h"
 
 namespace sides {
 
 namespace {
 
-// As much as the player's ring for a range holds: the reader stays ahead of the file.
-constexpr std::size_t RingFrames = std::size_t{cdaudio::SampleRate} * 3;
 // What goes to the file in one write.
 constexpr std::size_t ChunkFrames = 8192;
 // How often the progress is told: a second of sound.
@@ -151,6 +147,10 @@ QString songListComment(const std::vector<recording::SideSong>& songs) {
 ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const DiscFinder& discs,
                          cdaudio::PcmOutput& output, const std::function<bool(std::int64_t)>& wrote,
                          std::vector<SongPlace>* places) {
+    // The tape's own renderer, pulled as fast as the discs read: each song's silence and
+    // range are queued once its disc is at hand, and rendered out before the next is asked
+    // for.
+    engine::Renderer renderer(engine::Renderer::Mode::File);
     std::vector<std::int16_t> buffer(ChunkFrames * 2);
     std::int64_t at = 0;
     std::int64_t told = 0;
@@ -163,35 +163,32 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
     for (const recording::SideSong& song : songs) {
         SongPlace place;
         place.silenceStart = at;
-        std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
-        for (std::int64_t left = silenceFrames(song.silenceBeforeMs); left > 0;) {
-            const std::int64_t n = std::min<std::int64_t>(left, ChunkFrames);
-            if (!writeAll(output, buffer.data(), n)) return outputFailed(output);
-            left -= n;
-            at += n;
-            if (!tell(false)) return cancelled();
-        }
         QString error;
         const DiscFound disc = discs(song.cd, &error);
         if (!disc.source) return error.isEmpty() ? cancelled() : failed(error);
         const cdaudio::FrameRange range = rangeFrames(song, disc.toc);
-        place.songStart = at;
-        if (range.end > range.first) {
-            cdaudio::FrameRing ring(RingFrames);
-            cdaudio::GainStage gain(song.gainDb);
-            // Declared after the ring it fills: it goes first, cancelling its reads.
-            const cdaudio::ParanoiaReader reader(*disc.source, disc.toc, ring, range.first.count(),
-                                                 range.end.count());
-            std::int64_t got = 0;
-            while (const std::size_t n = ring.readWaiting(buffer.data(), ChunkFrames)) {
-                gain.process(buffer.data(), n);
-                if (!writeAll(output, buffer.data(), std::int64_t(n))) return outputFailed(output);
-                got += std::int64_t(n);
-                at += std::int64_t(n);
-                if (!tell(false)) return cancelled();
-            }
-            if (ring.failed() || got != (range.end - range.first).count()) {
-                QString cause = ring.error().simplified();
+        const std::int64_t silence = silenceFrames(song.silenceBeforeMs);
+        {
+            auto locked = renderer.lock();
+            locked.queue().clear();
+            locked.queue().push_back(renderer.make(engine::Silence{cdaudio::Frames(silence)}));
+            locked.queue().push_back(
+                renderer.make(engine::RangeAtGain{disc.source, disc.toc, range, song.gainDb}));
+        }
+        place.songStart = at + silence;
+        for (;;) {
+            const std::int64_t n =
+                renderer.renderSome(buffer.data(), cdaudio::Frames(ChunkFrames)).count();
+            if (n > 0 && !writeAll(output, buffer.data(), n)) return outputFailed(output);
+            at += n;
+            if (!tell(false)) return cancelled();
+            if (n < std::int64_t(ChunkFrames)) break;
+        }
+        {
+            auto locked = renderer.lock();
+            const engine::Renderer::Item& item = *locked.queue().back();
+            if (item.phase != engine::Renderer::Item::Phase::Written) {
+                const QString cause = item.ring ? item.ring->error().simplified() : QString();
                 return failed(QStringLiteral("no se ha podido leer %1%2")
                                   .arg(songName(song), cause.isEmpty()
                                                            ? QString()

@@ -1,7 +1,7 @@
 #pragma once
-// The sides of a plan as audio files: each side rendered with the engine's own pieces (a
-// ParanoiaReader filling a FrameRing for each song's range, the song's GainStage, the
-// silences counted in frames as the player counts them) into a FileOutput, tagged, with
+// The sides of a plan as audio files: each side rendered by the engine's renderer, the
+// tape's own (each song's range read by its reader thread, through the song's gain stage,
+// the silences counted in frames as the player counts them), into a FileOutput, tagged, with
 // a cue sheet beside it that makes the side a disc --drive reads back. Both sides are
 // written whole or not at all.
 
@@ -83,9 +83,16 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
 // replace them.
 QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request);
 
-// Writes both sides (a side without songs gets no file) into the folder.
+// Writes both sides (a side without songs gets no file) into the folder, on the caller's
+// thread.
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress);
+// The same on a worker thread, as fast as the discs read, while the caller's thread goes
+// on with its events: discs are found (and asked for) on the caller's thread, which waits
+// for nothing else, and progress is called there too, a few times a second.
+ExportOutcome exportSidesOnWorker(const recording::SideProgram& program,
+                                  const ExportRequest& request, const DiscFinder& discs,
+                                  const Progress& progress);
 
 // The box at the end, in Spanish.
 QString outcomeMessage(const ExportOutcome& outcome, const ExportRequest& request);

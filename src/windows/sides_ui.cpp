@@ -195,13 +195,12 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
         };
     }
     sides::ExportOutcome outcome =
-        sides::exportSides(program, request, sides::changerDiscs(state, changer, askFor),
-                           [&progress](std::int64_t done, std::int64_t total) {
-                               if (total > 0)
-                                   progress.setValue(static_cast<int>(done * 1000 / total));
-                               QCoreApplication::processEvents();
-                               return !progress.wasCanceled();
-                           });
+        sides::exportSidesOnWorker(program, request, sides::changerDiscs(state, changer, askFor),
+                                   [&progress](std::int64_t done, std::int64_t total) {
+                                       if (total > 0)
+                                           progress.setValue(static_cast<int>(done * 1000 / total));
+                                       return !progress.wasCanceled();
+                                   });
     progress.close();
     if (outcome.end == sides::ExportOutcome::End::Written)
         rememberDialogPath(request.folder + QLatin1String("/"));

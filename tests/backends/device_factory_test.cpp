@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 
 #include "backends/backends_support.h"
-#include "cdaudio/clock_player.h"
 #include "doubles/capture_player.h"
 #include "doubles/cdaudio_support.h"
 #include "doubles/manual_playback_clock.h"
+#include "engine/engine_player.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ class Factory : public ::testing::Test {
         hooks.chooseOutput = [this](PcmPlayer& player, const QByteArray& id) {
             chosen.emplace_back(&player, id);
         };
-        hooks.createClock = [this] {
+        // The player's clock and its sink's share one time.
+        hooks.createClock = [this]() -> std::unique_ptr<PlaybackClock> {
+            if (clock != nullptr) return clock->twin();
             auto owned = std::make_unique<doubles::ManualPlaybackClock>();
             clock = owned.get();
             return owned;
@@ -93,7 +95,7 @@ TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWhenAskedFor
     EXPECT_EQ(setup.device->changer().count(), 3);
     EXPECT_EQ(setup.device->changer().inDrive(), 0);
     EXPECT_TRUE(setup.notices.isEmpty());
-    ASSERT_NE(qobject_cast<ClockPlayer*>(&setup.device->player()), nullptr);
+    ASSERT_NE(qobject_cast<engine::EnginePlayer*>(&setup.device->player()), nullptr);
     EXPECT_FALSE(setup.device->soundAvailable());
 
     // The demo plays through the time keeper: a track ends once its time has passed.
@@ -153,7 +155,7 @@ TEST_F(Factory, ATimeOnlyPlayerIsMadeWithoutAskingForSoundAndWithoutANotice) {
     ASSERT_NE(setup.device, nullptr);
     EXPECT_EQ(soundPlayersAskedFor, 0);
     EXPECT_TRUE(setup.notices.isEmpty());
-    EXPECT_NE(qobject_cast<ClockPlayer*>(&setup.device->player()), nullptr);
+    EXPECT_NE(qobject_cast<engine::EnginePlayer*>(&setup.device->player()), nullptr);
     EXPECT_NE(clock, nullptr);
 }
 

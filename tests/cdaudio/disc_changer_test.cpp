@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cdaudio/cd_audio_device.h"
-#include "cdaudio/clock_player.h"
+#include "doubles/capture_player.h"
 #include "cdaudio/playback_clock.h"
 #include "doubles/cdaudio_support.h"
 
@@ -79,7 +79,7 @@ TEST(ChangerDiscs, KnowWhichDiscsCanBeInserted) {
     changer->add(cdaudio_test::sampleDisc());
     changer->add(cdaudio_test::otherDisc());
     CdAudioDevice device(std::move(changer),
-                         std::make_unique<ClockPlayer>(std::make_unique<SteadyPlaybackClock>()));
+                         std::make_unique<doubles::CapturePlayer>());
     device.setCommand(Command::Open);
     std::vector<std::int32_t> fingerprints;
     for (int i = 0; i < 2; ++i) {

@@ -17,7 +17,7 @@
 
 #include "backends/device_factory.h"
 #include "cdaudio/disc_changer.h"
-#include "cdaudio/gain_stage.h"
+#include "engine/gain_stage.h"
 #include "doubles/cdaudio_support.h"
 #include "levels/level_analysis.h"
 #include "recording/side_program.h"
@@ -106,7 +106,7 @@ class SideExport : public ::testing::Test {
             const cdaudio::FrameRange range =
                 cdaudio::playedFrames(song.fromMs, song.toMs, disc.tracks());
             Samples frames = cdaudio_test::expectedSamples(disc, range.first, range.end);
-            cdaudio::GainStage(song.gainDb).process(frames.data(), frames.size() / 2);
+            engine::GainStage(song.gainDb).process(frames.data(), frames.size() / 2);
             out.insert(out.end(), frames.begin(), frames.end());
         }
         return out;

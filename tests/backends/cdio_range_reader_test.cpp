@@ -4,12 +4,16 @@
 #include <thread>
 
 #include "backends/cdio_source.h"
-#include "backends/frame_ring.h"
-#include "backends/paranoia_reader.h"
 #include "doubles/disc_image.h"
+#include "engine/frame_ring.h"
+#include "engine/range_reader.h"
 
 namespace cdaudio {
 namespace {
+
+using engine::FrameRing;
+using engine::RangeReader;
+using engine::ReaderThread;
 
 using testing::DiscImage;
 
@@ -74,7 +78,8 @@ TEST(CdioParanoiaReaderTest, QueuesExactlyTheFramesOfARange) {
         FrameRing ring(1500);
         std::vector<std::int16_t> got;
         {
-            ParanoiaReader reader(*source, source->tableOfContents(), ring, c.first, c.end);
+            ReaderThread reader(*source, source->tableOfContents(), ring,
+                                FrameRange{Frames(c.first), Frames(c.end)});
             got = drain(ring);
         }
         EXPECT_FALSE(ring.failed());
@@ -87,13 +92,13 @@ TEST(CdioParanoiaReaderTest, QueuesExactlyTheFramesOfARange) {
 TEST(CdioParanoiaReaderTest, AFailedReadEndsTheStreamWithTheSourcesText) {
     ScratchedDisc disc(20);
     FrameRing ring(100000);
-    ParanoiaReader reader(disc, disc.tableOfContents(), ring, LeadIn, LeadIn + 40 * 588);
+    ReaderThread reader(disc, disc.tableOfContents(), ring,
+                        FrameRange{Frames(LeadIn), Frames(LeadIn + 40 * 588)});
     const std::vector<std::int16_t> got = drain(ring);
     EXPECT_TRUE(ring.failed());
     EXPECT_EQ(ring.error(), QStringLiteral("sector ilegible"));
     // The chunks before the bad one came through, and nothing of it.
-    const std::size_t goodSectors =
-        20 / ParanoiaReader::ChunkSectors * ParanoiaReader::ChunkSectors;
+    const std::size_t goodSectors = 20 / RangeReader::ChunkSectors * RangeReader::ChunkSectors;
     EXPECT_EQ(got.size(), goodSectors * 588 * 2);
 }
 
@@ -101,7 +106,8 @@ TEST(CdioParanoiaReaderTest, EndsAtOnceWhileTheRingIsFull) {
     ScratchedDisc disc(1000);
     FrameRing ring(588);
     {
-        ParanoiaReader reader(disc, disc.tableOfContents(), ring, LeadIn, LeadIn + 900 * 588);
+        ReaderThread reader(disc, disc.tableOfContents(), ring,
+                            FrameRange{Frames(LeadIn), Frames(LeadIn + 900 * 588)});
         while (ring.available() < ring.capacity()) std::this_thread::yield();
     }  // must not hang: the reader is blocked on a full ring
     EXPECT_FALSE(ring.drained());

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace cdaudio {
+namespace engine {
 
 class GainStage {
   public:
@@ -30,4 +30,4 @@ class GainStage {
     std::uint64_t random_;
 };
 
-}  // namespace cdaudio
+}  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
-// A bounded queue of stereo frames between the thread that reads the disc and the GUI
-// thread that feeds the sound output. The reader blocks while the ring is full; the GUI
-// thread never blocks. The reader also tells how the stream ended: complete, or cut
+// A bounded queue of stereo frames between the thread that reads the disc and the
+// renderer, on whatever thread pulls its frames. The reader blocks while the ring is
+// full; the renderer never blocks, unless it asks to (a file written as fast as the disc
+// reads). The reader also tells how the stream ended: complete, or cut
 // short by a failed read (with the text for the user).
 //
 // A full ring wakes its reader only once a good part of it is free again (RefillDivisor),
@@ -15,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-namespace cdaudio {
+namespace engine {
 
 class FrameRing {
   public:
@@ -69,4 +70,4 @@ class FrameRing {
     std::condition_variable framesQueued_;
 };
 
-}  // namespace cdaudio
+}  // namespace engine

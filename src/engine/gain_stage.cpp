@@ -1,9 +1,9 @@
-#include "cdaudio/gain_stage.h"
+#include "engine/gain_stage.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace cdaudio {
+namespace engine {
 
 GainStage::GainStage(double gainDb, std::uint64_t seed) : random_(seed == 0 ? 1 : seed) {
     setGain(gainDb);
@@ -33,4 +33,4 @@ void GainStage::process(std::int16_t* frames, std::size_t count) {
     }
 }
 
-}  // namespace cdaudio
+}  // namespace engine

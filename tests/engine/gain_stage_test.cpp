@@ -1,5 +1,5 @@
 // The gain stage and the tone: what reaches the tape, sample by sample.
-#include "cdaudio/gain_stage.h"
+#include "engine/gain_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::vector<std::int16_t> noise(std::size_t frames) {
 TEST(GainStage, ZeroDecibelsPassesEverySampleUntouched) {
     const std::vector<std::int16_t> original = noise(44100);
     std::vector<std::int16_t> samples = original;
-    cdaudio::GainStage stage(0.0);
+    engine::GainStage stage(0.0);
     stage.process(samples.data(), samples.size() / 2);
     EXPECT_EQ(samples, original);
 }
@@ -42,7 +42,7 @@ TEST_P(GainOnSamples, LandsOnTheExactValueOnAverage) {
     const auto [db, in] = GetParam();
     constexpr std::size_t Frames = 20000;
     std::vector<std::int16_t> samples(Frames * 2, in);
-    cdaudio::GainStage stage(db);
+    engine::GainStage stage(db);
     stage.process(samples.data(), Frames);
     const double exact = std::clamp(in * std::pow(10.0, db / 20.0), -32768.0, 32767.0);
     double sum = 0;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, GainOnSamples,
 
 TEST(GainStage, ClipsAtFullScaleInsteadOfWrapping) {
     std::vector<std::int16_t> samples = {32000, -32000, 30000, -30000};
-    cdaudio::GainStage stage(6.0);
+    engine::GainStage stage(6.0);
     stage.process(samples.data(), 2);
     EXPECT_EQ(samples[0], 32767);
     EXPECT_EQ(samples[1], -32768);
@@ -72,7 +72,7 @@ TEST(GainStage, ClipsAtFullScaleInsteadOfWrapping) {
 TEST(GainStage, DitherSpreadsTheRoundingError) {
     constexpr std::size_t Frames = 40000;
     std::vector<std::int16_t> samples(Frames * 2, 3);
-    cdaudio::GainStage stage(-8.0);
+    engine::GainStage stage(-8.0);
     stage.process(samples.data(), Frames);
     std::vector<int> seen(samples.begin(), samples.end());
     std::sort(seen.begin(), seen.end());

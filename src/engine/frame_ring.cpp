@@ -1,8 +1,8 @@
-#include "backends/frame_ring.h"
+#include "engine/frame_ring.h"
 
 #include <algorithm>
 
-namespace cdaudio {
+namespace engine {
 
 FrameRing::FrameRing(std::size_t capacityFrames)
     : capacity_(std::max<std::size_t>(capacityFrames, 1)), samples_(capacity_ * 2) {}
@@ -117,4 +117,4 @@ void FrameRing::cancel() {
     framesQueued_.notify_all();
 }
 
-}  // namespace cdaudio
+}  // namespace engine

@@ -1,7 +1,7 @@
-// The stream player over an output that plays by the test's clock: the timing of follow,
+// The engine's player over a sink that plays by the test's clock: the timing of follow,
 // cue, Stop, Pause and Eject, stalls of the output and a device that goes, to the frame
 // and to the millisecond, with no sound server and no waiting.
-#include "backends/stream_player.h"
+#include "engine/engine_player.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,13 @@
 
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/cdaudio_support.h"
-#include "doubles/fake_pcm_output.h"
+#include "doubles/fake_sink.h"
 #include "doubles/manual_playback_clock.h"
 
-namespace cdaudio {
+namespace engine {
 namespace {
+
+using namespace cdaudio;
 
 constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
 constexpr std::int64_t Second = SampleRate;
@@ -34,11 +36,11 @@ class Rig {
         cdaudio_test::ensureCoreApplication();
         auto clock = std::make_unique<doubles::ManualPlaybackClock>();
         clock_ = clock.get();
-        auto outputs = std::make_unique<doubles::FakeOutputs>(*clock_);
+        auto outputs = std::make_unique<doubles::FakeSinks>(*clock_);
         outputs_ = outputs.get();
         outputs_->addDevice("deck", QStringLiteral("Pletina"));
         outputs_->addDevice("other", QStringLiteral("Altavoces"));
-        player = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+        player = std::make_unique<EnginePlayer>(std::move(outputs), std::move(clock));
         QObject::connect(player.get(), &PcmPlayer::finished, [this](bool ok, const QString& e) {
             ends.push_back({ok, e, clock_->nowMs()});
         });
@@ -50,6 +52,7 @@ class Rig {
         for (std::int64_t i = 0; i < ms; ++i) {
             settleReads();
             clock_->advance(1);
+            outputs_->pump();
             cdaudio_test::deliverQueued();
             if (atMs) atMs(i + 1);
         }
@@ -64,14 +67,14 @@ class Rig {
         t.start();
         while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
     }
-    doubles::FakePcmOutput& output() const { return *outputs_->current(); }
+    doubles::FakeSink& output() const { return *outputs_->current(); }
     std::int64_t nowMs() const { return clock_->nowMs(); }
 
     // Three tracks of 8 s.
     SyntheticDisc disc{QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600})};
     doubles::ManualPlaybackClock* clock_ = nullptr;
-    doubles::FakeOutputs* outputs_ = nullptr;
-    std::unique_ptr<StreamPlayer> player;
+    doubles::FakeSinks* outputs_ = nullptr;
+    std::unique_ptr<EnginePlayer> player;
     std::vector<End> ends;
     std::vector<QString> unclaimed;
 };
@@ -111,7 +114,7 @@ TEST_P(FollowTest, TheNextRangeComesAfterExactlyTheSilenceAsked) {
     rig.player->follow(rig.disc, bFirst, bEnd, Frames(c.gapFrames));
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 1; }, 3000));
     EXPECT_EQ(rig.player->state(), PlayerState::Unclaimed);
-    const doubles::FakePcmOutput& out = rig.output();
+    const doubles::FakeSink& out = rig.output();
     EXPECT_NEAR(double(rig.ends[0].atMs), double(out.heardAtUs((aEnd - aFirst).count())) / 1000.0,
                 1.0)
         << "Done when the last frame is heard";
@@ -127,9 +130,10 @@ TEST_P(FollowTest, TheNextRangeComesAfterExactlyTheSilenceAsked) {
               cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd));
     EXPECT_EQ(rig.outputs_->opens().size(), 1u) << "one stream for both";
     EXPECT_EQ(rig.player->state(), PlayerState::Idle);
-    // It goes on a moment with silence, and then waits.
+    // It goes on a moment with silence, and then closes.
     rig.run(3100);
-    EXPECT_TRUE(rig.player->streamSuspended()) << "nothing left to play: the stream waits";
+    EXPECT_FALSE(rig.player->streamOpen()) << "nothing left to play: the stream goes";
+    EXPECT_FALSE(rig.clock_->alarmPending()) << "a timer runs with no stream";
 }
 
 INSTANTIATE_TEST_SUITE_P(FollowGaps, FollowTest,
@@ -139,13 +143,15 @@ INSTANTIATE_TEST_SUITE_P(FollowGaps, FollowTest,
                                            FollowCase{"longerThanTheBuffer", 3 * Second, 1200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// After a prompt the stream is resumed for a cued range, which sounds when its silence
-// is over by the clock; the prompt itself costs nothing: the stream waits suspended, and
-// it is the same stream however long the prompt stays open.
+// After a prompt a cued range sounds when its silence is over by the clock: on the stream
+// that still runs where its silence is longer than what the stream holds, else on a stream
+// of its own, after exactly its silence. The prompt itself costs nothing: once the stream
+// has gone quiet it closes, and no timer runs.
 struct CueCase {
     const char* name;
     std::int64_t promptMs;  // -1: no play before, the stream opens for the cue
     std::int64_t delayMs;
+    std::size_t streams;  // opened in all
 };
 
 class CueTest : public ::testing::TestWithParam<CueCase> {};
@@ -160,12 +166,9 @@ TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
         // A prompt answered at once finds the stream going on; a longer one, waiting.
         const std::int64_t keep = std::min<std::int64_t>(c.promptMs, 3100);
         rig.run(keep);
-        const std::int64_t written = rig.output().written();
         rig.run(c.promptMs - keep);
         if (c.promptMs > keep) {
-            EXPECT_TRUE(rig.player->streamSuspended());
-            EXPECT_EQ(rig.output().written(), written) << "fed while a prompt was open";
-            EXPECT_GE(rig.output().suspendedMs(), c.promptMs - keep - 1);
+            EXPECT_FALSE(rig.player->streamOpen()) << "fed while a prompt was open";
             EXPECT_FALSE(rig.clock_->alarmPending()) << "a timer runs for a waiting stream";
         }
     }
@@ -177,21 +180,24 @@ TEST_P(CueTest, ACuedRangeSoundsWhenItsSilenceIsOverByTheClock) {
     rig.player->start(rig.disc, bFirst, bEnd);
     ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == before + 1; }, 3000));
     EXPECT_TRUE(rig.ends.back().ok) << rig.ends.back().error.toStdString();
-    const doubles::FakePcmOutput& out = rig.output();
+    const doubles::FakeSink& out = rig.output();
     // Where b sits in the stream: the first frame of its samples.
     const std::vector<std::int16_t> b = cdaudio_test::expectedSamples(rig.disc, bFirst, bEnd);
     const auto found = std::search(out.samples().begin(), out.samples().end(), b.begin(), b.end());
     ASSERT_NE(found, out.samples().end()) << "the cued range is not in the stream whole";
     const std::int64_t bFrame = (found - out.samples().begin()) / 2;
     EXPECT_NEAR(double(out.heardAtUs(bFrame)) / 1000.0, double(cuedAtMs + c.delayMs), 2.0);
-    EXPECT_EQ(rig.outputs_->opens().size(), 1u);
+    EXPECT_EQ(rig.outputs_->opens().size(), c.streams);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, CueTest,
-                         ::testing::Values(CueCase{"freshStream", -1, 1500},
-                                           CueCase{"shortPrompt", 500, 2000},
-                                           CueCase{"promptOfFiveSeconds", 5000, 2000},
-                                           CueCase{"promptOfTwoMinutes", 120000, 1000}),
+                         ::testing::Values(CueCase{"freshStream", -1, 1500, 1},
+                                           CueCase{"shortPrompt", 500, 2000, 1},
+                                           CueCase{"shortPromptNoSilence", 500, 0, 2},
+                                           CueCase{"shortPromptShortSilence", 200, 100, 2},
+                                           CueCase{"promptOfFiveSeconds", 5000, 2000, 2},
+                                           CueCase{"promptOfFiveSecondsNoSilence", 5000, 0, 2},
+                                           CueCase{"promptOfTwoMinutes", 120000, 1000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An output that stands still while a play or its silence goes to it leaves a hole in the
@@ -236,7 +242,8 @@ TEST_P(StallTest, AStallOverTheBoundFailsWithTheLengthOfTheHole) {
     rig.run(standAtMs);
     rig.output().stand(true);
     rig.run(c.standMs);
-    rig.output().stand(false);
+    // An idle stream may have closed meanwhile.
+    if (rig.outputs_->current() != nullptr) rig.output().stand(false);
     rig.run(200);
     const bool failed = rig.ends.size() > endsBefore || !rig.unclaimed.empty();
     EXPECT_EQ(failed, c.fails);
@@ -260,38 +267,38 @@ TEST_P(StallTest, AStallOverTheBoundFailsWithTheLengthOfTheHole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stalls, StallTest,
-    ::testing::Values(
-        StallCase{"songUnderTheBound", StallCase::InSong, StreamPlayer::StallBoundMs - 30, false},
-        StallCase{"songAtTheBound", StallCase::InSong, StreamPlayer::StallBoundMs, false},
-        StallCase{"songJustOver", StallCase::InSong, StreamPlayer::StallBoundMs + 20, true},
-        StallCase{"songTwoSeconds", StallCase::InSong, 2000, true},
-        StallCase{"followSilenceAtTheBound", StallCase::InFollowSilence, StreamPlayer::StallBoundMs,
-                  false},
-        StallCase{"followSilenceTwoSeconds", StallCase::InFollowSilence, 2000, true},
-        StallCase{"cuedSilenceTwoSeconds", StallCase::InCuedSilence, 2000, true},
-        StallCase{"whileIdle", StallCase::WhileIdle, 5000, false}),
+    ::testing::Values(StallCase{"songUnderTheBound", StallCase::InSong, StallWatch::BoundMs - 30,
+                                false},
+                      StallCase{"songAtTheBound", StallCase::InSong, StallWatch::BoundMs, false},
+                      StallCase{"songJustOver", StallCase::InSong, StallWatch::BoundMs + 20, true},
+                      StallCase{"songTwoSeconds", StallCase::InSong, 2000, true},
+                      StallCase{"followSilenceAtTheBound", StallCase::InFollowSilence,
+                                StallWatch::BoundMs, false},
+                      StallCase{"followSilenceTwoSeconds", StallCase::InFollowSilence, 2000, true},
+                      StallCase{"cuedSilenceTwoSeconds", StallCase::InCuedSilence, 2000, true},
+                      StallCase{"whileIdle", StallCase::WhileIdle, 5000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An output that never moves again fails the play once it has stood StallLimitMs.
-TEST(StreamPlayerStall, AnOutputThatNeverMovesAgainFailsAtTheLimit) {
+TEST(EnginePlayerStall, AnOutputThatNeverMovesAgainFailsAtTheLimit) {
     Rig rig;
     rig.player->start(rig.disc, aFirst, aFirst + Frames(8 * Second));
     rig.run(1000);
     rig.output().stand(true);
-    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, StreamPlayer::StallLimitMs + 200));
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, StallWatch::LimitMs + 200));
     EXPECT_FALSE(rig.ends[0].ok);
     ASSERT_TRUE(rig.player->lastGap().has_value());
-    EXPECT_NEAR(rig.player->lastGap()->ms, StreamPlayer::StallLimitMs, 50);
+    EXPECT_NEAR(rig.player->lastGap()->ms, StallWatch::LimitMs, 50);
 }
 
 // Pausing is no stall: the output is suspended on purpose, and the play resumes whole.
-TEST(StreamPlayerPause, APausedPlayResumesToExactlyItsSamples) {
+TEST(EnginePlayerPause, APausedPlayResumesToExactlyItsSamples) {
     Rig rig;
     rig.player->start(rig.disc, aFirst, aEnd);
     rig.run(400);
     rig.player->pause();
     EXPECT_EQ(rig.player->state(), PlayerState::Paused);
-    EXPECT_EQ(rig.output().state(), PcmOutput::State::Suspended);
+    EXPECT_TRUE(rig.output().held());
     rig.run(5000);
     EXPECT_TRUE(rig.ends.empty());
     rig.player->resume();
@@ -357,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A device that goes fails the play and names it; the stream is not opened elsewhere
 // behind the user's back, and the next recording opens where the user chose.
-TEST(StreamPlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
+TEST(EnginePlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
     Rig rig;
     rig.player->setOutputDeviceId("other");
     rig.player->start(rig.disc, aFirst, aFirst + Frames(4 * Second));
@@ -378,7 +385,7 @@ TEST(StreamPlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
 
 // The choice of output applies to the next stream, never to one a recording runs on; an
 // idle stream gives way at once.
-TEST(StreamPlayerDevice, AChosenOutputAppliesToTheNextStream) {
+TEST(EnginePlayerDevice, AChosenOutputAppliesToTheNextStream) {
     Rig rig;
     rig.player->start(rig.disc, aFirst, aEnd);
     rig.run(300);
@@ -394,6 +401,7 @@ TEST(StreamPlayerDevice, AChosenOutputAppliesToTheNextStream) {
     rig.player->stop();
     EXPECT_FALSE(rig.player->streamOpen()) << "the stopped range's frames would still be heard";
     rig.player->start(rig.disc, aFirst, aEnd);
+    rig.run(5);
     EXPECT_EQ(rig.outputs_->opens(), (std::vector<QByteArray>{"deck", "other", "other"}));
 }
 
@@ -405,10 +413,10 @@ class DeviceRig {
         cdaudio_test::ensureCoreApplication();
         auto clock = std::make_unique<doubles::ManualPlaybackClock>();
         manual = clock.get();
-        auto outputs = std::make_unique<doubles::FakeOutputs>(*manual);
+        auto outputs = std::make_unique<doubles::FakeSinks>(*manual);
         outs = outputs.get();
         outs->addDevice("deck", QStringLiteral("Pletina"));
-        auto owned = std::make_unique<StreamPlayer>(std::move(outputs), std::move(clock));
+        auto owned = std::make_unique<EnginePlayer>(std::move(outputs), std::move(clock));
         player = owned.get();
         auto changer = std::make_unique<DiscChanger>();
         auto disc = std::make_unique<SyntheticDisc>(QStringLiteral("Tonos"), 1,
@@ -427,13 +435,14 @@ class DeviceRig {
             t.start();
             while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
             manual->advance(1);
+            outs->pump();
             cdaudio_test::deliverQueued();
         }
     }
 
     doubles::ManualPlaybackClock* manual = nullptr;
-    doubles::FakeOutputs* outs = nullptr;
-    StreamPlayer* player = nullptr;
+    doubles::FakeSinks* outs = nullptr;
+    EnginePlayer* player = nullptr;
     SyntheticDisc* tones = nullptr;
     std::unique_ptr<CdAudioDevice> cd;
     std::vector<int> dones;
@@ -456,8 +465,8 @@ TEST_P(DeviceCommandTest, ACommandEndsWhatWasToSoundInEveryPhase) {
     const CommandCase& c = GetParam();
     DeviceRig rig;
     CdAudioDevice& cd = *rig.cd;
-    doubles::FakeOutputs& outs = *rig.outs;
-    StreamPlayer& player = *rig.player;
+    doubles::FakeSinks& outs = *rig.outs;
+    EnginePlayer& player = *rig.player;
     SyntheticDisc& tones = *rig.tones;
     std::vector<int>& dones = rig.dones;
     auto run = [&rig](std::int64_t ms) { rig.run(ms); };
@@ -485,7 +494,7 @@ TEST_P(DeviceCommandTest, ACommandEndsWhatWasToSoundInEveryPhase) {
     const std::vector<std::int16_t> next = cdaudio_test::expectedSamples(
         tones, millisecondsToFrame(12000), millisecondsToFrame(12000) + Frames(4410));
     const std::vector<std::int16_t>& samples =
-        outs.current() != nullptr ? outs.current()->samples() : std::vector<std::int16_t>{};
+        outs.current() != nullptr ? outs.current()->samples() : outs.lastSamples();
     EXPECT_EQ(std::search(samples.begin(), samples.end(), next.begin(), next.end()), samples.end())
         << "the next song reached the output";
 }
@@ -536,10 +545,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stall in the silence between two songs reaches the device as a failed play (Done 8),
 // with the hole, while no play runs.
-TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
+TEST(EnginePlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
     DeviceRig rig;
     CdAudioDevice& cd = *rig.cd;
-    doubles::FakeOutputs& outs = *rig.outs;
+    doubles::FakeSinks& outs = *rig.outs;
     std::vector<int>& dones = rig.dones;
     auto run = [&rig](std::int64_t ms) { rig.run(ms); };
     cd.setFrom(2000);
@@ -561,7 +570,7 @@ TEST(StreamPlayerDevice, AStallInTheSilenceIsDoneEightWithTheGap) {
 
 // The reference tone goes on the stream's output, exact in frequency and level, until it
 // is stopped or a play starts; none comes while a play runs.
-TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
+TEST(EnginePlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
     Rig rig;
     ASSERT_TRUE(rig.player->startTone(-6.0).isEmpty());
     EXPECT_TRUE(rig.player->toneSounding());
@@ -590,11 +599,11 @@ TEST(StreamPlayerTone, SoundsOnTheOutputUntilStoppedOrAPlayStarts) {
 // Each song reaches the output through its own gain, however it starts: read ahead and
 // then played, following on from the song before, or cued after a silence. The frames
 // are the disc's own run through a GainStage of that gain from its first frame on.
-TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
+TEST(EnginePlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
     DeviceRig rig;
     CdAudioDevice& cd = *rig.cd;
-    doubles::FakeOutputs& outs = *rig.outs;
-    StreamPlayer& player = *rig.player;
+    doubles::FakeSinks& outs = *rig.outs;
+    EnginePlayer& player = *rig.player;
     SyntheticDisc& tones = *rig.tones;
     std::vector<int>& dones = rig.dones;
     auto run = [&rig](std::int64_t ms) { rig.run(ms); };
@@ -637,7 +646,7 @@ TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
         const std::vector<std::int16_t> own = cdaudio_test::expectedSamples(
             tones, millisecondsToFrame(song.fromMs), millisecondsToFrame(song.toMs));
         std::vector<std::int16_t> gained = own;
-        GainStage(song.gainDb).process(gained.data(), gained.size() / 2);
+        engine::GainStage(song.gainDb).process(gained.data(), gained.size() / 2);
         ASSERT_NE(gained, own);
         EXPECT_NE(std::search(samples.begin(), samples.end(), gained.begin(), gained.end()),
                   samples.end())
@@ -649,4 +658,4 @@ TEST(StreamPlayerDevice, EachPlayReachesTheOutputWithItsOwnGain) {
 }
 
 }  // namespace
-}  // namespace cdaudio
+}  // namespace engine
