@@ -59,7 +59,8 @@ class PulseSink final : public engine::SoundSink {
     PulseSink(const PulseSink&) = delete;
     PulseSink& operator=(const PulseSink&) = delete;
 
-    bool start(const QByteArray& deviceId, Frames latency, base::Failure* failure);
+    bool start(const QByteArray& deviceId, Frames latency, Frames request,
+               base::Failure* failure);
 
     Frames pulled() const override { return Frames(pulled_.load()); }
     Frames heard() const override;
@@ -124,7 +125,8 @@ PulseSink::~PulseSink() {
     pa_stream_unref(stream_);
 }
 
-bool PulseSink::start(const QByteArray& deviceId, Frames latency, base::Failure* failure) {
+bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request,
+                      base::Failure* failure) {
     pa_context* context = connection_->context();
     LoopLock lock(connection_->loop());
     const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 2};
@@ -148,7 +150,7 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, base::Failure*
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = bytesOf(latency);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = bytesOf(pulseRequestSize(latency));
+    attributes.minreq = bytesOf(request);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
@@ -314,6 +316,8 @@ void PulseSink::tell(SinkEvent::Kind kind) {
 
 class PulseSinkOpener final : public engine::SoundSinkOpener {
   public:
+    explicit PulseSinkOpener(std::function<Frames(Frames)> requestSize)
+        : requestSize_(requestSize ? std::move(requestSize) : pulseRequestSize) {}
     std::unique_ptr<engine::SoundSink> open(const QByteArray& deviceId, engine::FrameSource& source,
                                             engine::SinkListener& listener, Frames latency,
                                             base::Failure* failure) override {
@@ -322,17 +326,21 @@ class PulseSinkOpener final : public engine::SoundSinkOpener {
         std::unique_ptr<PulseSink> sink;
         if (connection != nullptr) {
             sink = std::make_unique<PulseSink>(std::move(connection), source, listener);
-            if (!sink->start(deviceId, latency, &why)) sink.reset();
+            if (!sink->start(deviceId, latency, requestSize_(latency), &why)) sink.reset();
         }
         if (sink == nullptr && failure != nullptr) *failure = why;
         return sink;
     }
+
+  private:
+    std::function<Frames(Frames)> requestSize_;
 };
 
 }  // namespace
 
-std::unique_ptr<engine::SoundSinkOpener> pulseSinkOpener() {
-    return std::make_unique<PulseSinkOpener>();
+std::unique_ptr<engine::SoundSinkOpener> pulseSinkOpener(
+    std::function<Frames(Frames)> requestSize) {
+    return std::make_unique<PulseSinkOpener>(std::move(requestSize));
 }
 
 Frames pulseRequestSize(Frames latency) {

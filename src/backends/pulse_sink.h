@@ -17,16 +17,21 @@
 // render and no event comes after it returns. It must not run on the loop's thread (in
 // a listener's call).
 
+#include <functional>
 #include <memory>
 
 #include "engine/sound_sink.h"
 
 namespace cdaudio {
 
-std::unique_ptr<engine::SoundSinkOpener> pulseSinkOpener();
-
-// How much the server may ask for at once, for a stream latency frames ahead of what is
-// heard: a quarter of it, so that the stream wakes about four times per latency.
+// How much the server may ask for at once (its minimum request), for a stream latency
+// frames ahead of what is heard: a quarter of it, so that the stream wakes about four
+// times per latency (bench/pulse_sink_bench.cpp measures the choice).
 engine::Frames pulseRequestSize(engine::Frames latency);
+
+// Opens streams whose requests are requestSize(latency) frames (pulseRequestSize when
+// none is given: the benchmark tries others).
+std::unique_ptr<engine::SoundSinkOpener> pulseSinkOpener(
+    std::function<engine::Frames(engine::Frames latency)> requestSize = {});
 
 }  // namespace cdaudio
