@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config clang-format clang-tidy
-  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins
-  libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins qt6-translations-l10n
-  libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+  libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n
+  libpulse-dev libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
   libsndfile1-dev libmpg123-dev libsoxr-dev libcue-dev libtag1-dev libebur128-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libtsan2
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc poppler-utils

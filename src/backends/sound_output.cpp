@@ -1,17 +1,15 @@
 #include "backends/sound_output.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaDevices>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 #include <memory>
 
+#include "backends/pulse_connection.h"
 
 namespace cdaudio {
 
@@ -21,7 +19,6 @@ const QString FileName = QStringLiteral("salida-de-sonido.json");
 const QString FormatName = QStringLiteral("grabeta-sound-output");
 // Far above what the file ever holds, so that something else under its name is not read.
 constexpr qint64 LargestFile = 64 * 1024;
-constexpr int OutputPollMs = 1000;
 
 QString quoted(const QString& text) {
     return QStringLiteral("«%1»").arg(text);
@@ -29,35 +26,27 @@ QString quoted(const QString& text) {
 
 }  // namespace
 
+// The sound server's outputs as its connection keeps them; asking costs a copy of a short
+// list, and no round trip to the server.
 QList<SoundOutput> systemOutputs() {
     QList<SoundOutput> outputs;
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        const SoundOutput output{device.id(), device.description()};
-        if (device.isDefault()) {
-            outputs.prepend(output);
-        } else {
-            outputs.append(output);
-        }
-    }
+    const std::shared_ptr<PulseConnection> connection = PulseConnection::shared();
+    if (connection == nullptr) return outputs;
+    for (const PulseOutput& output : connection->outputs())
+        outputs.append({output.id, output.description});
     return outputs;
 }
 
-// Qt 6.4's PulseAudio backend keeps its list up to date but never emits
-// audioOutputsChanged, so the list is also compared once a second: a card plugged in is
-// seen within that, and a look at a list in memory costs nothing worth counting.
+// The connection follows the server's events about its outputs and default output and
+// tells this at once; a watcher sees only real changes of the list.
 void watchOutputs(QObject* context, std::function<void()> changed) {
-    auto* devices = new QMediaDevices(context);
-    auto* poll = new QTimer(context);
     auto last = std::make_shared<QList<SoundOutput>>(systemOutputs());
-    auto compare = [last, changed = std::move(changed)] {
+    PulseConnection::watch(context, [last, changed = std::move(changed)] {
         QList<SoundOutput> now = systemOutputs();
         if (now == *last) return;
         *last = std::move(now);
         changed();
-    };
-    QObject::connect(devices, &QMediaDevices::audioOutputsChanged, context, compare);
-    QObject::connect(poll, &QTimer::timeout, context, compare);
-    poll->start(OutputPollMs);
+    });
 }
 
 OutputMatch matchOutputName(const QList<SoundOutput>& outputs, const QString& name) {

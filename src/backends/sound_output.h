@@ -20,11 +20,12 @@ struct SoundOutput {
     bool operator==(const SoundOutput&) const = default;
 };
 
-// The outputs Qt Multimedia lists now, the system default first; none without a sound
-// server.
+// The sound server's outputs now (their ids are the server's sink names), the system
+// default first; none without a sound server.
 QList<SoundOutput> systemOutputs();
-// Calls changed whenever an output comes or goes, or the default changes, for as long as
-// context lives.
+// Calls changed on context's thread whenever an output comes or goes, or the default
+// changes, for as long as context lives: told by the server's events, within
+// milliseconds, without polling.
 void watchOutputs(QObject* context, std::function<void()> changed);
 
 // Which output a name or a remembered id stands for. An empty id is the system default.

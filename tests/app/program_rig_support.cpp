@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "app/command_line.h"
+#include "doubles/sound_server_support.h"
 #include "monitor_recording_support.h"
 
 namespace tape {
@@ -26,9 +27,11 @@ QString discPrompt(int disc, const QString& album) {
 void ProgramRig::SetUp() {
     const QString unavailable = monitorUnavailableReason();
     if (!unavailable.isEmpty()) {
-        GTEST_SKIP() << "no sound to record: " << unavailable.toStdString()
-                     << "; scripts/pulse-null-sink.sh sets up the PulseAudio null sink "
-                     << NullSink;
+        SKIP_WITHOUT_SOUND_SERVER("no sound to record: "
+                                  << unavailable.toStdString()
+                                  << "; scripts/pulse-null-sink.sh sets up the PulseAudio null "
+                                     "sink "
+                                  << NullSink);
     }
     ASSERT_EQ(QMediaDevices::defaultAudioOutput().id(), QByteArray(NullSink))
         << "the program plays to the default output; scripts/pulse-null-sink.sh makes " << NullSink

@@ -12,12 +12,13 @@
 
 #include "app/monitor_recording_support.h"
 #include "backends/audio_sink_player.h"
+#include "doubles/sound_server_support.h"
 
 namespace {
 
 TEST(PlayerTone, FrequencyAndLevelOnTheChosenOutputUntilStopped) {
     if (const QString why = tape::monitorUnavailableReason(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+        SKIP_WITHOUT_SOUND_SERVER(why.toStdString());
     QTemporaryDir dir;
     tape::MonitorRecording monitor(QDir(dir.path()).filePath(QStringLiteral("tono.raw")));
     ASSERT_TRUE(monitor.start());

@@ -24,6 +24,7 @@
 #include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
 #include "doubles/slow_disc.h"
+#include "doubles/sound_server_support.h"
 
 namespace cdaudio {
 namespace {
@@ -146,8 +147,9 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
         cdaudio_test::ensureCoreApplication();
         output_ = nullSinkOutput();
         if (!output_) {
-            GTEST_SKIP() << "no PulseAudio server with the " << NullSink.toStdString()
-                         << " sink; scripts/pulse-null-sink.sh starts one";
+            SKIP_WITHOUT_SOUND_SERVER("no PulseAudio server with the "
+                                      << NullSink.toStdString()
+                                      << " sink; scripts/pulse-null-sink.sh starts one");
         }
         // ctest runs tests side by side, each in its own process; two plays into the one
         // sink would mix in each other's recording.

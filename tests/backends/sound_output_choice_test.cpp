@@ -17,6 +17,7 @@
 #include "backends/sound_output.h"
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/cdaudio_support.h"
+#include "doubles/sound_server_support.h"
 
 namespace cdaudio {
 namespace {
@@ -88,7 +89,9 @@ TEST(SoundOutputChoice, PlaysGoToTheOutputChosenAndAfterAChangeToTheNextOne) {
     cdaudio_test::ensureCoreApplication();
     const QString defaultSink = pactl({QStringLiteral("get-default-sink")}).trimmed();
     if (defaultSink.isEmpty())
-        GTEST_SKIP() << "no PulseAudio server answers; scripts/pulse-null-sink.sh starts one";
+        SKIP_WITHOUT_SOUND_SERVER(
+            "no PulseAudio server answers; scripts/pulse-null-sink.sh "
+            "starts one");
     // One play at a time on the server: the other sound tests record the default sink.
     QLockFile lock(QDir::temp().filePath(QStringLiteral("grabeta-null-sink.lock")));
     ASSERT_TRUE(lock.lock());

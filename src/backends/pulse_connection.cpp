@@ -1,0 +1,290 @@
+#include "backends/pulse_connection.h"
+
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/rtclock.h>
+#include <pulse/subscribe.h>
+#include <pulse/timeval.h>
+
+#include <QObject>
+#include <algorithm>
+#include <vector>
+
+namespace cdaudio {
+
+namespace {
+
+// Stands for one watcher on its context's thread. The loop's thread posts to it while
+// holding the registry's lock, and its destructor takes that lock first, so a post never
+// reaches an object being destroyed; Qt drops what was posted to it and not yet run.
+class Relay : public QObject {
+  public:
+    Relay(QObject* context, std::function<void()> changed);
+    ~Relay() override;
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+    void run() const { changed_(); }
+
+  private:
+    std::function<void()> changed_;
+};
+
+// What the program keeps of the server: the watchers, then the connection, so that at the
+// end the connection (and its thread, which posts to the watchers) goes first.
+struct Globals {
+    std::mutex watchersMutex;
+    std::vector<Relay*> watchers;
+    std::mutex connectionMutex;
+    std::shared_ptr<PulseConnection> connection;
+};
+
+Globals& globals() {
+    static Globals g;
+    return g;
+}
+
+Relay::Relay(QObject* context, std::function<void()> changed)
+    : QObject(context), changed_(std::move(changed)) {
+    const std::scoped_lock lock(globals().watchersMutex);
+    globals().watchers.push_back(this);
+}
+
+Relay::~Relay() {
+    const std::scoped_lock lock(globals().watchersMutex);
+    std::erase(globals().watchers, this);
+}
+
+void tellWatchers() {
+    const std::scoped_lock lock(globals().watchersMutex);
+    for (Relay* relay : globals().watchers)
+        QMetaObject::invokeMethod(
+            relay, [relay] { relay->run(); }, Qt::QueuedConnection);
+}
+
+QString pulseError(pa_context* context) {
+    return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+}
+
+}  // namespace
+
+std::shared_ptr<PulseConnection> PulseConnection::shared(base::Failure* failure) {
+    Globals& g = globals();
+    const std::scoped_lock lock(g.connectionMutex);
+    if (g.connection != nullptr && g.connection->alive()) return g.connection;
+    std::shared_ptr<PulseConnection> made = connectTo({}, failure);
+    if (made != nullptr) g.connection = made;
+    return made;
+}
+
+std::shared_ptr<PulseConnection> PulseConnection::connectTo(const QByteArray& server,
+                                                            base::Failure* failure) {
+    std::shared_ptr<PulseConnection> made(new PulseConnection);
+    base::Failure why;
+    if (!made->connect(server, &why)) {
+        if (failure != nullptr) *failure = why;
+        return nullptr;
+    }
+    return made;
+}
+
+PulseConnection::PulseConnection() = default;
+
+PulseConnection::~PulseConnection() {
+    if (loop_ == nullptr) return;
+    if (context_ != nullptr) {
+        pa_threaded_mainloop_lock(loop_);
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        pa_threaded_mainloop_unlock(loop_);
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) {
+    const auto fail = [failure](const QString& why) {
+        *failure = base::Failure::of(
+            base::Failure::Kind::NotFound,
+            QStringLiteral("No responde ningún servidor de sonido (PulseAudio o PipeWire): %1.")
+                .arg(why));
+        return false;
+    };
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ == nullptr) return fail(QStringLiteral("no hay memoria"));
+    pa_threaded_mainloop_set_name(loop_, "grabeta-pulse");
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Grabeta");
+    if (context_ == nullptr) return fail(QStringLiteral("no hay memoria"));
+    pa_context_set_state_callback(context_, &PulseConnection::contextState, this);
+    if (pa_threaded_mainloop_start(loop_) < 0) return fail(QStringLiteral("no se pudo empezar"));
+
+    pa_threaded_mainloop_lock(loop_);
+    // No autospawn: without a server the connection fails at once rather than start one
+    // (or wait for one) while the window waits.
+    if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(),
+                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        const QString why = pulseError(context_);
+        pa_threaded_mainloop_unlock(loop_);
+        return fail(why);
+    }
+    const auto settled = [this] {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    };
+    waitUntil(settled, ConnectTimeoutMs);
+    if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        const QString why = settled() ? pulseError(context_) : QStringLiteral("no contesta");
+        pa_threaded_mainloop_unlock(loop_);
+        return fail(why);
+    }
+    pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
+    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                          PA_SUBSCRIPTION_MASK_SERVER);
+    if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
+        pa_operation_unref(op);
+    refresh();
+    waitUntil(
+        [this] {
+            const std::scoped_lock lock(listMutex_);
+            return listedOnce_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+        },
+        ConnectTimeoutMs);
+    pa_threaded_mainloop_unlock(loop_);
+    return true;
+}
+
+QList<PulseOutput> PulseConnection::outputs() const {
+    const std::scoped_lock lock(listMutex_);
+    return outputs_;
+}
+
+QString PulseConnection::descriptionOf(const QByteArray& id) const {
+    const std::scoped_lock lock(listMutex_);
+    for (const PulseOutput& output : outputs_) {
+        if (output.id == id) return output.description;
+    }
+    return {};
+}
+
+bool PulseConnection::alive() const {
+    pa_threaded_mainloop_lock(loop_);
+    const bool good = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+    pa_threaded_mainloop_unlock(loop_);
+    return good;
+}
+
+bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    struct Deadline {
+        PulseConnection* self;
+        bool passed = false;
+    } deadline{this};
+    pa_time_event* timer = pa_context_rttime_new(
+        context_, pa_rtclock_now() + pa_usec_t(timeoutMs) * PA_USEC_PER_MSEC,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+            auto* d = static_cast<Deadline*>(data);
+            d->passed = true;
+            d->self->signal();
+        },
+        &deadline);
+    while (!done() && !deadline.passed) pa_threaded_mainloop_wait(loop_);
+    if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+    return done();
+}
+
+void PulseConnection::signal() {
+    pa_threaded_mainloop_signal(loop_, 0);
+}
+
+void PulseConnection::watch(QObject* context, std::function<void()> changed) {
+    new Relay(context, std::move(changed));
+}
+
+void PulseConnection::contextState(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    connection->signal();
+    if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return;
+    // The server went away: none of its outputs is there any more.
+    bool had = false;
+    {
+        const std::scoped_lock lock(connection->listMutex_);
+        had = !connection->outputs_.isEmpty();
+        connection->outputs_.clear();
+    }
+    if (had) tellWatchers();
+}
+
+// Every event of a sink (one added, removed or changed) and of the server (its default
+// output) gives a fresh list: the server holds a few outputs, and a change is rare.
+void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t, std::uint32_t,
+                                 void* self) {
+    static_cast<PulseConnection*>(self)->refresh();
+}
+
+void PulseConnection::refresh() {
+    // A refresh under way answers in the order asked, so one more after it sees the event.
+    if (pending_ > 0) {
+        refreshAgain_ = true;
+        return;
+    }
+    pending_ = 2;
+    gathered_.clear();
+    gatheredDefault_.clear();
+    pa_operation* server = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* self = static_cast<PulseConnection*>(data);
+            if (info != nullptr && info->default_sink_name != nullptr)
+                self->gatheredDefault_ = info->default_sink_name;
+            if (--self->pending_ == 0) self->listed();
+        },
+        this);
+    if (server == nullptr) {
+        --pending_;
+    } else {
+        pa_operation_unref(server);
+    }
+    pa_operation* sinks = pa_context_get_sink_info_list(
+        context_,
+        [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+            auto* self = static_cast<PulseConnection*>(data);
+            if (eol == 0 && info != nullptr) {
+                self->gathered_.append(
+                    {QByteArray(info->name),
+                     QString::fromUtf8(info->description != nullptr ? info->description
+                                                                    : info->name)});
+                return;
+            }
+            if (--self->pending_ == 0) self->listed();
+        },
+        this);
+    if (sinks == nullptr) {
+        --pending_;
+    } else {
+        pa_operation_unref(sinks);
+    }
+    if (pending_ == 0) listed();
+}
+
+void PulseConnection::listed() {
+    if (refreshAgain_) {
+        refreshAgain_ = false;
+        refresh();
+        return;
+    }
+    QList<PulseOutput> now = gathered_;
+    const auto isDefault = [this](const PulseOutput& o) { return o.id == gatheredDefault_; };
+    if (const auto found = std::find_if(now.begin(), now.end(), isDefault); found != now.end())
+        std::rotate(now.begin(), found, found + 1);
+    bool changed = false;
+    {
+        const std::scoped_lock lock(listMutex_);
+        changed = now != outputs_ || !listedOnce_;
+        outputs_ = std::move(now);
+        listedOnce_ = true;
+    }
+    signal();
+    if (changed) tellWatchers();
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,98 @@
+#pragma once
+// The program's one connection to the sound server (PulseAudio, or PipeWire's pulse
+// service): a libpulse threaded main loop and a context on it, made on first use. It keeps
+// the server's outputs (sinks) and its default one, follows them through the server's
+// subscription events, and tells the watchers of the list when it changes.
+//
+// Threads: libpulse runs every callback on the loop's own thread with the loop's lock held.
+// Members here may be called from any thread; they take the loop's lock only for as long
+// as a call into libpulse takes, and never while calling out. The list of outputs is kept
+// under a lock of its own, so reading it never waits for the loop.
+
+#include <pulse/context.h>
+#include <pulse/thread-mainloop.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/failure.h"
+
+class QObject;
+
+namespace cdaudio {
+
+// An output as the server names it: id is the sink's name (what Qt Multimedia called the
+// device's id, so that a remembered choice still matches), description what the user sees.
+struct PulseOutput {
+    QByteArray id;
+    QString description;
+    bool operator==(const PulseOutput&) const = default;
+};
+
+class PulseConnection {
+  public:
+    // The connection, made (or made again, after the server went away) when there is none.
+    // Null with the reason when no server answers; that is known within a few
+    // milliseconds when none runs, and within ConnectTimeoutMs when one hangs. A server is
+    // never started for it.
+    static std::shared_ptr<PulseConnection> shared(base::Failure* failure = nullptr);
+    static constexpr int ConnectTimeoutMs = 2000;
+    // A connection of its own to the server at that address (libpulse's form; empty: the
+    // user's server), shared with no one.
+    static std::shared_ptr<PulseConnection> connectTo(const QByteArray& server,
+                                                      base::Failure* failure);
+
+    ~PulseConnection();
+    PulseConnection(const PulseConnection&) = delete;
+    PulseConnection& operator=(const PulseConnection&) = delete;
+
+    // The outputs, the default first, the others in the server's order. Any thread.
+    QList<PulseOutput> outputs() const;
+    // The description of the output of that id; empty when it is not listed.
+    QString descriptionOf(const QByteArray& id) const;
+    // Whether the context still talks to the server.
+    bool alive() const;
+
+    pa_threaded_mainloop* loop() const { return loop_; }
+    pa_context* context() const { return context_; }
+
+    // With the loop's lock held (or on the loop's thread): waits until done() holds or
+    // timeoutMs pass, letting the loop run meanwhile; returns done(). Callbacks that change
+    // what done() reads must call signal().
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+    void signal();
+
+    // Calls changed on context's thread whenever the list of outputs changes, for as long
+    // as context lives. Watchers stay registered across connections: one made later (the
+    // server started after the program) tells them too.
+    static void watch(QObject* context, std::function<void()> changed);
+
+  private:
+    PulseConnection();
+    bool connect(const QByteArray& server, base::Failure* failure);
+    void refresh();
+    void listed();
+    static void contextState(pa_context* context, void* self);
+    static void subscribed(pa_context* context, pa_subscription_event_type_t type,
+                           std::uint32_t index, void* self);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+
+    // Of the loop's thread only: a refresh under way, and what it has gathered.
+    int pending_ = 0;
+    bool refreshAgain_ = false;
+    QByteArray gatheredDefault_;
+    QList<PulseOutput> gathered_;
+
+    mutable std::mutex listMutex_;
+    QList<PulseOutput> outputs_;  // the default first
+    bool listedOnce_ = false;
+};
+
+}  // namespace cdaudio

@@ -1,0 +1,350 @@
+#include "backends/pulse_sink.h"
+
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "backends/pulse_connection.h"
+
+namespace cdaudio {
+
+namespace {
+
+using engine::SinkEvent;
+
+constexpr std::size_t FrameBytes = 2 * sizeof(std::int16_t);
+// How long open() waits for the server to take the stream.
+constexpr int OpenTimeoutMs = 2000;
+
+QString quoted(const QString& text) {
+    return QStringLiteral("«%1»").arg(text);
+}
+
+std::uint32_t bytesOf(Frames frames) {
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(frames.count(), 1)) * FrameBytes;
+}
+
+// Holds the loop's lock unless this is the loop's own thread, which holds it already.
+class LoopLock {
+  public:
+    explicit LoopLock(pa_threaded_mainloop* loop)
+        : loop_(pa_threaded_mainloop_in_thread(loop) != 0 ? nullptr : loop) {
+        if (loop_ != nullptr) pa_threaded_mainloop_lock(loop_);
+    }
+    ~LoopLock() {
+        if (loop_ != nullptr) pa_threaded_mainloop_unlock(loop_);
+    }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+    void unlock() {
+        if (loop_ != nullptr) pa_threaded_mainloop_unlock(loop_);
+        loop_ = nullptr;
+    }
+
+  private:
+    pa_threaded_mainloop* loop_;
+};
+
+class PulseSink final : public engine::SoundSink {
+  public:
+    PulseSink(std::shared_ptr<PulseConnection> connection, engine::FrameSource& source,
+              engine::SinkListener& listener)
+        : connection_(std::move(connection)), source_(source), listener_(listener) {}
+    ~PulseSink() override;
+    PulseSink(const PulseSink&) = delete;
+    PulseSink& operator=(const PulseSink&) = delete;
+
+    bool start(const QByteArray& deviceId, Frames latency, Frames request,
+               base::Failure* failure);
+
+    Frames pulled() const override { return Frames(pulled_.load()); }
+    Frames heard() const override;
+    void hold(bool held) override;
+    bool held() const override { return held_.load(); }
+    base::Failure failure() const override {
+        const std::scoped_lock lock(infoMutex_);
+        return failure_;
+    }
+    QByteArray deviceId() const override {
+        const std::scoped_lock lock(infoMutex_);
+        return deviceId_;
+    }
+    QString deviceName() const override {
+        const std::scoped_lock lock(infoMutex_);
+        return deviceName_;
+    }
+
+  private:
+    // All of these run on the loop's thread.
+    static void written(pa_stream* stream, std::size_t bytes, void* self);
+    static void stateChanged(pa_stream* stream, void* self);
+    static void underflowed(pa_stream* stream, void* self);
+    static void suspended(pa_stream* stream, void* self);
+    static void moved(pa_stream* stream, void* self);
+    void noteDevice();
+    void ended();
+    void endAs(SinkEvent::Kind kind);
+    void tell(SinkEvent::Kind kind);
+
+    std::shared_ptr<PulseConnection> connection_;
+    engine::FrameSource& source_;
+    engine::SinkListener& listener_;
+    pa_stream* stream_ = nullptr;
+    pa_operation* lookup_ = nullptr;  // whether the output is still there, at the end
+    bool running_ = false;            // under the loop's lock
+    bool over_ = false;               // told its end
+
+    std::atomic<std::int64_t> pulled_{0};
+    mutable std::int64_t heard_ = 0;  // under the loop's lock
+    std::atomic<bool> held_{false};
+
+    mutable std::mutex infoMutex_;
+    base::Failure failure_;
+    QByteArray deviceId_;
+    QString deviceName_;
+};
+
+PulseSink::~PulseSink() {
+    if (stream_ == nullptr) return;
+    LoopLock lock(connection_->loop());
+    if (lookup_ != nullptr) {
+        pa_operation_cancel(lookup_);
+        pa_operation_unref(lookup_);
+    }
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+}
+
+bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request,
+                      base::Failure* failure) {
+    pa_context* context = connection_->context();
+    LoopLock lock(connection_->loop());
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 2};
+    stream_ = pa_stream_new(context, "Grabeta", &spec, nullptr);
+    if (stream_ == nullptr) {
+        *failure =
+            base::Failure::of(base::Failure::Kind::Other,
+                              QStringLiteral("No se puede abrir la salida de sonido: %1.")
+                                  .arg(QString::fromUtf8(pa_strerror(pa_context_errno(context)))));
+        return false;
+    }
+    pa_stream_set_state_callback(stream_, &PulseSink::stateChanged, this);
+    pa_stream_set_write_callback(stream_, &PulseSink::written, this);
+    pa_stream_set_underflow_callback(stream_, &PulseSink::underflowed, this);
+    pa_stream_set_suspended_callback(stream_, &PulseSink::suspended, this);
+    pa_stream_set_moved_callback(stream_, &PulseSink::moved, this);
+
+    // The whole latency is the target fill; the server asks for a quarter of it at a time
+    // and starts playing once it is full (prebuf and maxlength as the server sees fit).
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytesOf(latency);
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = bytesOf(request);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
+                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const QString asked = deviceId.isEmpty() ? QString() : QString::fromUtf8(deviceId);
+    const QString description = connection_->descriptionOf(deviceId);
+    const auto refuse = [&](base::Failure::Kind kind, const QString& text) {
+        *failure = base::Failure::of(kind, text);
+        return false;
+    };
+    if (pa_stream_connect_playback(stream_, deviceId.isEmpty() ? nullptr : deviceId.constData(),
+                                   &attributes, flags, nullptr, nullptr) < 0) {
+        return refuse(base::Failure::Kind::Other,
+                      QStringLiteral("No se puede abrir la salida de sonido: %1.")
+                          .arg(QString::fromUtf8(pa_strerror(pa_context_errno(context)))));
+    }
+    connection_->waitUntil(
+        [this] {
+            const pa_stream_state_t state = pa_stream_get_state(stream_);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        },
+        OpenTimeoutMs);
+    const pa_stream_state_t state = pa_stream_get_state(stream_);
+    if (state == PA_STREAM_FAILED && pa_context_errno(context) == PA_ERR_NOENTITY) {
+        return refuse(
+            base::Failure::Kind::NotFound,
+            QStringLiteral("La salida de sonido %1 no está conectada.").arg(quoted(asked)));
+    }
+    if (state != PA_STREAM_READY) {
+        const QString why = PA_STREAM_IS_GOOD(state)
+                                ? QStringLiteral("el servidor de sonido no contesta")
+                                : QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+        const QString name = description.isEmpty() ? asked : description;
+        return refuse(base::Failure::Kind::Other,
+                      name.isEmpty()
+                          ? QStringLiteral("No se puede abrir la salida de sonido: %1.").arg(why)
+                          : QStringLiteral("No se puede abrir la salida de sonido %1: %2.")
+                                .arg(quoted(name), why));
+    }
+    noteDevice();
+    running_ = true;
+    return true;
+}
+
+void PulseSink::noteDevice() {
+    const char* name = pa_stream_get_device_name(stream_);
+    const QByteArray id = name != nullptr ? QByteArray(name) : QByteArray();
+    QString description = connection_->descriptionOf(id);
+    if (description.isEmpty()) description = QString::fromUtf8(id);
+    const std::scoped_lock lock(infoMutex_);
+    deviceId_ = id;
+    deviceName_ = description;
+}
+
+Frames PulseSink::heard() const {
+    LoopLock lock(connection_->loop());
+    pa_usec_t played = 0;
+    if (stream_ != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) &&
+        pa_stream_get_time(stream_, &played) == 0) {
+        const auto frames = static_cast<std::int64_t>(played * SampleRate / PA_USEC_PER_SEC);
+        heard_ = std::max(heard_, std::min(frames, pulled_.load()));
+    }
+    return Frames(heard_);
+}
+
+void PulseSink::hold(bool held) {
+    LoopLock lock(connection_->loop());
+    held_ = held;
+    if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    if (pa_operation* op = pa_stream_cork(stream_, held ? 1 : 0, nullptr, nullptr))
+        pa_operation_unref(op);
+}
+
+// Exactly what the server asks for, in the blocks of its own memory it lends.
+void PulseSink::written(pa_stream* stream, std::size_t bytes, void* self) {
+    auto* sink = static_cast<PulseSink*>(self);
+    bytes = bytes / FrameBytes * FrameBytes;
+    while (bytes > 0) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) return;
+        size = std::min(size, bytes) / FrameBytes * FrameBytes;
+        if (size == 0) {
+            pa_stream_cancel_write(stream);
+            return;
+        }
+        const auto frames = static_cast<std::int64_t>(size / FrameBytes);
+        sink->source_.render(static_cast<std::int16_t*>(data), Frames(frames));
+        if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        sink->pulled_ += frames;
+        bytes -= size;
+    }
+}
+
+void PulseSink::stateChanged(pa_stream* stream, void* self) {
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->connection_->signal();
+    if (sink->running_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) sink->ended();
+}
+
+void PulseSink::underflowed(pa_stream*, void* self) {
+    static_cast<PulseSink*>(self)->tell(SinkEvent::Kind::Underflow);
+}
+
+void PulseSink::suspended(pa_stream* stream, void* self) {
+    static_cast<PulseSink*>(self)->tell(pa_stream_is_suspended(stream) == 1
+                                            ? SinkEvent::Kind::Suspended
+                                            : SinkEvent::Kind::Resumed);
+}
+
+void PulseSink::moved(pa_stream*, void* self) {
+    auto* sink = static_cast<PulseSink*>(self);
+    sink->noteDevice();
+    sink->tell(SinkEvent::Kind::Moved);
+}
+
+// The server ends a stream the same way whether it was killed or its output went: which
+// one it was, the server tells by whether the output is still there. It has removed the
+// output before it answers anything asked after the stream's end.
+void PulseSink::ended() {
+    running_ = false;
+    pa_context* context = connection_->context();
+    const QByteArray id = deviceId();
+    if (pa_context_get_state(context) != PA_CONTEXT_READY || id.isEmpty()) {
+        endAs(SinkEvent::Kind::DeviceGone);
+        return;
+    }
+    lookup_ = pa_context_get_sink_info_by_name(
+        context, id.constData(),
+        [](pa_context*, const pa_sink_info* info, int eol, void* self) {
+            auto* sink = static_cast<PulseSink*>(self);
+            if (sink->over_) return;
+            if (info != nullptr) {
+                sink->endAs(SinkEvent::Kind::Killed);
+            } else if (eol != 0) {
+                sink->endAs(SinkEvent::Kind::DeviceGone);
+            }
+        },
+        this);
+    if (lookup_ == nullptr) endAs(SinkEvent::Kind::DeviceGone);
+}
+
+void PulseSink::endAs(SinkEvent::Kind kind) {
+    over_ = true;
+    const QString name = quoted(deviceName());
+    {
+        const std::scoped_lock lock(infoMutex_);
+        failure_ = kind == SinkEvent::Kind::DeviceGone
+                       ? base::Failure::of(
+                             base::Failure::Kind::DeviceGone,
+                             QStringLiteral("La salida de sonido %1 ha desaparecido.").arg(name))
+                       : base::Failure::of(
+                             base::Failure::Kind::Other,
+                             QStringLiteral("El servidor de sonido ha cortado el sonido en %1.")
+                                 .arg(name));
+    }
+    tell(kind);
+}
+
+void PulseSink::tell(SinkEvent::Kind kind) {
+    listener_.sinkEvent(SinkEvent{kind, deviceName()});
+}
+
+class PulseSinkOpener final : public engine::SoundSinkOpener {
+  public:
+    explicit PulseSinkOpener(std::function<Frames(Frames)> requestSize)
+        : requestSize_(requestSize ? std::move(requestSize) : pulseRequestSize) {}
+    std::unique_ptr<engine::SoundSink> open(const QByteArray& deviceId, engine::FrameSource& source,
+                                            engine::SinkListener& listener, Frames latency,
+                                            base::Failure* failure) override {
+        base::Failure why;
+        std::shared_ptr<PulseConnection> connection = PulseConnection::shared(&why);
+        std::unique_ptr<PulseSink> sink;
+        if (connection != nullptr) {
+            sink = std::make_unique<PulseSink>(std::move(connection), source, listener);
+            if (!sink->start(deviceId, latency, requestSize_(latency), &why)) sink.reset();
+        }
+        if (sink == nullptr && failure != nullptr) *failure = why;
+        return sink;
+    }
+
+  private:
+    std::function<Frames(Frames)> requestSize_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine::SoundSinkOpener> pulseSinkOpener(
+    std::function<Frames(Frames)> requestSize) {
+    return std::make_unique<PulseSinkOpener>(std::move(requestSize));
+}
+
+Frames pulseRequestSize(Frames latency) {
+    return Frames(std::max<std::int64_t>(latency.count() / 4, 1));
+}
+
+}  // namespace cdaudio
