@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -22,12 +21,13 @@
 
 #include "app/monitor_recording_support.h"
 #include "app/tape_analysis_support.h"
-#include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
-#include "backends/frame_ring.h"
-#include "backends/paranoia_reader.h"
+#include "backends/sound_output.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/disc_changer.h"
+#include "engine/engine_player.h"
+#include "engine/frame_ring.h"
+#include "engine/range_reader.h"
 
 namespace {
 
@@ -125,9 +125,10 @@ void BM_ParanoiaReadImage(benchmark::State& state) {
     std::int64_t start = LeadIn;
     const double before = residentMegabytes();
     for (auto _ : state) {
-        FrameRing ring(std::size_t{SampleRate});
+        engine::FrameRing ring(std::size_t{SampleRate});
         const std::int64_t end = start + Seconds * SampleRate;
-        ParanoiaReader reader(*source, source->tableOfContents(), ring, start, end);
+        engine::ReaderThread reader(*source, source->tableOfContents(), ring,
+                                    FrameRange{Frames(start), Frames(end)});
         std::size_t frames = 0;
         while (!ring.drained()) {
             const std::size_t n = ring.read(bite.data(), 4096);
@@ -147,7 +148,7 @@ BENCHMARK(BM_ParanoiaReadImage)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 
 bool hasOutput() {
     application();
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    return !systemOutputs().isEmpty();
 }
 
 // A whole play of one second through the sink, at the sink's real-time pace; the CPU
@@ -157,7 +158,8 @@ void BM_PlaySecondThroughSink(benchmark::State& state) {
         state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
         return;
     }
-    AudioSinkPlayer player;
+    const std::unique_ptr<PcmPlayer> owned = createSoundPlayer({});
+    auto& player = static_cast<engine::EnginePlayer&>(*owned);
     bool ok = true;
     for (auto _ : state) {
         QEventLoop loop;
@@ -188,7 +190,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         return;
     }
     const bool ahead = state.range(0) != 0;
-    AudioSinkPlayer player;
+    const std::unique_ptr<PcmPlayer> owned = createSoundPlayer({});
+    auto& player = static_cast<engine::EnginePlayer&>(*owned);
     std::int64_t first = LeadIn;
     for (auto _ : state) {
         if (ahead) {
@@ -200,7 +203,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         player.start(*image().source(), Frames(first), Frames(first + SampleRate));
-        while (player.framesQueued() == 0) QCoreApplication::processEvents();
+        while (player.framesQueued().count() == 0) QCoreApplication::processEvents();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         player.stop();
         first = first + 10 * SampleRate < LeadIn + std::int64_t{ImageSeconds} * SampleRate
@@ -223,7 +226,8 @@ void BM_PlayStopMemory(benchmark::State& state) {
         state.SkipWithError("no sound output (scripts/pulse-null-sink.sh sets one up)");
         return;
     }
-    AudioSinkPlayer player;
+    const std::unique_ptr<PcmPlayer> owned = createSoundPlayer({});
+    auto& player = static_cast<engine::EnginePlayer&>(*owned);
     double afterFirst = 0;
     double before = residentMegabytes();
     int threadsAfterFirst = 0;
@@ -273,7 +277,7 @@ void BM_RecordedTapeSilences(benchmark::State& state) {
     QString error;
     changer->add(CdioSource::open(image().cuePath(), &error));
     changer->insert(0);
-    CdAudioDevice device(std::move(changer), std::make_unique<AudioSinkPlayer>());
+    CdAudioDevice device(std::move(changer), createSoundPlayer({}));
     device.setCommand(Command::Open);
     // Songs out of order on the disc, so that every one needs a seek; starts off the
     // whole milliseconds of the tone's zero crossings.

@@ -1,7 +1,6 @@
 // What sound costs while the program plays and while it waits, each scenario beside the
-// floor a minimal QAudioSink push player sets in the same run on the same output (fed
-// every 10 ms as the program's player is; for the long play also every 20 ms, and paplay,
-// the sound server's own player, as the floor below Qt):
+// floor paplay, the sound server's own player, sets in the same run on the same output
+// with the same sound:
 //   cpu_ms_per_s         CPU time (user + system, every thread) of this process per
 //                        second of sound (for a tape: per second of the tape, silences
 //                        between songs included)
@@ -24,14 +23,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
@@ -42,10 +38,11 @@
 #include <optional>
 #include <string>
 
-#include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
+#include "backends/sound_output.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/disc_changer.h"
+#include "engine/engine_player.h"
 
 namespace {
 
@@ -128,7 +125,7 @@ const QString& imagePath() {
 // The program's player, built as the program builds it: the one place to change when
 // that changes.
 std::unique_ptr<PcmPlayer> programPlayer() {
-    return std::make_unique<AudioSinkPlayer>();
+    return createSoundPlayer({});
 }
 
 // The CD device with the tone image in its drive, open.
@@ -144,64 +141,6 @@ std::unique_ptr<CdAudioDevice> openDevice() {
     device->setNotify(true);
     return device;
 }
-
-// The floor: QAudioSink in push mode with the program's buffer of a quarter of a second,
-// and a timer writing what the sink has room for, a tone or silence; nothing else.
-class MinimalPushPlayer {
-  public:
-    explicit MinimalPushPlayer(int feedMs = 10)
-        : sink_(QMediaDevices::defaultAudioOutput(), format()), feedMs_(feedMs) {
-        sink_.setBufferSize(SampleRate / 4 * 4);
-        const std::vector<std::int16_t> second = tone(SampleRate);  // whole periods
-        tone_ = QByteArray(reinterpret_cast<const char*>(second.data()),
-                           static_cast<qsizetype>(second.size()) * qsizetype{sizeof(std::int16_t)});
-        silence_.fill('\0', tone_.size());
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { feed(); });
-    }
-    bool start() {
-        output_ = sink_.start();
-        timer_.start(feedMs_);
-        return output_ != nullptr;
-    }
-    void setSilent(bool silent) { silent_ = silent; }
-    void suspend() {
-        timer_.stop();
-        sink_.suspend();
-    }
-    void resume() {
-        sink_.resume();
-        timer_.start(feedMs_);
-    }
-
-  private:
-    static QAudioFormat format() {
-        QAudioFormat f;
-        f.setSampleRate(SampleRate);
-        f.setChannelCount(2);
-        f.setSampleFormat(QAudioFormat::Int16);
-        return f;
-    }
-    void feed() {
-        qsizetype room = sink_.bytesFree() / 4 * 4;
-        while (room > 0) {
-            const qsizetype n = std::min(room, tone_.size() - at_);
-            const qint64 took = output_->write((silent_ ? silence_ : tone_).constData() + at_, n);
-            if (took <= 0) return;
-            at_ = (at_ + took) % tone_.size();
-            room -= took;
-        }
-    }
-
-    QAudioSink sink_;
-    QIODevice* output_ = nullptr;
-    QTimer timer_;
-    int feedMs_;
-    QByteArray tone_;
-    QByteArray silence_;
-    qsizetype at_ = 0;
-    bool silent_ = false;
-};
 
 // The sound server this process talks to: the peer of the server's socket.
 pid_t soundServerPid() {
@@ -307,16 +246,16 @@ void runEventsFor(int ms) {
     loop.exec();
 }
 
+bool playToDone(CdAudioDevice& device, int fromMs, int toMs);
+
 // Opens the sound library and the output once before anything is measured, so that the
 // first scenario does not pay for what every later one finds ready.
 bool hasOutput() {
     static const bool ready = [] {
         application();
-        if (QMediaDevices::defaultAudioOutput().isNull() || imagePath().isEmpty()) return false;
-        MinimalPushPlayer warmUp;
-        const bool started = warmUp.start();
-        runEventsFor(300);
-        return started;
+        if (systemOutputs().isEmpty() || imagePath().isEmpty()) return false;
+        std::unique_ptr<CdAudioDevice> warmUp = openDevice();
+        return warmUp != nullptr && playToDone(*warmUp, TrackStartMs, TrackStartMs + 300);
     }();
     return ready;
 }
@@ -425,20 +364,6 @@ void tapeProgram(benchmark::State& state, std::int32_t silenceMs) {
         (tapes * (TapeSongs - 1));
 }
 
-// The minimal player sounding for as long as the tape lasts.
-void tapeMinimal(benchmark::State& state, std::int32_t silenceMs) {
-    if (!ready(state)) return;
-    Meter meter;
-    for (auto _ : state) {
-        MinimalPushPlayer player;
-        meter.begin();
-        player.start();
-        runEventsFor(int(std::lround(tapeSeconds(silenceMs) * 1000)));
-        meter.end();
-    }
-    meter.report(state);
-}
-
 void longPlayProgram(benchmark::State& state) {
     if (!ready(state)) return;
     Meter meter;
@@ -457,26 +382,13 @@ void longPlayProgram(benchmark::State& state) {
     meter.report(state);
 }
 
-void longPlayMinimal(benchmark::State& state, int feedMs) {
-    if (!ready(state)) return;
-    Meter meter;
-    for (auto _ : state) {
-        MinimalPushPlayer player(feedMs);
-        meter.begin();
-        player.start();
-        runEventsFor(playSeconds() * 1000);
-        meter.end();
-    }
-    meter.report(state);
-}
-
-// paplay, the sound server's own player, on the same sound as a raw file: its process's
-// CPU time and context switches, from wait4.
-void longPlayPaplay(benchmark::State& state) {
+// paplay, the sound server's own player, on the same sound as a raw file of that many
+// seconds: its process's CPU time and context switches, from wait4.
+void paplayFor(benchmark::State& state, double seconds) {
     if (!ready(state)) return;
     QTemporaryDir dir;
     const QString raw = dir.filePath(QStringLiteral("tone.raw"));
-    if (!writeTone(raw, std::int64_t{playSeconds()} * SampleRate)) {
+    if (!writeTone(raw, std::llround(seconds * SampleRate))) {
         state.SkipWithError("cannot write the sound file");
         return;
     }
@@ -541,27 +453,41 @@ void promptProgram(benchmark::State& state) {
     meter.report(state);
 }
 
-// The minimal player through the same prompt, fed with silence (what a stream kept open
-// costs when fed) or suspended (what it can cost).
-void promptMinimal(benchmark::State& state, bool suspended) {
+// The song after a prompt with no silence cued: from the answer (the cue) to the moment its
+// first frame is heard, as the stream tells it (the frames it holds ahead of what is heard
+// go out first).
+void promptStart(benchmark::State& state) {
     if (!ready(state)) return;
-    Meter meter;
+    double startMs = 0;
+    bool ok = true;
     for (auto _ : state) {
-        MinimalPushPlayer player;
-        player.start();
-        runEventsFor(SongMs);
-        meter.begin();
-        if (suspended)
-            player.suspend();
-        else
-            player.setSilent(true);
-        runEventsFor(promptSeconds() * 1000);
-        meter.end();
-        player.setSilent(false);
-        if (suspended) player.resume();
-        runEventsFor(1000 + SongMs);
+        std::unique_ptr<CdAudioDevice> device = openDevice();
+        if (device == nullptr) {
+            state.SkipWithError("cannot open the image");
+            return;
+        }
+        auto& player = static_cast<engine::EnginePlayer&>(device->player());
+        ok = playToDone(*device, tapeSongStart(0), tapeSongStart(0) + SongMs) && ok;
+        runEventsFor(5000);
+        QElapsedTimer answer;
+        answer.start();
+        device->setFrom(tapeSongStart(1));
+        device->setTo(tapeSongStart(1) + SongMs);
+        device->cueAfter(0);
+        while (player.framesQueued().count() == 0 && answer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double handedMs = double(answer.nsecsElapsed()) / 1e6;
+        const engine::SoundSink* sink = player.sink();
+        const double aheadMs =
+            sink == nullptr
+                ? 0.0
+                : double((sink->pulled() - sink->heard() - player.framesQueued()).count()) *
+                      1000.0 / SampleRate;
+        startMs += handedMs + std::max(aheadMs, 0.0);
+        ok = playToDone(*device, tapeSongStart(1), tapeSongStart(1) + SongMs) && ok;
     }
-    meter.report(state);
+    if (!ok) state.SkipWithError("a song before or after the prompt failed");
+    state.counters["start_ms"] = startMs / double(state.iterations());
 }
 
 // The same time with no stream at all: what the sound library and the server cost when
@@ -588,18 +514,15 @@ void promptNoStream(benchmark::State& state) {
     for (const std::int32_t silenceMs : {0, 1000}) {
         const std::string name = "BM_ShortSongTape/silence_ms:" + std::to_string(silenceMs);
         shape(benchmark::RegisterBenchmark((name + "/program").c_str(), tapeProgram, silenceMs));
-        shape(benchmark::RegisterBenchmark((name + "/minimal_push_10ms").c_str(), tapeMinimal,
-                                           silenceMs));
+        shape(benchmark::RegisterBenchmark(
+            (name + "/paplay").c_str(),
+            [silenceMs](benchmark::State& s) { paplayFor(s, tapeSeconds(silenceMs)); }));
     }
     shape(benchmark::RegisterBenchmark("BM_LongPlay/program", longPlayProgram));
-    shape(benchmark::RegisterBenchmark("BM_LongPlay/minimal_push_10ms", longPlayMinimal, 10));
-    shape(benchmark::RegisterBenchmark("BM_LongPlay/minimal_push_20ms", longPlayMinimal, 20));
-    shape(benchmark::RegisterBenchmark("BM_LongPlay/paplay", longPlayPaplay));
+    shape(benchmark::RegisterBenchmark("BM_LongPlay/paplay",
+                                       [](benchmark::State& s) { paplayFor(s, playSeconds()); }));
     shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/program", promptProgram));
-    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_10ms_silence",
-                                       [](benchmark::State& s) { promptMinimal(s, false); }));
-    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/minimal_push_10ms_suspended",
-                                       [](benchmark::State& s) { promptMinimal(s, true); }));
+    shape(benchmark::RegisterBenchmark("BM_PromptStart/program", promptStart));
     shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/no_stream", promptNoStream));
     return true;
 }();

@@ -75,7 +75,7 @@ std::unique_ptr<PcmPlayer> makePlayer(const DeviceHooks& hooks, const DeviceRequ
         std::make_unique<engine::NoSinkOpener>(
             QStringLiteral("No hay salida de sonido: no se encuentra ningún servidor de sonido ni "
                            "ninguna tarjeta de sonido.")),
-        hooks.createClock(), false);
+        std::make_unique<SteadyPlaybackClock>(), false);
 }
 
 // Only a real drive stays in the changer as a drive; images, folders, cue sheets and

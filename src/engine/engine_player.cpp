@@ -23,9 +23,11 @@ constexpr std::size_t FirstFrames = cdaudio::SampleRate / 10;
 // ...or once it has waited this long: a drive's first read after a seek can take a second,
 // and the play then starts with silence rather than not at all.
 constexpr std::int64_t OpenWaitMs = 1500;
-// While it waits, the ring is looked at this often: an image or a file reads within
-// milliseconds.
+// While it waits, the ring is looked at this often...
 constexpr std::int64_t OpenPollMs = 1;
+// ...after a first wait for it here: an image or a file reads its first frames within
+// milliseconds, and the play then starts at once.
+constexpr std::chrono::milliseconds FirstReadWait{50};
 
 std::int64_t usToFrames(std::int64_t us) {
     return us * cdaudio::SampleRate / 1000000;
@@ -161,16 +163,24 @@ void EnginePlayer::start(cdaudio::DiscSource& source, Frames first, Frames end, 
     tick();
 }
 
-bool EnginePlayer::firstFramesRead() {
-    auto locked = renderer_.lock();
-    const Item* range = play(locked.queue());
-    if (range == nullptr || range->reader == nullptr) return true;
-    return range->ring->available() >= std::min<std::size_t>(FirstFrames, range->total().count()) ||
-           range->ring->failed() || range->reader->ended();
+bool EnginePlayer::firstFramesRead(std::chrono::milliseconds wait) {
+    FrameRing* ring = nullptr;
+    std::size_t wanted = 0;
+    {
+        auto locked = renderer_.lock();
+        const Item* range = play(locked.queue());
+        if (range == nullptr || range->reader == nullptr) return true;
+        ring = range->ring.get();
+        wanted = std::min<std::size_t>(FirstFrames, std::size_t(range->total().count()));
+    }
+    // The ring stays the play's while this thread waits: only this thread drops it.
+    if (wait.count() > 0) ring->waitFor(wanted, wait);
+    return ring->available() >= wanted || ring->failed() || ring->drained();
 }
 
 base::Failure EnginePlayer::bringUpWhenRead() {
-    if (sink_ != nullptr || firstFramesRead()) {
+    if (const base::Failure none = opener_->unavailable(); none.failed()) return none;
+    if (sink_ != nullptr || firstFramesRead(FirstReadWait)) {
         openPending_ = false;
         return bringUpStream();
     }
@@ -286,7 +296,8 @@ void EnginePlayer::stop() {
     setState(PlayerState::Idle);
     dropQueue();
     dropPrepared();
-    goIdle();
+    // Nothing is to follow a stop soon: the stream goes at once.
+    closeStream();
 }
 
 void EnginePlayer::prepare(cdaudio::DiscSource& source, Frames first, Frames end) {

@@ -111,7 +111,7 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     // out with silence until they are), or at once where a stream runs; a stream still
     // to open is opened by tick().
     base::Failure bringUpWhenRead();
-    bool firstFramesRead();
+    bool firstFramesRead(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     void closeStream();
     std::unique_ptr<Item> takeRange(cdaudio::DiscSource& source, FrameRange frames, double gainDb,
                                     bool continuous);
@@ -167,6 +167,9 @@ class NoSinkOpener : public SoundSinkOpener {
     std::unique_ptr<SoundSink> open(const QByteArray& deviceId, FrameSource& source,
                                     SinkListener& listener, Frames latency,
                                     base::Failure* failure) override;
+    base::Failure unavailable() const override {
+        return base::Failure::of(base::Failure::Kind::Unsupported, cause_);
+    }
 
   private:
     QString cause_;

@@ -24,7 +24,7 @@ bool FrameRing::write(const std::int16_t* samples, std::size_t frames) {
         size_ += n;
         samples += n * 2;
         frames -= n;
-        framesQueued_.notify_one();
+        framesQueued_.notify_all();
     }
     return true;
 }
@@ -70,6 +70,13 @@ std::size_t FrameRing::readWaiting(std::int16_t* samples, std::size_t maxFrames)
         framesQueued_.wait(lock, [this] { return size_ > 0 || ended_ || cancelled_; });
     }
     return read(samples, maxFrames);
+}
+
+bool FrameRing::waitFor(std::size_t frames, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return framesQueued_.wait_for(lock, timeout, [&] {
+        return size_ >= std::min(frames, capacity_) || ended_ || cancelled_;
+    });
 }
 
 std::size_t FrameRing::available() const {

@@ -10,6 +10,7 @@
 // every few milliseconds of sound taken.
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,9 @@ class FrameRing {
     // reads): waits until frames are queued or the reader has ended, then reads as read()
     // does. 0 only once the ring is drained or cancelled.
     std::size_t readWaiting(std::int16_t* samples, std::size_t maxFrames);
+    // Waits until frames are queued (or the ring's capacity), the reader has ended or the
+    // ring is cancelled, for at most timeout; whether it came to that.
+    bool waitFor(std::size_t frames, std::chrono::milliseconds timeout);
     std::size_t available() const;
     // The reader has ended and every frame it queued has been read.
     bool drained() const;

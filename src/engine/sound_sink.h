@@ -70,6 +70,8 @@ class SoundSink {
 class SoundSinkOpener {
   public:
     virtual ~SoundSinkOpener() = default;
+    // Why no stream can open at all (no sound output); Kind::None where one may.
+    virtual base::Failure unavailable() const { return {}; }
     // A stream on the output of that id (empty: the system's default), pulling from
     // source about latency ahead of what is heard, telling listener its events. Both
     // outlive the sink. Null when none opens; failure then says why.

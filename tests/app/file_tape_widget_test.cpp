@@ -8,11 +8,9 @@
 #include <sndfile.h>
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>

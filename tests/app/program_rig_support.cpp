@@ -1,11 +1,9 @@
 #include "program_rig_support.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "app/command_line.h"
+#include "backends/sound_output.h"
 #include "doubles/sound_server_support.h"
 #include "monitor_recording_support.h"
 
@@ -33,7 +32,7 @@ void ProgramRig::SetUp() {
                                      "sink "
                                   << NullSink);
     }
-    ASSERT_EQ(QMediaDevices::defaultAudioOutput().id(), QByteArray(NullSink))
+    ASSERT_EQ(cdaudio::systemOutputs().value(0).id, QByteArray(NullSink))
         << "the program plays to the default output; scripts/pulse-null-sink.sh makes " << NullSink
         << " the default";
     ASSERT_TRUE(dir_.isValid());

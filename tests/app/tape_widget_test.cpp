@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>

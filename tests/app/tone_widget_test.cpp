@@ -11,8 +11,9 @@
 #include <cstdlib>
 
 #include "app/monitor_recording_support.h"
-#include "backends/audio_sink_player.h"
+#include "backends/sound_output.h"
 #include "doubles/sound_server_support.h"
+#include "engine/engine_player.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ TEST(PlayerTone, FrequencyAndLevelOnTheChosenOutputUntilStopped) {
     tape::MonitorRecording monitor(QDir(dir.path()).filePath(QStringLiteral("tono.raw")));
     ASSERT_TRUE(monitor.start());
     constexpr double Level = -6.0;
-    cdaudio::AudioSinkPlayer player;
-    player.setOutputDeviceId(QByteArray(tape::NullSink));
+    const std::unique_ptr<cdaudio::PcmPlayer> owned =
+        cdaudio::createSoundPlayer(QByteArray(tape::NullSink));
+    ASSERT_NE(owned, nullptr);
+    auto& player = static_cast<engine::EnginePlayer&>(*owned);
     const QString error = player.startTone(Level);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(player.streamDeviceId(), QByteArray(tape::NullSink));

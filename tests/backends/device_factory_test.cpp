@@ -5,8 +5,10 @@
 #include <sndfile.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "backends/backends_support.h"
 #include "doubles/capture_player.h"
@@ -111,12 +113,20 @@ TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWhenAskedFor
     device.setCommand(Command::Play);
     // The whole track plays its sectors, a third of a millisecond longer than its rounded
     // length, and the time keeper never ends a play early.
-    clock->advance(device.trackLength());
+    // A step at a time, each once the reader has done what it can: the clock of the test
+    // runs faster than any disc reads.
+    auto& player = static_cast<engine::EnginePlayer&>(device.player());
+    for (std::int32_t ms = 0; ms < device.trackLength(); ms += 10) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!player.readsSettled() && waited.elapsed() < 5000) std::this_thread::yield();
+        clock->advance(std::min(10, device.trackLength() - ms));
+    }
     cdaudio_test::deliverQueued();
     EXPECT_TRUE(done.empty());
     clock->advance(1);
     cdaudio_test::deliverQueued();
-    EXPECT_EQ(done, std::vector<int>{notify::Successful});
+    EXPECT_EQ(done, std::vector<int>{notify::Successful}) << device.lastError().toStdString();
 }
 
 TEST_F(Factory, SoundOutputIsUsedWhereThereIsOne) {

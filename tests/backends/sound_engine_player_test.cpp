@@ -1,4 +1,5 @@
-// Plays ranges of a disc image through QAudioSink into the PulseAudio null sink that
+// Plays ranges of a disc image through the engine's player and the libpulse sink into the
+// PulseAudio null sink that
 // scripts/pulse-null-sink.sh sets up, records the sink's monitor with parec and compares
 // the recording with what the image holds. Real time, so few and short.
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLockFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,14 +17,16 @@
 #include <functional>
 #include <optional>
 
-#include "backends/audio_sink_player.h"
 #include "backends/cdio_source.h"
+#include "backends/pulse_sink.h"
+#include "backends/sound_output.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/synthetic_disc.h"
 #include "doubles/cdaudio_support.h"
 #include "doubles/disc_image.h"
 #include "doubles/slow_disc.h"
 #include "doubles/sound_server_support.h"
+#include "engine/engine_player.h"
 
 namespace cdaudio {
 namespace {
@@ -43,11 +45,21 @@ using testing::DiscImage;
 const QString NullSink = QStringLiteral("grabeta_null");
 constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
 
-std::optional<QAudioDevice> nullSinkOutput() {
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (device.id() == NullSink.toUtf8()) return device;
+using engine::EnginePlayer;
+
+std::optional<QByteArray> nullSinkOutput() {
+    for (const SoundOutput& output : systemOutputs()) {
+        if (output.id == NullSink.toUtf8()) return output.id;
     }
     return std::nullopt;
+}
+
+// The program's own player on the null sink.
+std::unique_ptr<EnginePlayer> playerOn(const QByteArray& output) {
+    auto player =
+        std::make_unique<EnginePlayer>(pulseSinkOpener(), std::make_unique<SteadyPlaybackClock>());
+    player->setOutputDeviceId(output);
+    return player;
 }
 
 // What the null sink plays, as parec records it from the sink's monitor.
@@ -141,7 +153,7 @@ std::size_t matching(const std::vector<std::int16_t>& recorded, std::size_t at,
     return ::testing::AssertionSuccess() << gaps;
 }
 
-class SoundAudioSinkPlayerTest : public ::testing::Test {
+class SoundEnginePlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         cdaudio_test::ensureCoreApplication();
@@ -157,7 +169,7 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
         QString error;
         source_ = CdioSource::open(image_.write(dir_.path(), QStringLiteral("tones")), &error);
         ASSERT_NE(source_, nullptr) << error.toStdString();
-        player_ = std::make_unique<AudioSinkPlayer>(*output_);
+        player_ = playerOn(*output_);
         QObject::connect(player_.get(), &PcmPlayer::finished,
                          [this](bool ok, const QString& error) {
                              ends_.push_back({ok, error});
@@ -176,13 +188,14 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
         QEventLoop loop;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [this, &atMs] {
-            if (firstFrameAt_ < 0 && player_->framesQueued() > 0) firstFrameAt_ = clock_.elapsed();
+            if (firstFrameAt_ < 0 && player_->framesQueued().count() > 0)
+                firstFrameAt_ = clock_.elapsed();
             if (firstFrameAt_ >= 0 && atMs) atMs(clock_.elapsed() - firstFrameAt_);
         });
         watch.start(1);
         QObject::connect(player_.get(), &PcmPlayer::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (player_->framesQueued() > 0) firstFrameAt_ = 0;
+        if (player_->framesQueued().count() > 0) firstFrameAt_ = 0;
         loop.exec();
     }
     // How long the play sounded: from the first frame handed to the sink to its end.
@@ -198,9 +211,9 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
     const std::int64_t end_ = first_ + 66150;  // 1.5 s
     QLockFile sinkLock_{QDir::temp().filePath(QStringLiteral("grabeta-null-sink.lock"))};
     QTemporaryDir dir_;
-    std::optional<QAudioDevice> output_;
+    std::optional<QByteArray> output_;
     std::unique_ptr<CdioSource> source_;
-    std::unique_ptr<AudioSinkPlayer> player_;
+    std::unique_ptr<EnginePlayer> player_;
     MonitorRecording recording_;
     QElapsedTimer clock_;
     std::vector<End> ends_;
@@ -208,7 +221,7 @@ class SoundAudioSinkPlayerTest : public ::testing::Test {
     qint64 firstFrameAt_ = -1;
 };
 
-TEST_F(SoundAudioSinkPlayerTest, PlaysARangeToTheSampleAndEndsWhenItHasBeenHeard) {
+TEST_F(SoundEnginePlayerTest, PlaysARangeToTheSampleAndEndsWhenItHasBeenHeard) {
     play(first_, end_, 5000);
     const std::vector<std::int16_t> recorded = recording_.stop();
     ASSERT_EQ(ends_.size(), 1u);
@@ -220,7 +233,7 @@ TEST_F(SoundAudioSinkPlayerTest, PlaysARangeToTheSampleAndEndsWhenItHasBeenHeard
 
 // The sink holds back sound until its buffer is full enough, and counts ahead of what
 // is heard at the start: ranges shorter than its buffer are the hard case.
-TEST_F(SoundAudioSinkPlayerTest, ShortRangesComeOutWholeBeforeTheyFinish) {
+TEST_F(SoundEnginePlayerTest, ShortRangesComeOutWholeBeforeTheyFinish) {
     const std::int64_t lengths[] = {1, 4410};
     std::vector<std::int16_t> expected;
     for (std::int64_t length : lengths) {
@@ -236,7 +249,7 @@ TEST_F(SoundAudioSinkPlayerTest, ShortRangesComeOutWholeBeforeTheyFinish) {
     EXPECT_TRUE(holdsExactly(recorded, expected, 1));
 }
 
-TEST_F(SoundAudioSinkPlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
+TEST_F(SoundEnginePlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
     play(first_, end_, 5000, [this](qint64 ms) {
         if (ms >= 500 && ms < 800 && !player_->paused()) player_->pause();
         if (ms >= 800 && player_->paused()) player_->resume();
@@ -251,7 +264,7 @@ TEST_F(SoundAudioSinkPlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
     EXPECT_STREQ(held.message(), "1") << "the pause left no gap";
 }
 
-TEST_F(SoundAudioSinkPlayerTest, StopEndsThePlayWithoutFinishing) {
+TEST_F(SoundEnginePlayerTest, StopEndsThePlayWithoutFinishing) {
     play(first_, end_, 1000, [this](qint64 ms) {
         if (ms >= 300 && player_->playing()) player_->stop();
     });
@@ -287,7 +300,7 @@ class SuspendedSink {
 
 // A sound server that stops playing for two seconds leaves a hole of two seconds in the
 // tape: the play fails with it as soon as the output moves again.
-TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole) {
+TEST_F(SoundEnginePlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole) {
     std::optional<SuspendedSink> suspended;
     qint64 suspendedAt = -1;
     qint64 resumedAt = -1;
@@ -317,7 +330,7 @@ TEST_F(SoundAudioSinkPlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole)
 }
 
 // A scratched disc can hold a read for seconds; the window must not wait for it.
-TEST_F(SoundAudioSinkPlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds) {
+TEST_F(SoundEnginePlayerTest, StopAndPauseReturnAtOnceWhileAReadTakesSeconds) {
     doubles::SlowDisc slow(SyntheticDisc::audioTracks({3000}), 2000, 2000);
     QElapsedTimer t;
     for (const bool pauseFirst : {false, true}) {
@@ -363,7 +376,7 @@ struct FollowingCase {
     int takeUpAfterMs;  // how long after the first play's end its start() comes
 };
 
-class SoundFollowingTest : public SoundAudioSinkPlayerTest,
+class SoundFollowingTest : public SoundEnginePlayerTest,
                            public ::testing::WithParamInterface<FollowingCase> {
   protected:
     // Plays the first range with the second to follow, and returns once the first has
@@ -408,7 +421,7 @@ TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) 
     player_->stop();
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(ends_.size(), 1u);
-    EXPECT_TRUE(!player_->streamOpen() || player_->streamSuspended()) << "fed after the stop";
+    EXPECT_TRUE(!player_->streamOpen() || player_->streamHeld()) << "fed after the stop";
     EXPECT_TRUE(holdsExactly(recording_.stop(), image_.expectedFrames(first_, first_ + 22050), 0));
 }
 
@@ -422,8 +435,7 @@ struct CueCase {
     double maxGapMs;
 };
 
-class SoundCueTest : public SoundAudioSinkPlayerTest,
-                     public ::testing::WithParamInterface<CueCase> {};
+class SoundCueTest : public SoundEnginePlayerTest, public ::testing::WithParamInterface<CueCase> {};
 
 TEST_P(SoundCueTest, ACuedRangeIsReadInItsSilenceAndSoundsWhenItIsOver) {
     const CueCase& c = GetParam();
@@ -458,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Silences, SoundCueTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A range read ahead is the very range, to the sample, and no more.
-TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
+TEST_F(SoundEnginePlayerTest, APreparedRangePlaysExactlyItsSamples) {
     player_->prepare(*source_, Frames(first_), Frames(end_));
     ASSERT_TRUE(waitFor([this] { return player_->framesPrepared() > 0; }, 3000));
     play(first_, end_, 5000);
@@ -474,13 +486,13 @@ TEST_F(SoundAudioSinkPlayerTest, APreparedRangePlaysExactlyItsSamples) {
 // A drive's first read after a seek can take a second. The device reads a range ahead
 // once From and To are written, so that a play after a silence starts at once; a range
 // written just before Play, another range, and Stop get no such help.
-TEST_F(SoundAudioSinkPlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek) {
+TEST_F(SoundEnginePlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek) {
     auto changer = std::make_unique<DiscChanger>();
     auto disc = std::make_unique<doubles::SlowDisc>(SyntheticDisc::audioTracks({3000}), 0, 800);
     doubles::SlowDisc& slow = *disc;
     changer->insert(changer->add(std::move(disc)));
-    auto owned = std::make_unique<AudioSinkPlayer>(*output_);
-    AudioSinkPlayer& player = *owned;
+    auto owned = playerOn(*output_);
+    EnginePlayer& player = *owned;
     CdAudioDevice cd(std::move(changer), std::move(owned));
     cd.setCommand(Command::Open);
     cd.setNotify(true);
@@ -516,21 +528,22 @@ TEST_F(SoundAudioSinkPlayerTest, ARangeWrittenAheadStartsAtOnceDespiteASlowSeek)
         cd.setCommand(Command::Play);
         // The stream of the plays before goes on with what it holds, a quarter of a
         // second at most; the seek takes longer.
-        waitFor([&] { return player.framesQueued() > 0; }, 400);
+        waitFor([&] { return player.framesQueued().count() > 0; }, 400);
         if (c.startsAtOnce) {
-            EXPECT_GT(player.framesQueued(), 0) << "Play waited for the disc";
+            EXPECT_GT(player.framesQueued().count(), 0) << "Play waited for the disc";
         } else {
-            EXPECT_EQ(player.framesQueued(), 0) << "the seek was not waited for: the test is blind";
+            EXPECT_EQ(player.framesQueued().count(), 0)
+                << "the seek was not waited for: the test is blind";
         }
         ASSERT_TRUE(waitFor([&] { return dones.size() > before; }, 5000));
         EXPECT_EQ(dones.back(), notify::Successful) << cd.lastError().toStdString();
     }
 }
 
-TEST(SoundAudioSinkPlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
+TEST(SoundEnginePlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
     cdaudio_test::ensureCoreApplication();
     SyntheticDisc disc(QStringLiteral("vacío"), 1, SyntheticDisc::audioTracks({300}));
-    AudioSinkPlayer player;
+    EnginePlayer player(pulseSinkOpener(), std::make_unique<SteadyPlaybackClock>());
     int ends = 0;
     QObject::connect(&player, &PcmPlayer::finished, [&](bool ok, const QString&) {
         EXPECT_TRUE(ok);
