@@ -8,7 +8,6 @@
 #include "app/export_run.h"
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
-#include "base/process_end.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -126,8 +125,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past the run, only the libraries' statics are left; Qt Multimedia's PulseAudio
-    // teardown among them can crash the process after the user has quit
-    // (base/process_end.h), so they are left to the system.
-    process::endSkippingStatics(run(argc, argv));
+    return run(argc, argv);
 }

@@ -1,12 +1,10 @@
 // Main of the core suites that play sound or run Qt's event loop: the application object
 // lives in main, not as a static, and goes with everything the tests made before the
-// process ends. The process then ends without running the libraries' static destructors
-// (base/process_end.h says why: Qt Multimedia's PulseAudio teardown).
+// process ends.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include "base/process_end.h"
 
 int main(int argc, char** argv) {
     int result = 1;
@@ -15,5 +13,5 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    process::endSkippingStatics(result);
+    return result;
 }

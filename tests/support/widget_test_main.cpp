@@ -1,12 +1,10 @@
 // Main of the widget suites: a QApplication on the offscreen platform, then GoogleTest.
-// They end as the core sound suites do (core_test_main.cpp): the application object goes
-// first, then the process ends without the libraries' static destructors.
+// The application object goes with everything the tests made before the process ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QStandardPaths>
 
-#include "base/process_end.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,5 +16,5 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    process::endSkippingStatics(result);
+    return result;
 }
