@@ -490,7 +490,9 @@ TEST(TapeChoice, SongsLongerThanAnyTapeAreToldOnceAndTheFocusStaysFree) {
     EXPECT_EQ(h.state().NumCanciones, 0);
 }
 
-TEST(Catalogue, ScreenshotWithTwoDiscs) {
+// Two discs in the list, one after the other, each song's line with its disc, its number of
+// the disc's count and its time; kept as a picture for the documentation too.
+TEST(Catalogue, TwoDiscsListEverySongInTheirOrder) {
     MainWindowHarness h;
     h.show();
     h.importDisc(FakeDisc::fromMsf({{3, 12, 5},
@@ -506,6 +508,13 @@ TEST(Catalogue, ScreenshotWithTwoDiscs) {
                                     {4, 5, 0},
                                     {3, 10, 0}}));
     h.importDisc(FakeDisc::fromSeconds({185, 240, 199, 301, 222, 250, 175, 260, 210}));
+    const QStringList shown = lines(h);
+    ASSERT_EQ(shown.size(), 21);
+    EXPECT_EQ(shown[0], QStringLiteral("CD 1  Canción Nº 01  de  12  --  Tiempo:   03 : 12"));
+    EXPECT_EQ(shown[11], QStringLiteral("CD 1  Canción Nº 12  de  12  --  Tiempo:   03 : 10"));
+    EXPECT_EQ(shown[12], QStringLiteral("CD 2  Canción Nº 01  de  9  --  Tiempo:   03 : 05"));
+    EXPECT_EQ(shown[20], QStringLiteral("CD 2  Canción Nº 09  de  9  --  Tiempo:   03 : 30"));
+    EXPECT_EQ(h.state().NumCanciones, 21);
     h.window->repaint();
     h.screenshot(QStringLiteral("catalogue_two_discs"));
 }
