@@ -460,7 +460,7 @@ QByteArray EnginePlayer::streamDeviceId() const {
 Frames EnginePlayer::framesQueued() {
     auto locked = renderer_.lock();
     const Item* range = play(locked.queue());
-    return playing() && range != nullptr ? range->queued : Frames();
+    return range != nullptr ? range->queued : Frames();
 }
 
 std::size_t EnginePlayer::framesPrepared() const {

@@ -83,7 +83,7 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     // The output of the open stream, else the one the next stream opens on.
     QByteArray streamDeviceId() const;
 
-    // Frames of the running play handed out so far.
+    // Frames of the play (or of the range that sounds on its own) handed out so far.
     Frames framesQueued();
     // Frames of the prepared range read ahead so far; 0 with none prepared.
     std::size_t framesPrepared() const;
