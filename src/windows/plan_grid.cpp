@@ -68,7 +68,6 @@ PlanGrid::PlanGrid(QWidget* parent) : QTableWidget(parent), corner_(this) {
     // A drag held at the top or bottom edge scrolls the rows under it, since the grid
     // shows little more than one row at a time.
     dragScroll_ = new QTimer(this);
-    dragScroll_->setInterval(40);
     connect(dragScroll_, &QTimer::timeout, this, [this] { scrollWhileDragging(); });
 }
 
@@ -215,7 +214,8 @@ void PlanGrid::mouseMoveEvent(QMouseEvent* event) {
         if ((pointerAt_ - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
         dragging_ = true;
         viewport()->setCursor(Qt::ClosedHandCursor);
-        dragScroll_->start();
+        // A row at a time when the grid scrolls by rows, a few pixels otherwise.
+        dragScroll_->start(verticalScrollMode() == ScrollPerItem ? 300 : 40);
     }
     dropRow_ = songRowAt(dragCol_, pointerAt_.y());
     viewport()->update();
@@ -243,13 +243,13 @@ void PlanGrid::endDrag() {
 void PlanGrid::scrollWhileDragging() {
     if (!dragging_) return;
     constexpr int Edge = 12;
-    constexpr int Step = 8;
+    const int step = verticalScrollMode() == ScrollPerItem ? 1 : 8;
     QScrollBar* bar = verticalScrollBar();
     const int before = bar->value();
     if (pointerAt_.y() < Edge)
-        bar->setValue(before - Step);
+        bar->setValue(before - step);
     else if (pointerAt_.y() > viewport()->height() - Edge)
-        bar->setValue(before + Step);
+        bar->setValue(before + step);
     if (bar->value() == before) return;
     dropRow_ = songRowAt(dragCol_, pointerAt_.y());
     viewport()->update();
