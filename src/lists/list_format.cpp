@@ -154,14 +154,14 @@ constexpr std::pair<catalogue::RunningOrder, const char*> OrderNames[] = {
 void writeOrder(QJsonObject& root, catalogue::RunningOrder order) {
     QJsonObject settings = root.value(QLatin1String("settings")).toObject();
     for (const auto& [value, name] : OrderNames) {
-        if (value == order) settings.insert(QStringLiteral("order"), QLatin1String(name));
+        if (value == order) settings.insert(QStringLiteral("runningOrder"), QLatin1String(name));
     }
     root.insert(QStringLiteral("settings"), settings);
 }
 
 // Absent in files written before it was kept: by disc.
 bool readOrder(const QJsonValue& settings, catalogue::RunningOrder& order) {
-    const QJsonValue v = settings.toObject().value(QLatin1String("order"));
+    const QJsonValue v = settings.toObject().value(QLatin1String("runningOrder"));
     if (v.isUndefined()) return true;
     for (const auto& [value, name] : OrderNames) {
         if (v.toString() == QLatin1String(name)) {

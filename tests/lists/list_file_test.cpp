@@ -87,10 +87,11 @@ TEST(ListFile, AVersion1FileOpensWithMatchingOff) {
 // as written.
 TEST(ListFile, TheRunningOrderComesBackAndOlderListsAreByDisc) {
     QJsonObject root = QJsonDocument::fromJson(lists::writeList(sampleList(4))).object();
-    EXPECT_EQ(root[QStringLiteral("settings")].toObject()[QStringLiteral("order")].toString(),
-              QStringLiteral("mano"));
+    EXPECT_EQ(
+        root[QStringLiteral("settings")].toObject()[QStringLiteral("runningOrder")].toString(),
+        QStringLiteral("mano"));
     QJsonObject settings = root[QStringLiteral("settings")].toObject();
-    settings.remove(QStringLiteral("order"));
+    settings.remove(QStringLiteral("runningOrder"));
     root[QStringLiteral("settings")] = settings;
     const lists::ReadOutcome older = lists::readList(QJsonDocument(root).toJson());
     ASSERT_TRUE(older.list.has_value()) << older.refusal.toStdString();
@@ -178,8 +179,9 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
          "dañado o incompleto"},
         {"igualarVolumen as a number", edited(settingsField("igualarVolumen", 1)),
          "dañado o incompleto"},
-        {"an order of no name", edited(settingsField("order", "azar")), "dañado o incompleto"},
-        {"order as a number", edited(settingsField("order", 2)), "dañado o incompleto"},
+        {"an order of no name", edited(settingsField("runningOrder", "azar")),
+         "dañado o incompleto"},
+        {"order as a number", edited(settingsField("runningOrder", 2)), "dañado o incompleto"},
         {"no version", edited([](QJsonObject& r) { r.remove(QStringLiteral("version")); }),
          "no dice de qué versión"},
         {"version as text", edited([](QJsonObject& r) { r[QStringLiteral("version")] = "1"; }),
