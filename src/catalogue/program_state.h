@@ -43,6 +43,11 @@ struct PlanInputs {
     bool operator==(const PlanInputs&) const = default;
 };
 
+// How the songs of each side follow each other on the tape. By disc (side A ascending,
+// side B descending) is the order of the calculation, and the default; as in the list, by
+// their line; by hand, as the user dragged them within their side in the plan grid.
+enum class RunningOrder { PorDisco, ComoEnLaLista, AMano };
+
 using TablaCanciones = forms::FixedTable<Cancion, MaxCanciones>;
 using TablaOrden = forms::FixedTable<std::int16_t, MaxCanciones>;
 using TablaCds = forms::FixedTable<std::int32_t, MaxCds>;
@@ -77,6 +82,9 @@ struct ProgramState {
     // "Igualar volumen": every song of the tape played with the gain that matches its
     // loudness to the others'. Kept with the list.
     bool igualarVolumen = false;
+
+    // The running order of the sides ("Orden:"). Kept with the list.
+    RunningOrder runningOrder = RunningOrder::PorDisco;
 
     // The main window's normal title.
     QString TituloVentana;

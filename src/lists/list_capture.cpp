@@ -30,6 +30,7 @@ SavedList captureList(catalogue::Context c) {
     list.settings = {
         catalogue::selectedTape(f), f.Minutos->text(), f.Option6->value(), f.Segundo->text(),
         f.Check1->ticked(),         f.Text1->text(),   s.igualarVolumen};
+    list.settings.order = s.runningOrder;
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
@@ -99,6 +100,7 @@ void ListRestore::applySettings(const SavedSettings& st) {
     }
     f.Text1->setText(st.text1);
     c_.state.igualarVolumen = st.igualarVolumen;
+    c_.state.runningOrder = st.order;
 }
 
 void ListRestore::applyPlan(const SavedPlan& plan) {
@@ -108,7 +110,11 @@ void ListRestore::applyPlan(const SavedPlan& plan) {
         s.Orden(static_cast<int>(k) + 1) = plan.Orden[k];
     s.NumCaraA = plan.NumCaraA;
     c_.form.Enseña->setVisible(true);
-    presentation_.MuestraPlan();
+    // A hand order is the saved one; the others are made again from side A.
+    if (s.runningOrder == catalogue::RunningOrder::AMano)
+        presentation_.showKeptPlan();
+    else
+        presentation_.MuestraPlan();
 }
 
 }  // namespace lists

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace lists {
 
@@ -143,6 +144,34 @@ bool readPlan(const QJsonValue& value, SavedPlan& plan) {
            readDouble(i, "limitSeconds", in.limitSeconds);
 }
 
+// The running order's names in the file.
+constexpr std::pair<catalogue::RunningOrder, const char*> OrderNames[] = {
+    {catalogue::RunningOrder::PorDisco, "disco"},
+    {catalogue::RunningOrder::ComoEnLaLista, "lista"},
+    {catalogue::RunningOrder::AMano, "mano"},
+};
+
+void writeOrder(QJsonObject& root, catalogue::RunningOrder order) {
+    QJsonObject settings = root.value(QLatin1String("settings")).toObject();
+    for (const auto& [value, name] : OrderNames) {
+        if (value == order) settings.insert(QStringLiteral("runningOrder"), QLatin1String(name));
+    }
+    root.insert(QStringLiteral("settings"), settings);
+}
+
+// Absent in files written before it was kept: by disc.
+bool readOrder(const QJsonValue& settings, catalogue::RunningOrder& order) {
+    const QJsonValue v = settings.toObject().value(QLatin1String("runningOrder"));
+    if (v.isUndefined()) return true;
+    for (const auto& [value, name] : OrderNames) {
+        if (v.toString() == QLatin1String(name)) {
+            order = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 ReadOutcome refused(const QString& why) {
     return {std::nullopt, QStringLiteral("No se puede abrir esta lista: ") + why};
 }
@@ -217,6 +246,7 @@ QByteArray writeList(const SavedList& list) {
                                   {QStringLiteral("todas"), st.todas},
                                   {QStringLiteral("text1"), st.text1},
                                   {QStringLiteral("igualarVolumen"), st.igualarVolumen}}}};
+    writeOrder(root, st.order);
     if (list.plan) {
         QJsonArray order;
         for (const std::int16_t song : list.plan->Orden) order.append(song);
@@ -278,6 +308,8 @@ ReadOutcome readList(const QByteArray& bytes) {
         list.songs.push_back(song);
     }
     if (!readSettings(root.value(QLatin1String("settings")), version, list.settings))
+        return refused(Damaged);
+    if (!readOrder(root.value(QLatin1String("settings")), list.settings.order))
         return refused(Damaged);
     if (root.contains(QLatin1String("plan"))) {
         SavedPlan plan;

@@ -50,6 +50,8 @@ struct SavedSettings {
     bool todas = true;  // Check1 ticked: "&Todas"
     QString text1;
     bool igualarVolumen = false;  // "Igualar volumen"; since version 2, off in older files
+    // "Orden:"; by disc in files that do not say. A hand order is the plan's Orden.
+    catalogue::RunningOrder order = catalogue::RunningOrder::PorDisco;
 
     bool operator==(const SavedSettings&) const = default;
 };

@@ -28,7 +28,16 @@ void PlanPresentation::MuestraPlan() {
     catalogue::ProgramState& s = c_.state;
     c_.cd.setPlayEnabled(true);
     catalogue::notePlanInputs(c_);
+    placed_.assign(static_cast<std::size_t>(s.NumCaraA), 0);
+    for (int k = 1; k <= s.NumCaraA; ++k) placed_[static_cast<std::size_t>(k - 1)] = s.Orden(k);
 
+    if (s.runningOrder == catalogue::RunningOrder::ComoEnLaLista) {
+        const std::vector<std::int16_t> order = orderFor(s.runningOrder);
+        for (std::size_t k = 0; k < order.size(); ++k) s.Orden(static_cast<int>(k) + 1) = order[k];
+        showSides();
+        return;
+    }
+    // By disc; a hand order starts from it.
     const int sideA = s.NumCaraA;
     const int sideB = s.NumCanciones - s.NumCaraA;
     layOutGrid(sideB > sideA ? sideB + 1 : sideA + 1);
@@ -44,6 +53,112 @@ void PlanPresentation::MuestraPlan() {
     }
 
     position_.PreparaPrimera();
+}
+
+void PlanPresentation::showKeptPlan() {
+    catalogue::ProgramState& s = c_.state;
+    c_.cd.setPlayEnabled(true);
+    catalogue::notePlanInputs(c_);
+    placed_.assign(static_cast<std::size_t>(s.NumCaraA), 0);
+    for (int k = 1; k <= s.NumCaraA; ++k) placed_[static_cast<std::size_t>(k - 1)] = s.Orden(k);
+    showSides();
+}
+
+void PlanPresentation::showOrder(catalogue::RunningOrder order) {
+    catalogue::ProgramState& s = c_.state;
+    const std::vector<std::int16_t> arranged = orderFor(order);
+    s.runningOrder = order;
+    if (!planShown()) return;
+    for (std::size_t k = 0; k < arranged.size(); ++k)
+        s.Orden(static_cast<int>(k) + 1) = arranged[k];
+    showSides();
+}
+
+std::vector<std::int16_t> PlanPresentation::orderFor(catalogue::RunningOrder order) const {
+    const catalogue::ProgramState& s = c_.state;
+    if (order == catalogue::RunningOrder::AMano || placed_.empty() ||
+        static_cast<int>(placed_.size()) != s.NumCaraA)
+        return currentOrder();
+    // Side A from its placing, side B every other song in song-table order.
+    catalogue::TablaOrden arranged;
+    EnCaraATable enCaraA;
+    int j = 0;
+    for (const std::int16_t song : placed_) {
+        arranged(++j) = song;
+        enCaraA(song) = true;
+    }
+    for (int i = 1; i <= s.NumCanciones; ++i) {
+        if (!enCaraA(i)) arranged(++j) = static_cast<std::int16_t>(i);
+    }
+    const auto sideA = static_cast<std::int16_t>(s.NumCaraA);
+    const auto last = static_cast<std::int16_t>(j);
+    if (order == catalogue::RunningOrder::PorDisco) {
+        OrdenaPorCd(arranged, 1, sideA, true);
+        OrdenaPorCd(arranged, static_cast<std::int16_t>(sideA + 1), last, false);
+    } else {
+        // Side B is in list order already; side A is put into it.
+        for (int i = 2; i <= sideA; ++i) {
+            for (int k = i; k > 1 && arranged(k - 1) > arranged(k); --k)
+                std::swap(arranged(k - 1), arranged(k));
+        }
+    }
+    std::vector<std::int16_t> result;
+    result.reserve(static_cast<std::size_t>(j));
+    for (int k = 1; k <= j; ++k) result.push_back(arranged(k));
+    return result;
+}
+
+bool PlanPresentation::moveSong(int side, int from, int to) {
+    catalogue::ProgramState& s = c_.state;
+    if (s.runningOrder != catalogue::RunningOrder::AMano || !planShown()) return false;
+    const int first = side == 1 ? 1 : s.NumCaraA + 1;
+    const int count = side == 1 ? s.NumCaraA : s.NumCanciones - s.NumCaraA;
+    if ((side != 1 && side != 2) || from < 1 || to < 1 || from > count || to > count || from == to)
+        return false;
+    const int a = first + from - 1;
+    const int b = first + to - 1;
+    const std::int16_t moving = s.Orden(a);
+    if (a < b) {
+        for (int k = a; k < b; ++k) s.Orden(k) = s.Orden(k + 1);
+    } else {
+        for (int k = a; k > b; --k) s.Orden(k) = s.Orden(k - 1);
+    }
+    s.Orden(b) = moving;
+    showSides();
+    return true;
+}
+
+bool PlanPresentation::planShown() const {
+    return c_.form.Enseña->visible() && catalogue::planCurrent(c_) &&
+           static_cast<int>(placed_.size()) == c_.state.NumCaraA;
+}
+
+std::vector<std::int16_t> PlanPresentation::currentOrder() const {
+    const catalogue::ProgramState& s = c_.state;
+    std::vector<std::int16_t> order;
+    order.reserve(static_cast<std::size_t>(s.NumCanciones));
+    for (int k = 1; k <= s.NumCanciones; ++k) order.push_back(s.Orden(k));
+    return order;
+}
+
+// Both sides from Orden as it stands, then the first song positioned.
+void PlanPresentation::showSides() {
+    const catalogue::ProgramState& s = c_.state;
+    const int sideA = s.NumCaraA;
+    const int sideB = s.NumCanciones - s.NumCaraA;
+    layOutGrid(sideB > sideA ? sideB + 1 : sideA + 1);
+    for (int k = 1; k <= s.NumCaraA; ++k) writeSong(k, 1, s.Canciones(s.Orden(k)));
+    for (int k = s.NumCaraA + 1; k <= s.NumCanciones; ++k)
+        writeSong(k - s.NumCaraA, 2, s.Canciones(s.Orden(k)));
+    position_.PreparaPrimera();
+}
+
+int discChanges(const catalogue::ProgramState& state, const std::vector<std::int16_t>& order) {
+    int changes = 0;
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        if (state.Canciones(order[k]).NumCd != state.Canciones(order[k - 1]).NumCd) ++changes;
+    }
+    return changes;
 }
 
 // Rows, columns, sizes, the side titles and the row numbers; every song cell emptied.

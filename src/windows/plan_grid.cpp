@@ -1,10 +1,14 @@
 #include "windows/plan_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
 
 #include "windows/twips.h"
 
@@ -61,6 +65,10 @@ PlanGrid::PlanGrid(QWidget* parent) : QTableWidget(parent), corner_(this) {
     setColumnCount(cols_ - 1);
     corner_.setAttribute(Qt::WA_TransparentForMouseEvents);
     placeCorner();
+    // A drag held at the top or bottom edge scrolls the rows under it, since the grid
+    // shows little more than one row at a time.
+    dragScroll_ = new QTimer(this);
+    connect(dragScroll_, &QTimer::timeout, this, [this] { scrollWhileDragging(); });
 }
 
 void PlanGrid::setRows(int rows) {
@@ -167,6 +175,100 @@ bool PlanGrid::viewportEvent(QEvent* event) {
     else
         QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
     return true;
+}
+
+int PlanGrid::lastSongRow(int col) const {
+    for (int row = rows_ - 1; row >= 1; --row) {
+        if (!cellText(row, col).trimmed().isEmpty()) return row;
+    }
+    return 0;
+}
+
+int PlanGrid::songRowAt(int col, int y) const {
+    const int last = lastSongRow(col);
+    if (last < 1) return -1;
+    const int under = rowAt(y);
+    if (under < 0) return y < 0 || (rowCount() > 0 && y < rowViewportPosition(0)) ? 1 : last;
+    return std::clamp(under + 1, 1, last);
+}
+
+void PlanGrid::mousePressEvent(QMouseEvent* event) {
+    QTableWidget::mousePressEvent(event);
+    endDrag();
+    if (event->button() != Qt::LeftButton || !dragAllowed_ || !dragAllowed_()) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    const int row = index.row() + 1;
+    const int col = index.column() + 1;
+    if (cellText(row, col).trimmed().isEmpty()) return;
+    dragCol_ = col;
+    dragRow_ = row;
+    pressAt_ = event->position().toPoint();
+}
+
+void PlanGrid::mouseMoveEvent(QMouseEvent* event) {
+    QTableWidget::mouseMoveEvent(event);
+    if (dragRow_ < 1 || !(event->buttons() & Qt::LeftButton)) return;
+    pointerAt_ = event->position().toPoint();
+    if (!dragging_) {
+        if ((pointerAt_ - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+        dragging_ = true;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        // A row at a time when the grid scrolls by rows, a few pixels otherwise.
+        dragScroll_->start(verticalScrollMode() == ScrollPerItem ? 300 : 40);
+    }
+    dropRow_ = songRowAt(dragCol_, pointerAt_.y());
+    viewport()->update();
+}
+
+void PlanGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const bool drop = dragging_ && dropRow_ >= 1 && dropRow_ != dragRow_;
+    const int col = dragCol_;
+    const int from = dragRow_;
+    const int to = dropRow_;
+    endDrag();
+    if (drop && dragAllowed_ && dragAllowed_()) emit songDragged(col, from, to);
+}
+
+void PlanGrid::endDrag() {
+    if (dragging_) viewport()->unsetCursor();
+    dragging_ = false;
+    dragCol_ = dragRow_ = dropRow_ = -1;
+    dragScroll_->stop();
+    viewport()->update();
+}
+
+void PlanGrid::scrollWhileDragging() {
+    if (!dragging_) return;
+    constexpr int Edge = 12;
+    const int step = verticalScrollMode() == ScrollPerItem ? 1 : 8;
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    if (pointerAt_.y() < Edge)
+        bar->setValue(before - step);
+    else if (pointerAt_.y() > viewport()->height() - Edge)
+        bar->setValue(before + step);
+    if (bar->value() == before) return;
+    dropRow_ = songRowAt(dragCol_, pointerAt_.y());
+    viewport()->update();
+}
+
+// While a song is dragged: its cell framed, and a bar where it would land, above the row
+// it points at when it goes up, below it when it goes down.
+void PlanGrid::paintEvent(QPaintEvent* event) {
+    QTableWidget::paintEvent(event);
+    if (!dragging_ || dropRow_ < 1) return;
+    QPainter painter(viewport());
+    const QColor mark = palette().color(QPalette::Highlight);
+    const QRect from = visualRect(model()->index(dragRow_ - 1, dragCol_ - 1));
+    painter.setPen(QPen(mark, 1, Qt::DashLine));
+    painter.drawRect(from.adjusted(1, 1, -2, -2));
+    if (dropRow_ == dragRow_) return;
+    const QRect to = visualRect(model()->index(dropRow_ - 1, dragCol_ - 1));
+    const int y = dropRow_ < dragRow_ ? to.top() : to.bottom() - 2;
+    painter.fillRect(QRect(to.left(), y, to.width(), 3), mark);
 }
 
 void PlanGrid::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 // a picture sits over the header corner.
 
 #include <QTableWidget>
+#include <QTimer>
 #include <functional>
 
 #include "base/controls.h"
@@ -41,16 +42,45 @@ class PlanGrid : public QTableWidget, public forms::Grid {
     }
     QString cornerPicture() const { return corner_.pictureName(); }
 
+    // Songs may be dragged to another row of their own column while this answers true
+    // (a running order by hand, and an idle window); songDragged reports each drop.
+    void setSongDrag(std::function<bool()> allowed) { dragAllowed_ = std::move(allowed); }
+    // The row a drag now points at in its column, or -1 while none runs.
+    int dropRow() const { return dragging_ ? dropRow_ : -1; }
+
+  signals:
+    // A song cell dropped onto another row of the same column, in the grid's numbering
+    // (row 0 and column 0 are the fixed ones).
+    void songDragged(int col, int fromRow, int toRow);
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QTableWidgetItem& itemAt(int row, int col);
     const QTableWidgetItem* findItem(int row, int col) const;
     void placeCorner();
+    // The last row of a column that holds a song.
+    int lastSongRow(int col) const;
+    // The row of the column under a point of the viewport, kept within the column's songs.
+    int songRowAt(int col, int y) const;
+    void scrollWhileDragging();
+    void endDrag();
 
     PictureWidget corner_;
+    std::function<bool()> dragAllowed_;
+    QTimer* dragScroll_ = nullptr;
+    bool dragging_ = false;
+    int dragCol_ = -1;
+    int dragRow_ = -1;
+    int dropRow_ = -1;
+    QPoint pressAt_;
+    QPoint pointerAt_;
     std::function<QString(int row, int col)> tipAddition_;
     int rows_ = 2;
     int cols_ = 2;

@@ -37,6 +37,8 @@ namespace cdaudio {
 class CdDevice;
 }
 
+class QMenu;
+
 namespace windows {
 
 class MainWindow;
@@ -62,6 +64,8 @@ struct Subsystems {
     std::unique_ptr<lists::ListRestore> restore;
     std::unique_ptr<lists::ListKeeper> lists;
     std::unique_ptr<LevelsUi> levels;
+    // "Orden:" on the plan grid's menu; each of its items may change the list.
+    QMenu* orderMenu = nullptr;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);

@@ -20,6 +20,7 @@
 #include "windows/choice_dialog.h"
 #include "windows/levels_ui.h"
 #include "windows/main_window.h"
+#include "windows/plan_grid.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
 
@@ -95,6 +96,10 @@ void wireLists(MainWindow& window, Subsystems& s) {
     for (QRadioButton* option : {c.Option1, c.Option5, c.Option6})
         window.onFocusIn(option, changed);
     window.onKeyDown(c.Lista, [keeper](int, int) { keeper->listChanged(); });
+    // The running order and the songs moved by hand, after the plan has laid them out.
+    for (QAction* action : s.orderMenu->actions())
+        QObject::connect(action, &QAction::triggered, &window, changed);
+    QObject::connect(&window.grid(), &PlanGrid::songDragged, &window, changed);
     // The window's last state, also when it closes without a click (the desktop's close).
     QObject::connect(&window, &MainWindow::unloaded, &window, changed);
 }

@@ -1,15 +1,140 @@
-// Makes the plan handlers and connects the controls' events to them.
+// Makes the plan handlers and connects the controls' events to them; and the running
+// order: "Orden:" on the plan grid's context menu, the songs dragged within their side
+// when it is "A mano".
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "catalogue/plan_inputs.h"
 #include "plan/calculation_run.h"
 #include "plan/plan_presentation.h"
 #include "windows/main_window.h"
+#include "windows/plan_grid.h"
 #include "windows/subsystems.h"
 
 namespace windows {
+
+namespace {
+
+// No calculation, recording (paused or not) or trim holds the window: they all disable
+// the import.
+bool orderFree(MainWindow& window) {
+    return window.state().NumCanciones > 0 && window.form().Añadir->enabled();
+}
+
+// A disc of the list that only a real drive can give: its changes are made by hand.
+bool changedByHand(MainWindow& window) {
+    const catalogue::ProgramState& s = window.state();
+    for (int d = 1; d <= s.NumCds; ++d) {
+        if (window.context().cd.canInsert(s.DuracionCd(d)) == cdaudio::Insertable::Unknown)
+            return true;
+    }
+    return false;
+}
+
+QString changesText(int changes) {
+    return changes == 1 ? QStringLiteral("1 cambio de disco")
+                        : QStringLiteral("%1 cambios de disco").arg(changes);
+}
+
+struct OrderItem {
+    catalogue::RunningOrder order;
+    const char* text;
+    const char* name;
+    const char* tip;
+};
+
+const OrderItem OrderItems[] = {
+    {catalogue::RunningOrder::PorDisco, "Por disco", "OrdenPorDisco",
+     "Cada cara ordenada por disco, para cambiar de disco lo menos posible"},
+    {catalogue::RunningOrder::ComoEnLaLista, "Como en la lista", "OrdenComoLista",
+     "Las canciones de cada cara en el orden de la lista"},
+    {catalogue::RunningOrder::AMano, "A mano", "OrdenAMano",
+     "Arrastra las canciones dentro de su cara en el plan"},
+};
+
+// "Orden:" with its three choices, and moving the song under the pointer up or down a
+// row, for those who do not drag.
+void wireRunningOrder(MainWindow& window, Subsystems& s) {
+    plan::PlanPresentation* presentation = s.presentation.get();
+    PlanGrid& grid = window.grid();
+    auto* menu = new QMenu(QStringLiteral("Orden:"), &grid);
+    menu->setObjectName(QStringLiteral("MenuOrden"));
+    menu->setToolTipsVisible(true);
+    menu->menuAction()->setObjectName(QStringLiteral("Orden"));
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const OrderItem& item : OrderItems) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setToolTip(QString::fromUtf8(item.tip));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(item.order));
+        group->addAction(action);
+    }
+    menu->addSeparator();
+    QAction* up = menu->addAction(QStringLiteral("Subir la canción"));
+    up->setObjectName(QStringLiteral("SubirCancion"));
+    QAction* down = menu->addAction(QStringLiteral("Bajar la canción"));
+    down->setObjectName(QStringLiteral("BajarCancion"));
+    grid.addAction(menu->menuAction());
+    s.orderMenu = menu;
+
+    // The cell the menu was opened on, for the two moves.
+    auto cell = std::make_shared<QPoint>(-1, -1);
+    QObject::connect(
+        &grid, &QWidget::customContextMenuRequested, menu,
+        [&window, &grid, presentation, menu, group, up, down, cell](const QPoint& at) {
+            const catalogue::ProgramState& st = window.state();
+            const bool free = orderFree(window) && presentation->planShown();
+            const bool counted = free && changedByHand(window);
+            menu->setEnabled(free);
+            for (QAction* action : group->actions()) {
+                const auto order = static_cast<catalogue::RunningOrder>(action->data().toInt());
+                action->setChecked(order == st.runningOrder);
+                QString text = QString::fromUtf8(OrderItems[static_cast<int>(order)].text);
+                if (counted) {
+                    text += QStringLiteral(" (") +
+                            changesText(plan::discChanges(st, presentation->orderFor(order))) +
+                            QLatin1Char(')');
+                }
+                action->setText(text);
+            }
+            const QModelIndex index = grid.indexAt(at);
+            *cell = index.isValid() ? QPoint(index.column() + 1, index.row() + 1) : QPoint(-1, -1);
+            const bool byHand = free && st.runningOrder == catalogue::RunningOrder::AMano &&
+                                index.isValid() &&
+                                !grid.cellText(cell->y(), cell->x()).trimmed().isEmpty();
+            const int side = cell->x();
+            const int songs = side == 1 ? st.NumCaraA : st.NumCanciones - st.NumCaraA;
+            up->setEnabled(byHand && cell->y() > 1);
+            down->setEnabled(byHand && cell->y() < songs);
+        });
+    QObject::connect(
+        group, &QActionGroup::triggered, menu, [&window, presentation](QAction* action) {
+            if (!orderFree(window)) return;
+            presentation->showOrder(static_cast<catalogue::RunningOrder>(action->data().toInt()));
+        });
+    auto move = [&window, presentation, cell](int by) {
+        if (!orderFree(window)) return;
+        presentation->moveSong(cell->x(), cell->y(), cell->y() + by);
+    };
+    QObject::connect(up, &QAction::triggered, menu, [move] { move(-1); });
+    QObject::connect(down, &QAction::triggered, menu, [move] { move(1); });
+
+    grid.setSongDrag([&window] {
+        return orderFree(window) && window.state().runningOrder == catalogue::RunningOrder::AMano;
+    });
+    QObject::connect(&grid, &PlanGrid::songDragged, &window,
+                     [&window, presentation](int col, int from, int to) {
+                         if (orderFree(window)) presentation->moveSong(col, from, to);
+                     });
+}
+
+}  // namespace
 
 void wirePlan(MainWindow& window, Subsystems& s) {
     const catalogue::Context context = window.context();
@@ -38,6 +163,8 @@ void wirePlan(MainWindow& window, Subsystems& s) {
                          [run] { run->planInputChanged(); });
     }
     window.onFocusOut(c.Text1, [run] { run->planInputChanged(); });
+
+    wireRunningOrder(window, s);
 }
 
 }  // namespace windows

@@ -5,10 +5,13 @@
 // must be the planned songs, to the sample, with the chosen silence between them.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -29,12 +32,17 @@
 
 #include "app/command_line.h"
 #include "backends/device_factory.h"
+#include "card/card_content.h"
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/disc_image.h"
 #include "monitor_recording_support.h"
 #include "program_rig_support.h"
 #include "prompt_answerer_support.h"
+#include "recording/side_program.h"
+#include "sides/changer_discs.h"
+#include "sides/side_export.h"
 #include "support/find_widget.h"
+#include "support/plan_grid_drag.h"
 #include "support/qt_printers.h"
 #include "tape_analysis_support.h"
 #include "windows/drive_window.h"
@@ -289,6 +297,7 @@ class TapeTest : public TapeRig {
             songs.push_back(image.expectedFrames(first, end));
         }
         heard_ = tape::analyseRecording(recorded_, songs);
+        plannedSamples_ = songs;
         ASSERT_TRUE(heard_.failure.isEmpty())
             << heard_.failure.toStdString() << " (" << recorded_.size() / 2 << " frames recorded)";
     }
@@ -333,6 +342,8 @@ class TapeTest : public TapeRig {
     }
 
     std::vector<std::int16_t> recorded_;
+    // Each planned song's samples, in plan order.
+    std::vector<std::vector<std::int16_t>> plannedSamples_;
     qint64 recordingMs_ = 0;
     tape::TapeAnalysis heard_;
 };
@@ -347,6 +358,79 @@ TEST_F(TapeTest, RecordsTheWholePlanToTheSampleWithTheChosenSilences) {
     ASSERT_NO_FATAL_FAILURE(expectThePlannedSongs());
     expectTheChosenSilences();
     quitOnSalir();
+}
+
+// "A mano": two songs dragged in the grid, one within side A and one within side B, as
+// the user drags them. The tape is the dragged order, to the sample, with every disc
+// asked for as it is needed; the card and the side files follow it, each file a stretch
+// of the recording.
+TEST_F(TapeTest, ADraggedOrderIsTheOrderOnTheTapeOnTheCardAndInTheFiles) {
+    ASSERT_NO_FATAL_FAILURE(startAnswered());
+    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
+    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
+    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
+    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
+    QAction* byHand = main_->findChild<QAction*>(QStringLiteral("OrdenAMano"));
+    ASSERT_NE(byHand, nullptr);
+    byHand->trigger();
+    activateMain();
+    // Side A: its fifth song second. Side B: disc A's song from its end to its second row.
+    ASSERT_EQ(support::dragSong(main_->grid(), 1, 5, 2), 2);
+    ASSERT_EQ(support::dragSong(main_->grid(), 2, 4, 2), 2);
+    const std::vector<std::int16_t> dragged = {1, 5, 2, 3, 4, 6, 7, 9, 8, 10, 11};
+    std::vector<std::int16_t> order;
+    for (int k = 1; k <= state().NumCanciones; ++k) order.push_back(state().Orden(k));
+    ASSERT_EQ(order, dragged);
+    ASSERT_EQ(state().NumCaraA, PlannedSideA);
+    screenshot(QStringLiteral("hand-order"));
+
+    ASSERT_NO_FATAL_FAILURE(recordToTheEnd());
+    // Side B now changes the disc at each of its first three songs.
+    EXPECT_EQ(recordingPrompts().filter(QStringLiteral("Introduce")).size(), 4);
+    ASSERT_NO_FATAL_FAILURE(expectThePlannedSongs());
+    expectTheChosenSilences();
+
+    const card::CardContent content = card::cardContent(state(), QStringLiteral("Mano"));
+    std::vector<std::pair<int, int>> onCard;
+    std::vector<std::pair<int, int>> planned;
+    for (const card::CardSide* side : {&content.sideA, &content.sideB}) {
+        for (const card::CardSong& song : side->songs) onCard.emplace_back(song.cd, song.track);
+    }
+    for (const std::int16_t song : dragged)
+        planned.emplace_back(state().Canciones(song).NumCd, state().Canciones(song).Pista);
+    EXPECT_EQ(onCard, planned);
+    EXPECT_EQ(content.sideA.songs.size(), std::size_t{PlannedSideA});
+
+    const QString folder = dir_.filePath(QStringLiteral("caras"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const sides::ExportOutcome written = sides::exportSides(
+        recording::sideProgram(state()), {folder, QStringLiteral("Mano"), sides::Format::Flac},
+        sides::changerDiscs(state(), device_->changer()), {});
+    ASSERT_EQ(written.end, sides::ExportOutcome::End::Written) << written.error.toStdString();
+    std::vector<std::vector<std::int16_t>> files;
+    for (const int side : {1, 2}) {
+        const QString path = QDir(folder).filePath(
+            sides::sideBaseName(QStringLiteral("Mano"), side) + QStringLiteral(".flac"));
+        SF_INFO info{};
+        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << path.toStdString();
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) *
+                                          static_cast<std::size_t>(info.channels));
+        sf_readf_short(file, samples.data(), info.frames);
+        sf_close(file);
+        files.push_back(std::move(samples));
+    }
+    // Each file holds its side's songs in the dragged order, to the sample, with the
+    // plan's silence between them (the recording's are longer where a disc was asked for).
+    const auto split = plannedSamples_.begin() + PlannedSideA;
+    const std::vector<std::vector<std::vector<std::int16_t>>> sideSongs = {
+        {plannedSamples_.begin(), split}, {split, plannedSamples_.end()}};
+    for (std::size_t side = 0; side < 2; ++side) {
+        const tape::TapeAnalysis inFile = tape::analyseRecording(files[side], sideSongs[side]);
+        ASSERT_TRUE(inFile.failure.isEmpty()) << side << ": " << inFile.failure.toStdString();
+        for (std::size_t k = 1; k < sideSongs[side].size(); ++k)
+            EXPECT_NEAR(inFile.gapMs(k), SilenceMs, SilenceToleranceMs) << side << " " << k;
+    }
 }
 
 // What a desktop's sound settings do when the user picks another output for the program

@@ -41,6 +41,7 @@ SavedList sampleList(int songs, int titleLength = 12) {
     }
     list.settings = {4,     QStringLiteral("75"), true, QStringLiteral("4"),
                      false, QStringLiteral("30"), true};
+    list.settings.order = catalogue::RunningOrder::AMano;
     lists::SavedPlan plan;
     for (int i = songs; i >= 1; --i) plan.Orden.push_back(static_cast<std::int16_t>(i));
     plan.NumCaraA = static_cast<std::int16_t>((songs + 1) / 2);
@@ -79,6 +80,32 @@ TEST(ListFile, AVersion1FileOpensWithMatchingOff) {
         SavedList expected = sampleList(4);
         expected.settings.igualarVolumen = false;
         EXPECT_TRUE(*back.list == expected) << stray;
+    }
+}
+
+// Lists written before the running order was kept open by disc; each order reads back
+// as written.
+TEST(ListFile, TheRunningOrderComesBackAndOlderListsAreByDisc) {
+    QJsonObject root = QJsonDocument::fromJson(lists::writeList(sampleList(4))).object();
+    EXPECT_EQ(
+        root[QStringLiteral("settings")].toObject()[QStringLiteral("runningOrder")].toString(),
+        QStringLiteral("mano"));
+    QJsonObject settings = root[QStringLiteral("settings")].toObject();
+    settings.remove(QStringLiteral("runningOrder"));
+    root[QStringLiteral("settings")] = settings;
+    const lists::ReadOutcome older = lists::readList(QJsonDocument(root).toJson());
+    ASSERT_TRUE(older.list.has_value()) << older.refusal.toStdString();
+    EXPECT_EQ(older.list->settings.order, catalogue::RunningOrder::PorDisco);
+    EXPECT_EQ(older.list->plan->Orden, sampleList(4).plan->Orden);
+
+    for (const auto order :
+         {catalogue::RunningOrder::PorDisco, catalogue::RunningOrder::ComoEnLaLista,
+          catalogue::RunningOrder::AMano}) {
+        SavedList list = sampleList(3);
+        list.settings.order = order;
+        const lists::ReadOutcome back = lists::readList(lists::writeList(list));
+        ASSERT_TRUE(back.list.has_value()) << back.refusal.toStdString();
+        EXPECT_EQ(back.list->settings.order, order);
     }
 }
 
@@ -152,6 +179,9 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
          "dañado o incompleto"},
         {"igualarVolumen as a number", edited(settingsField("igualarVolumen", 1)),
          "dañado o incompleto"},
+        {"an order of no name", edited(settingsField("runningOrder", "azar")),
+         "dañado o incompleto"},
+        {"order as a number", edited(settingsField("runningOrder", 2)), "dañado o incompleto"},
         {"no version", edited([](QJsonObject& r) { r.remove(QStringLiteral("version")); }),
          "no dice de qué versión"},
         {"version as text", edited([](QJsonObject& r) { r[QStringLiteral("version")] = "1"; }),

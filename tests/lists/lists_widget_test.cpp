@@ -27,6 +27,7 @@
 #include "recording/recording_sequencer.h"
 #include "support/full_disk.h"
 #include "support/main_window_harness.h"
+#include "support/plan_grid_drag.h"
 #include "support/spanish_only.h"
 #include "windows/plan_grid.h"
 
@@ -314,6 +315,53 @@ TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
     w.widget<QPushButton>("B_todas").click();
     EXPECT_TRUE(readBack()->songs.empty());
     EXPECT_FALSE(readBack()->plan.has_value());
+}
+
+// A running order by hand: the order dragged is written at once, comes back after a close
+// and records as it was dragged; the plays follow it song by song.
+TEST_F(Lists, AHandOrderComesBackAfterACloseAndRecordsAsDragged) {
+    const QString last = QDir(folder.path()).filePath(QStringLiteral("ultima-lista.json"));
+    std::vector<std::int16_t> dragged;
+    std::vector<doubles::PlayRecord> plays;
+    QStringList grid;
+    {
+        ListWindow before(folder.path());
+        before.show();
+        before.makeList();
+        const catalogue::ProgramState& s = before.state();
+        ASSERT_GE(s.NumCanciones - s.NumCaraA, 2);
+        ASSERT_GE(s.NumCaraA, 2);
+        auto* byHand = before.window->findChild<QAction*>(QStringLiteral("OrdenAMano"));
+        ASSERT_NE(byHand, nullptr);
+        byHand->trigger();
+        EXPECT_EQ(lists::readListFile(last).list->settings.order, catalogue::RunningOrder::AMano);
+        const std::vector<std::int16_t> byDisc = lists::readListFile(last).list->plan->Orden;
+        ASSERT_EQ(support::dragSong(before.grid(), 1, 2, 1), 1);
+        ASSERT_EQ(support::dragSong(before.grid(), 2, 1, s.NumCanciones - s.NumCaraA),
+                  s.NumCanciones - s.NumCaraA);
+        for (int k = 1; k <= s.NumCanciones; ++k) dragged.push_back(s.Orden(k));
+        ASSERT_NE(dragged, byDisc);
+        ASSERT_TRUE(lists::readListFile(last).list->plan.has_value());
+        EXPECT_EQ(lists::readListFile(last).list->plan->Orden, dragged);
+        grid = before.gridTexts();
+        before.recordAll();
+        plays = before.cd.plays;
+        ASSERT_EQ(plays.size(), dragged.size());
+        for (std::size_t k = 0; k < dragged.size(); ++k)
+            EXPECT_EQ(plays[k].from, s.Canciones(dragged[k]).PosicionMs) << k;
+    }
+
+    ListWindow after(folder.path());
+    after.show();
+    after.keeper().Recuperar_Click();
+    after.settle();
+    EXPECT_EQ(after.state().runningOrder, catalogue::RunningOrder::AMano);
+    std::vector<std::int16_t> back;
+    for (int k = 1; k <= after.state().NumCanciones; ++k) back.push_back(after.state().Orden(k));
+    EXPECT_EQ(back, dragged);
+    EXPECT_EQ(after.gridTexts(), grid);
+    after.recordAll();
+    EXPECT_EQ(after.cd.plays, plays);
 }
 
 // The disk fills while the user works: one "Aviso" with the reason, the list saved

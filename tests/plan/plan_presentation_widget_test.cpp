@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <tuple>
 
 #include "calculation_run_support.h"
 #include "plan/plan_presentation.h"
@@ -144,6 +145,87 @@ TEST_F(PlanPresentationTest, OrdenaPorCdIsStableAndLeavesShortStretches) {
     presentation().OrdenaPorCd(order, 1, 5, true);
     const std::vector<int> ascending = {1, 5, 3, 2, 4};
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(order(k), ascending[static_cast<std::size_t>(k) - 1]);
+}
+
+// The running order: by disc as above; as in the list, each side by its songs' lines; by
+// hand, from the order shown. Each keeps the sides' songs, and the first planned song is
+// positioned anew.
+TEST_F(PlanPresentationTest, EachRunningOrderKeepsTheSidesAndOrdersThemItsWay) {
+    using catalogue::RunningOrder;
+    const std::vector<Song> songs = {{2, 1, 100}, {1, 1, 100}, {1, 2, 100},
+                                     {2, 2, 100}, {2, 3, 100}, {1, 3, 100}};
+    struct Case {
+        RunningOrder order;
+        std::vector<int> planned;
+        int changes;
+    };
+    const std::vector<Case> cases = {
+        {RunningOrder::PorDisco, {3, 5, 1, 4, 2, 6}, 2},
+        {RunningOrder::ComoEnLaLista, {1, 3, 5, 2, 4, 6}, 5},
+        {RunningOrder::AMano, {3, 5, 1, 4, 2, 6}, 2},  // a new plan starts by disc
+    };
+    for (const Case& c : cases) {
+        s.runningOrder = c.order;
+        showPlan(songs, {5, 3, 1});
+        EXPECT_EQ(orden(s), c.planned) << static_cast<int>(c.order);
+        EXPECT_EQ(plan::discChanges(s, presentation().orderFor(c.order)), c.changes);
+        const catalogue::Cancion& first = s.Canciones(c.planned[0]);
+        EXPECT_EQ(h.cd.from(), first.PosicionMs);
+        EXPECT_EQ(column(h, 1).size(), 3);
+    }
+
+    // Chosen with the plan shown: laid out again, from side A as the search placed it.
+    s.runningOrder = RunningOrder::PorDisco;
+    showPlan(songs, {5, 3, 1});
+    presentation().showOrder(RunningOrder::ComoEnLaLista);
+    EXPECT_EQ(orden(s), (std::vector<int>{1, 3, 5, 2, 4, 6}));
+    EXPECT_EQ(column(h, 1), (QStringList{text(2, 1), text(1, 2), text(2, 3)}));
+    EXPECT_EQ(column(h, 2), (QStringList{text(1, 1), text(2, 2), text(1, 3)}));
+    EXPECT_EQ(h.cd.from(), s.Canciones(1).PosicionMs);
+    presentation().showOrder(RunningOrder::AMano);
+    EXPECT_EQ(orden(s), (std::vector<int>{1, 3, 5, 2, 4, 6}));
+    presentation().showOrder(RunningOrder::PorDisco);
+    EXPECT_EQ(orden(s), (std::vector<int>{3, 5, 1, 4, 2, 6}));
+    EXPECT_EQ(s.runningOrder, RunningOrder::PorDisco);
+}
+
+// By hand a song moves within its side, the songs between closing up; moves across a
+// side's end, or in another order, change nothing.
+TEST_F(PlanPresentationTest, ByHandASongMovesWithinItsSide) {
+    using catalogue::RunningOrder;
+    const std::vector<Song> songs = disc(1, {60, 70, 80}) + disc(2, {90, 100, 110, 120});
+    showPlan(songs, {1, 2, 3});
+    EXPECT_FALSE(presentation().moveSong(1, 3, 1));  // by disc
+    presentation().showOrder(RunningOrder::AMano);
+    ASSERT_EQ(orden(s), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    EXPECT_TRUE(presentation().moveSong(1, 3, 1));
+    EXPECT_TRUE(presentation().moveSong(2, 1, 4));
+    EXPECT_TRUE(presentation().moveSong(2, 3, 2));
+    const std::vector<int> moved = {3, 1, 2, 5, 7, 6, 4};
+    EXPECT_EQ(orden(s), moved);
+    EXPECT_EQ(column(h, 1), (QStringList{text(1, 3), text(1, 1), text(1, 2), QString()}));
+    EXPECT_EQ(column(h, 2), (QStringList{text(2, 2), text(2, 4), text(2, 3), text(2, 1)}));
+    EXPECT_EQ(h.cd.from(), s.Canciones(3).PosicionMs);
+    for (const auto& [side, from, to] : std::vector<std::tuple<int, int, int>>{
+             {1, 1, 4}, {1, 0, 1}, {2, 5, 1}, {2, 2, 2}, {3, 1, 2}}) {
+        EXPECT_FALSE(presentation().moveSong(side, from, to)) << side << from << to;
+    }
+    EXPECT_EQ(orden(s), moved);
+
+    // A hand order stays through choosing it again, and is laid out as it stands.
+    presentation().showOrder(RunningOrder::AMano);
+    EXPECT_EQ(orden(s), moved);
+    presentation().showKeptPlan();
+    EXPECT_EQ(orden(s), moved);
+    EXPECT_EQ(column(h, 2), (QStringList{text(2, 2), text(2, 4), text(2, 3), text(2, 1)}));
+
+    // A plan no longer current is not touched.
+    f.Enseña->setVisible(false);
+    EXPECT_FALSE(presentation().moveSong(1, 1, 2));
+    presentation().showOrder(RunningOrder::PorDisco);
+    EXPECT_EQ(orden(s), moved);
+    EXPECT_EQ(s.runningOrder, RunningOrder::PorDisco);
 }
 
 // Songs of three discs on a 46-minute tape: both sides needed, and the search runs.

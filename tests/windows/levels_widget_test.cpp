@@ -102,16 +102,20 @@ class LevelsTest : public ::testing::Test {
 
 TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
     calculate();
-    const std::vector<QString> free = {
-        QStringLiteral("Imprimir carátula…"),  QStringLiteral("Guardar carátula en PDF…"),
-        QStringLiteral("Igualar volumen"),     QStringLiteral("Analizar volumen…"),
-        QStringLiteral("Tono de referencia…"), QStringLiteral("Guardar las caras como audio…")};
+    const std::vector<QString> free = {QStringLiteral("Imprimir carátula…"),
+                                       QStringLiteral("Guardar carátula en PDF…"),
+                                       QStringLiteral("Orden:"),
+                                       QStringLiteral("Igualar volumen"),
+                                       QStringLiteral("Analizar volumen…"),
+                                       QStringLiteral("Tono de referencia…"),
+                                       QStringLiteral("Guardar las caras como audio…")};
     EXPECT_EQ(contextMenu(QStringLiteral("levels-menu")), free);
 
     // What every busy mode of the window does, a recording's (paused or not) among them.
     h.form().Añadir->setEnabled(false);
     const std::vector<QString> recording = {QStringLiteral("Imprimir carátula…"),
                                             QStringLiteral("Guardar carátula en PDF…"),
+                                            QStringLiteral("Orden: (off)"),
                                             QStringLiteral("Igualar volumen (off)"),
                                             QStringLiteral("Analizar volumen… (off)"),
                                             QStringLiteral("Tono de referencia… (off)"),
