@@ -91,14 +91,16 @@ bool TitleLookup::start(const titles::DiscIdentity& disc) {
     if (running_) return false;
     running_ = true;
     retried_ = false;
+    const quint64 lookUp = ++startedCount_;
     disc_ = disc;
     body_.clear();
     if (const std::optional<QByteArray> kept = cache_.find(disc)) {
         LookupResult result;
         result.releases = titles::parseReleases(*kept).value_or(std::vector<titles::Release>{});
         result.fromCache = true;
-        QTimer::singleShot(0, this, [this, result] {
-            if (running_) finish(result);
+        // Not for a look-up started after this one was cancelled.
+        QTimer::singleShot(0, this, [this, result, lookUp] {
+            if (running_ && startedCount_ == lookUp) finish(result);
         });
         return true;
     }

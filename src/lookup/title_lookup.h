@@ -88,6 +88,7 @@ class TitleLookup : public QObject {
     titles::DiscIdentity disc_;
     bool running_ = false;
     bool retried_ = false;
+    quint64 startedCount_ = 0;
     QElapsedTimer started_;
     // When the last request went out or ended, across look-ups.
     QElapsedTimer lastRequest_;

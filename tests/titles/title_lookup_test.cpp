@@ -258,6 +258,32 @@ TEST_F(TitleLookupTest, ACancelEndsItAtOnce) {
     EXPECT_FALSE(lookup.running());
 }
 
+// An answer from the cache still on its way when its look-up is cancelled is not taken
+// for the look-up started next.
+TEST_F(TitleLookupTest, ACancelledAnswerFromTheCacheIsNotTheNextLookUps) {
+    const titles::DiscIdentity disc = pageDisc();
+    titles::DiscIdentity byTable = disc;
+    byTable.id.clear();
+    const titles::AnswerCache cache(options().cacheFolder);
+    ASSERT_EQ(cache.store(disc, answers::discAnswer(Id, {{"Primero", "G", {}, {}, {}}})), "");
+    ASSERT_EQ(cache.store(byTable, answers::tocAnswer({{"Segundo", "G", {}, {}, {}}})), "");
+    lookup::TitleLookup lookup(options());
+    std::vector<QString> ends;
+    QObject::connect(
+        &lookup, &lookup::TitleLookup::finished, &lookup, [&](const lookup::LookupResult& r) {
+            ends.push_back(r.failure == Failure::Cancelled ? QStringLiteral("cancelada")
+                                                           : r.releases.at(0).title);
+        });
+    ASSERT_TRUE(lookup.start(disc));
+    lookup.cancel();
+    ASSERT_TRUE(lookup.start(byTable));
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ends, (std::vector<QString>{"cancelada", "Segundo"}));
+    EXPECT_TRUE(server.requests.empty());
+}
+
 TEST(TitleLookupErrorsTest, NetworkErrorsSortIntoTheirKinds) {
     const std::vector<std::pair<QNetworkReply::NetworkError, Failure>> cases{
         {QNetworkReply::HostNotFoundError, Failure::HostNotFound},
