@@ -98,4 +98,20 @@ TitleChoice chooseTitles(const std::vector<Release>& releases, const DiscIdentit
     return choice;
 }
 
+bool replacesTyped(const catalogue::DiscTitles& typed, const catalogue::DiscTitles& found) {
+    const auto replaces = [](const QString& mine, const QString& theirs) {
+        return !mine.trimmed().isEmpty() && mine != theirs;
+    };
+    if (replaces(typed.album, found.album) || replaces(typed.performer, found.performer))
+        return true;
+    for (std::size_t t = 0; t < typed.tracks.size(); ++t) {
+        const catalogue::TrackTitle theirs =
+            t < found.tracks.size() ? found.tracks[t] : catalogue::TrackTitle{};
+        if (replaces(typed.tracks[t].title, theirs.title) ||
+            replaces(typed.tracks[t].performer, theirs.performer))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace titles

@@ -47,6 +47,10 @@ struct TitleChoice {
 TitleChoice chooseTitles(const std::vector<Release>& releases, const DiscIdentity& disc,
                          forms::Chooser& chooser);
 
+// Whether taking the titles found would change a title or performer the user typed (one
+// that is not empty and differs): then the user is asked first.
+bool replacesTyped(const catalogue::DiscTitles& typed, const catalogue::DiscTitles& found);
+
 inline constexpr const char* ChooserTitle = "Buscar en MusicBrainz";
 
 }  // namespace titles

@@ -301,6 +301,11 @@ TEST(TitleLookupErrorsTest, NetworkErrorsSortIntoTheirKinds) {
 
 TEST(TitleLookupUrlTest, TheServiceFromTheEnvironmentOrTheDefault) {
     qunsetenv("GRABETA_MUSICBRAINZ_URL");
+    const lookup::LookupOptions standard = lookup::LookupOptions::standard();
+    EXPECT_EQ(standard.timeoutMs, 10'000);
+    EXPECT_EQ(standard.intervalMs, 1000);
+    EXPECT_EQ(standard.bodyLimit, 4 * 1024 * 1024);
+    EXPECT_EQ(standard.cacheFolder, titles::AnswerCache::defaultFolder());
     EXPECT_EQ(lookup::serviceUrl(), QUrl(QStringLiteral("https://musicbrainz.org")));
     qputenv("GRABETA_MUSICBRAINZ_URL", "http://127.0.0.1:8080/mb/");
     EXPECT_EQ(lookup::serviceUrl(), QUrl(QStringLiteral("http://127.0.0.1:8080/mb/")));

@@ -151,6 +151,24 @@ TEST(TitleMatchesTest, OneMatchIsTakenSeveralAreOfferedNoneIsNoMatch) {
               titles::TitleChoice::Outcome::NoMatch);
 }
 
+// Titles typed by hand are never replaced without asking: only an empty field, or one
+// that already says the same, is taken over silently.
+TEST(TitleMatchesTest, WhatWouldReplaceTypedTitles) {
+    const catalogue::DiscTitles found{"Álbum", "Grupo", {{"Uno", ""}, {"Dos", "Otra"}}};
+    const std::vector<std::pair<catalogue::DiscTitles, bool>> cases{
+        {{}, false},
+        {{"", "", {{"", ""}, {"", ""}}}, false},
+        {{"Álbum", "Grupo", {{"Uno", ""}}}, false},
+        {{"  ", "", {}}, false},
+        {{"Mi álbum", "", {}}, true},
+        {{"", "", {{"", ""}, {"Mi título", ""}}}, true},
+        {{"", "", {{"", "Yo"}}}, true},
+        {{"", "", {{"", ""}, {"", ""}, {"Pista de más", ""}}}, true},
+    };
+    for (const auto& [typed, replaces] : cases)
+        EXPECT_EQ(titles::replacesTyped(typed, found), replaces) << typed.album.toStdString();
+}
+
 // Each way of failing has a message of its own, and a cancel none.
 TEST(LookupFailureTest, EachFailureIsOneClearMessage) {
     using titles::Failure;
