@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins
   libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n
   libpulse-dev libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
-  libsndfile1-dev libmpg123-dev libsoxr-dev libcue-dev libtag1-dev libebur128-dev
+  libsndfile1-dev libmpg123-dev libsoxr-dev libcue-dev libtag1-dev libebur128-dev libdiscid-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libtsan2
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-droid-fallback
