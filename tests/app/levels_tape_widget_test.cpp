@@ -9,12 +9,14 @@
 #include <sndfile.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "monitor_recording_support.h"
 #include "program_rig_support.h"
 #include "prompt_answerer_support.h"
+#include "windows/levels_ui.h"
 #include "windows/media_control.h"
 
 namespace {
@@ -149,11 +152,7 @@ class LevelsTapeTest : public tape::ProgramRig {
         folders_ << folder;
     }
 
-    void actOnPrompt(QMessageBox& box, const Prompt& prompt) {
-        insertDiscAskedFor(prompt, 20);
-        if (prompt.title == QStringLiteral("Volumen"))
-            screenshot(QStringLiteral("01-analysed"), &box);
-    }
+    void actOnPrompt(QMessageBox& /*box*/, const Prompt& prompt) { insertDiscAskedFor(prompt, 20); }
 
     QStringList folders_;
     std::vector<QString> sources_;
@@ -186,16 +185,29 @@ TEST_F(LevelsTapeTest, EverySongOfTheTapeLiesAtTheShownTargetWithinHalfALu) {
     click("Go");
     ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
 
-    // "Igualar volumen" from the grid's menu: the analysis first, and its box shows the target.
+    // "Igualar volumen" from the grid's menu: the analysis first, and its box shows the target,
+    // accepted as it comes.
     auto* igualar = main_->findChild<QAction*>(QStringLiteral("IgualarVolumen"));
     ASSERT_NE(igualar, nullptr);
+    QString boxText;
+    QTimer answerBox;
+    answerBox.setInterval(10);
+    QObject::connect(&answerBox, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<windows::LevelsBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        boxText = box->text();
+        screenshot(QStringLiteral("01-analysed"), box);
+        box->accept();
+    });
+    answerBox.start();
     activateMain();
     igualar->trigger();
     settle();
+    answerBox.stop();
     ASSERT_TRUE(state().igualarVolumen) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
-    static const QRegularExpression shown(QStringLiteral("Volumen común: (-?[0-9]+,[0-9]) LUFS"));
-    const QRegularExpressionMatch target = shown.match(answerer_->texts().join(QLatin1Char('\n')));
-    ASSERT_TRUE(target.hasMatch()) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
+    static const QRegularExpression shown(QStringLiteral("Objetivo: (-?[0-9]+,[0-9]) LUFS"));
+    const QRegularExpressionMatch target = shown.match(boxText);
+    ASSERT_TRUE(target.hasMatch()) << boxText.toStdString();
     const double targetLufs =
         target.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 
