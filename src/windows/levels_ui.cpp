@@ -107,12 +107,17 @@ QString figuresText(const catalogue::ProgramState& state, const levels::GainPlan
                              .arg(songCalled(state.Canciones(song)),
                                   levels::decibels(plan.belowDb.at(song)));
         }
-        if (plan.peakBoundSong != 0)
+        // Which song would have set the target were none allowed below it; where none is,
+        // that song sets it now.
+        if (plan.peakBoundSong != 0 && !plan.peakLimited.empty())
             lines << QStringLiteral(
                          "Sin dejar ninguna por debajo, el objetivo sería %1 LUFS: lo "
                          "fijaría el pico de %2.")
                          .arg(levels::decibels(plan.peakBoundTargetLufs),
                               songCalled(state.Canciones(plan.peakBoundSong)));
+        else if (plan.peakBoundSong != 0 && !plan.typed)
+            lines << QStringLiteral("El objetivo lo fija el pico de %1.")
+                         .arg(songCalled(state.Canciones(plan.peakBoundSong)));
         lines << QStringLiteral("Mayor reducción: %1\nMayor aumento: %2")
                      .arg(levels::gainText(plan.largestCutDb),
                           levels::gainText(plan.largestBoostDb));

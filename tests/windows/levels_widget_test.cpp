@@ -173,6 +173,8 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Todas las canciones llegan al objetivo")))
         << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("El objetivo lo fija el pico de la canción Nº")))
+        << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +22,8 dB"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor reducción: 0,0 dB"))) << box.toStdString();
 
