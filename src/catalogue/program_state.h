@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "base/fixed_table.h"
@@ -82,6 +84,12 @@ struct ProgramState {
     // "Igualar volumen": every song of the tape played with the gain that matches its
     // loudness to the others'. Kept with the list.
     bool igualarVolumen = false;
+    // The loudness the matched songs are brought to, typed by hand in LUFS; empty: the
+    // default target. Kept with the list.
+    std::optional<double> objetivoLufs;
+    // The songs left out of matching ("No igualar esta canción"): they keep their own
+    // level. Known by songIdentity, so a mark stays with its song while the list changes.
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> sinIgualar;
 
     // The running order of the sides ("Orden:"). Kept with the list.
     RunningOrder runningOrder = RunningOrder::PorDisco;
@@ -89,5 +97,19 @@ struct ProgramState {
     // The main window's normal title.
     QString TituloVentana;
 };
+
+// The lowest and highest target "Objetivo:" takes.
+inline constexpr double LowestTargetLufs = -60.0;
+inline constexpr double HighestTargetLufs = 0.0;
+
+// A song as its levels know it: its disc's fingerprint, its start and its length. A
+// trimmed song is a new song.
+inline std::tuple<std::int32_t, std::int32_t, std::int32_t> songIdentity(const ProgramState& state,
+                                                                         int song) {
+    const Cancion& s = state.Canciones(song);
+    const std::int32_t fingerprint =
+        s.NumCd >= 1 && s.NumCd <= MaxCds ? state.DuracionCd(s.NumCd) : 0;
+    return {fingerprint, s.PosicionMs, s.LongitudMs};
+}
 
 }  // namespace catalogue

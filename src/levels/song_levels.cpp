@@ -20,6 +20,29 @@ QString gainText(double db) {
            QStringLiteral(" dB");
 }
 
+GainChoice gainChoice(const catalogue::ProgramState& state) {
+    GainChoice choice;
+    for (int i = 1; i <= state.NumCanciones; ++i) {
+        choice.seconds[i] = state.Canciones(i).LongitudMs / 1000.0;
+        if (leftOut(state, i)) choice.leftOut.insert(i);
+    }
+    choice.targetLufs = state.objetivoLufs;
+    return choice;
+}
+
+bool leftOut(const catalogue::ProgramState& state, int song) {
+    return song >= 1 && song <= state.NumCanciones &&
+           state.sinIgualar.contains(catalogue::songIdentity(state, song));
+}
+
+void setLeftOut(catalogue::ProgramState& state, int song, bool out) {
+    if (song < 1 || song > state.NumCanciones) return;
+    if (out)
+        state.sinIgualar.insert(catalogue::songIdentity(state, song));
+    else
+        state.sinIgualar.erase(catalogue::songIdentity(state, song));
+}
+
 SongLevels::Key SongLevels::keyOf(const catalogue::ProgramState& state, int song) {
     const catalogue::Cancion& s = state.Canciones(song);
     const std::int32_t fingerprint =
@@ -56,7 +79,7 @@ std::optional<std::map<int, SongLevel>> SongLevels::whole(
 std::optional<GainPlan> SongLevels::gains(const catalogue::ProgramState& state) const {
     const auto all = whole(state);
     if (!all) return std::nullopt;
-    return planGains(*all);
+    return planGains(*all, gainChoice(state));
 }
 
 double SongLevels::playGainDb(const catalogue::ProgramState& state, int song) const {
@@ -71,7 +94,7 @@ double SongLevels::toneLevelDbfs(const catalogue::ProgramState& state) const {
     const auto all = whole(state);
     if (!all) return 0.0;
     std::optional<GainPlan> plan;
-    if (state.igualarVolumen) plan = planGains(*all);
+    if (state.igualarVolumen) plan = planGains(*all, gainChoice(state));
     const double peak = highestPeakDbtp(*all, plan ? &*plan : nullptr);
     return std::isfinite(peak) ? std::min(peak, 0.0) : 0.0;
 }
@@ -79,16 +102,26 @@ double SongLevels::toneLevelDbfs(const catalogue::ProgramState& state) const {
 QString SongLevels::tip(const catalogue::ProgramState& state, int song) const {
     const auto level = find(state, song);
     if (!level) return {};
-    if (level->silent()) return QStringLiteral("Volumen: silencio");
-    QString text = QStringLiteral("Volumen: %1 LUFS, pico real %2 dBTP")
-                       .arg(decibels(level->loudnessLufs), decibels(level->truePeakDbtp));
-    if (const auto plan = gains(state)) {
-        const auto gain = plan->gainDb.find(song);
-        if (gain != plan->gainDb.end())
-            text +=
-                QStringLiteral("\nGanancia al igualar el volumen: %1").arg(gainText(gain->second));
-    }
-    return text;
+    QString text = level->silent()
+                       ? QStringLiteral("Volumen: silencio")
+                       : QStringLiteral("Volumen: %1 LUFS, pico real %2 dBTP")
+                             .arg(decibels(level->loudnessLufs), decibels(level->truePeakDbtp));
+    const auto plan = gains(state);
+    if (!plan) return text;
+    const auto gain = plan->gainDb.find(song);
+    if (gain == plan->gainDb.end()) return text;
+    QString why;
+    if (plan->leftOut.contains(song))
+        why = QStringLiteral("no se iguala: conserva su volumen");
+    else if (level->silent())
+        why = QStringLiteral("es silencio");
+    else if (plan->limited(song))
+        why = QStringLiteral("limitada por su pico: queda %1 dB por debajo del objetivo")
+                  .arg(decibels(plan->belowDb.at(song)));
+    else
+        why = QStringLiteral("llega al objetivo de %1 LUFS").arg(decibels(plan->targetLufs));
+    return text + QStringLiteral("\nGanancia al igualar el volumen: %1 (%2)")
+                      .arg(gainText(gain->second), why);
 }
 
 }  // namespace levels

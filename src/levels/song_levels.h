@@ -24,6 +24,7 @@ class SongLevels {
     // The figures of every song of the list, by song index; nothing while one is unknown
     // or the list is empty.
     std::optional<std::map<int, SongLevel>> whole(const catalogue::ProgramState& state) const;
+    // The plan of the whole list, with the user's target and the songs left out.
     std::optional<GainPlan> gains(const catalogue::ProgramState& state) const;
 
     // The gain a song is to be played with: its matching gain when "Igualar volumen" is on
@@ -33,7 +34,8 @@ class SongLevels {
     // gains where they apply; 0 dBFS when that is not known, never above it.
     double toneLevelDbfs(const catalogue::ProgramState& state) const;
 
-    // The lines a song's tip adds; empty while it is not measured.
+    // The lines a song's tip adds: its figures and its gain with why; empty while it is
+    // not measured.
     QString tip(const catalogue::ProgramState& state, int song) const;
 
   private:
@@ -42,6 +44,13 @@ class SongLevels {
 
     std::map<Key, SongLevel> known_;
 };
+
+// What the list's state chose for the gains: the songs' lengths, the songs left out, the
+// target typed by hand.
+GainChoice gainChoice(const catalogue::ProgramState& state);
+// "No igualar esta canción" for a song of the list.
+bool leftOut(const catalogue::ProgramState& state, int song);
+void setLeftOut(catalogue::ProgramState& state, int song, bool out);
 
 // A figure as the window writes it: one decimal, a decimal comma; "-∞" for silence.
 QString decibels(double value);

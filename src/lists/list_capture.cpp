@@ -26,11 +26,13 @@ SavedList captureList(catalogue::Context c) {
             }
         }
         list.songs.push_back(saved);
+        if (s.sinIgualar.contains(catalogue::songIdentity(s, i))) list.sinIgualar.insert(i);
     }
     list.settings = {
         catalogue::selectedTape(f), f.Minutos->text(), f.Option6->value(), f.Segundo->text(),
         f.Check1->ticked(),         f.Text1->text(),   s.igualarVolumen};
     list.settings.order = s.runningOrder;
+    list.objetivoLufs = s.objetivoLufs;
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
@@ -62,9 +64,12 @@ void ListRestore::apply(const SavedList& list) {
         s.DuracionCd(s.NumCds) = disc.fingerprint;
         s.discAlbums(s.NumCds) = disc.album;
     }
+    s.sinIgualar.clear();
     for (const SavedSong& saved : list.songs) {
         s.NumCanciones = static_cast<std::int16_t>(s.NumCanciones + 1);
         s.Canciones(s.NumCanciones) = saved.song;
+        if (list.sinIgualar.contains(s.NumCanciones))
+            s.sinIgualar.insert(catalogue::songIdentity(s, s.NumCanciones));
         const int tracks = list.discs[static_cast<std::size_t>(saved.song.NumCd - 1)].tracks;
         f.Lista->addLine(catalogue::songLine(saved.song, tracks, saved.trimmed));
         f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(saved.song));
@@ -78,6 +83,7 @@ void ListRestore::apply(const SavedList& list) {
         c_.cd.setEjectEnabled(true);
     }
     applySettings(list.settings);
+    s.objetivoLufs = list.objetivoLufs;
     totals_.CalculaTotales(true);
     if (list.plan && s.NumCanciones > 0) applyPlan(*list.plan);
 }

@@ -98,6 +98,26 @@ bool readDouble(const QJsonObject& o, const char* key, double& out) {
     return true;
 }
 
+// Members later writers add, each absent in older files: the song's "sinIgualar" and the
+// settings' "objetivoLufs".
+bool readLeftOut(const QJsonValue& song, int number, std::set<int>& out) {
+    const QJsonObject o = song.toObject();
+    if (!o.contains(QLatin1String("sinIgualar"))) return true;
+    bool left = false;
+    if (!readBool(o, "sinIgualar", left)) return false;
+    if (left) out.insert(number);
+    return true;
+}
+
+bool readTarget(const QJsonValue& settings, std::optional<double>& out) {
+    const QJsonObject o = settings.toObject();
+    if (!o.contains(QLatin1String("objetivoLufs"))) return true;
+    double value = 0.0;
+    if (!readDouble(o, "objetivoLufs", value)) return false;
+    out = value;
+    return true;
+}
+
 bool readDisc(const QJsonValue& value, SavedDisc& disc) {
     const QJsonObject o = value.toObject();
     return value.isObject() && readInt(o, "fingerprint", disc.fingerprint) &&
@@ -210,6 +230,13 @@ QString listFault(const SavedList& list) {
         s.segundo.size() > SegundoLength || s.text1.size() > Text1Length)
         return QStringLiteral(
             "la cinta, la parada o el límite no son de los que se pueden elegir.");
+    if (list.objetivoLufs && !(*list.objetivoLufs >= catalogue::LowestTargetLufs &&
+                               *list.objetivoLufs <= catalogue::HighestTargetLufs))
+        return QStringLiteral("el objetivo de volumen no es de los que se pueden elegir.");
+    for (const int song : list.sinIgualar) {
+        if (song < 1 || song > songs)
+            return QStringLiteral("deja sin igualar una canción que la lista no tiene.");
+    }
     if (list.plan) return planFault(*list.plan, static_cast<int>(songs));
     return {};
 }
@@ -232,6 +259,11 @@ QByteArray writeList(const SavedList& list) {
                                  {QStringLiteral("title"), s.title},
                                  {QStringLiteral("performer"), s.performer},
                                  {QStringLiteral("trimmed"), saved.trimmed}});
+        if (list.sinIgualar.contains(static_cast<int>(songs.size()))) {
+            QJsonObject song = songs.last().toObject();
+            song.insert(QStringLiteral("sinIgualar"), true);
+            songs.replace(songs.size() - 1, song);
+        }
     }
     const SavedSettings& st = list.settings;
     QJsonObject root{{QStringLiteral("format"), QLatin1String(FormatName)},
@@ -247,6 +279,11 @@ QByteArray writeList(const SavedList& list) {
                                   {QStringLiteral("text1"), st.text1},
                                   {QStringLiteral("igualarVolumen"), st.igualarVolumen}}}};
     writeOrder(root, st.order);
+    if (list.objetivoLufs) {
+        QJsonObject settings = root.value(QLatin1String("settings")).toObject();
+        settings.insert(QStringLiteral("objetivoLufs"), *list.objetivoLufs);
+        root.insert(QStringLiteral("settings"), settings);
+    }
     if (list.plan) {
         QJsonArray order;
         for (const std::int16_t song : list.plan->Orden) order.append(song);
@@ -306,10 +343,14 @@ ReadOutcome readList(const QByteArray& bytes) {
         SavedSong song;
         if (!readSong(value, song)) return refused(Damaged);
         list.songs.push_back(song);
+        if (!readLeftOut(value, static_cast<int>(list.songs.size()), list.sinIgualar))
+            return refused(Damaged);
     }
     if (!readSettings(root.value(QLatin1String("settings")), version, list.settings))
         return refused(Damaged);
     if (!readOrder(root.value(QLatin1String("settings")), list.settings.order))
+        return refused(Damaged);
+    if (!readTarget(root.value(QLatin1String("settings")), list.objetivoLufs))
         return refused(Damaged);
     if (root.contains(QLatin1String("plan"))) {
         SavedPlan plan;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "catalogue/program_state.h"
@@ -70,6 +71,10 @@ struct SavedList {
     std::vector<SavedDisc> discs;  // CD numbers 1 to NumCds
     SavedSettings settings;
     std::optional<SavedPlan> plan;
+    // Level matching's choices: the songs left out ("No igualar esta canción"), by their
+    // number in the list from 1, and "Objetivo:" typed by hand (empty: the default).
+    std::set<int> sinIgualar;
+    std::optional<double> objetivoLufs;
 
     bool operator==(const SavedList&) const = default;
 };

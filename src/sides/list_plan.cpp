@@ -21,6 +21,8 @@ std::unique_ptr<catalogue::ProgramState> stateWithPlan(const lists::SavedList& l
     for (const lists::SavedSong& saved : list.songs) {
         state->NumCanciones = static_cast<std::int16_t>(state->NumCanciones + 1);
         state->Canciones(state->NumCanciones) = saved.song;
+        if (list.sinIgualar.contains(state->NumCanciones))
+            state->sinIgualar.insert(catalogue::songIdentity(*state, state->NumCanciones));
     }
     for (std::size_t k = 0; k < list.plan->Orden.size(); ++k)
         state->Orden(static_cast<int>(k) + 1) = list.plan->Orden[k];
@@ -29,6 +31,7 @@ std::unique_ptr<catalogue::ProgramState> stateWithPlan(const lists::SavedList& l
     for (const lists::SavedSong& saved : list.songs) inputs.songs.push_back(saved.song);
     state->planInputs = std::move(inputs);
     state->igualarVolumen = list.settings.igualarVolumen;
+    state->objetivoLufs = list.objetivoLufs;
     return state;
 }
 

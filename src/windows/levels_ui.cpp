@@ -1,8 +1,12 @@
 #include "windows/levels_ui.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -60,19 +64,71 @@ levels::AnalysisOutcome runWithProgress(MainWindow& window, levels::LevelAnalysi
     return analysis.finish();
 }
 
-QString resultText(const levels::GainPlan& plan, int songs) {
-    if (!plan.any)
+// A song as the analysis box names it: its title where it has one, and where it lies.
+QString songCalled(const catalogue::Cancion& song) {
+    const QString where = QStringLiteral("Nº %1 del CD Nº %2")
+                              .arg(song.Pista, 2, 10, QLatin1Char('0'))
+                              .arg(song.NumCd);
+    return song.title.isEmpty() ? QStringLiteral("la canción ") + where
+                                : QStringLiteral("«%1» (%2)").arg(song.title, where);
+}
+
+QString headlineText(const levels::GainPlan& plan, int songs) {
+    if (!plan.any && plan.leftOut.empty())
         return QStringLiteral("Las %1 canciones son silencio: no hay volumen que igualar.")
             .arg(songs);
-    return QStringLiteral(
-               "Volumen medido de las %1 canciones.\n\n"
-               "Volumen común: %2 LUFS, el más alto al que ningún pico real pasa de %3 dBTP "
-               "(con %6 dB de margen para el medidor de la pletina).\n"
-               "Mayor reducción: %4\nMayor aumento: %5")
-        .arg(songs)
-        .arg(levels::decibels(plan.targetLufs), levels::decibels(levels::PeakCeilingDbtp),
-             levels::gainText(plan.largestCutDb), levels::gainText(plan.largestBoostDb),
-             levels::decibels(levels::MeterMarginDb));
+    if (!plan.any)
+        return QStringLiteral("Volumen medido de las %1 canciones: ninguna se iguala.").arg(songs);
+    return QStringLiteral("Volumen medido de las %1 canciones.").arg(songs);
+}
+
+// The figures of the box for the plan of one target.
+QString figuresText(const catalogue::ProgramState& state, const levels::GainPlan& plan) {
+    QStringList lines;
+    if (plan.any) {
+        const QString ceiling = QStringLiteral(
+                                    "ningún pico real pasa de %1 dBTP, con %2 dB de "
+                                    "margen para el medidor de la pletina")
+                                    .arg(levels::decibels(levels::PeakCeilingDbtp),
+                                         levels::decibels(levels::MeterMarginDb));
+        if (plan.peakLimited.empty()) {
+            lines << QStringLiteral("Todas las canciones llegan al objetivo (%1).").arg(ceiling);
+        } else {
+            lines << (plan.peakLimited.size() == 1
+                          ? QStringLiteral("1 canción se queda por debajo del objetivo, limitada "
+                                           "por su pico (%1):")
+                                .arg(ceiling)
+                          : QStringLiteral("%1 canciones se quedan por debajo del objetivo, "
+                                           "limitadas por su pico (%2):")
+                                .arg(plan.peakLimited.size())
+                                .arg(ceiling));
+            for (const int song : plan.peakLimited)
+                lines << QStringLiteral("  · %1: %2 dB por debajo")
+                             .arg(songCalled(state.Canciones(song)),
+                                  levels::decibels(plan.belowDb.at(song)));
+        }
+        // Which song would have set the target were none allowed below it; where none is,
+        // that song sets it now.
+        if (plan.peakBoundSong != 0 && !plan.peakLimited.empty())
+            lines << QStringLiteral(
+                         "Sin dejar ninguna por debajo, el objetivo sería %1 LUFS: lo "
+                         "fijaría el pico de %2.")
+                         .arg(levels::decibels(plan.peakBoundTargetLufs),
+                              songCalled(state.Canciones(plan.peakBoundSong)));
+        else if (plan.peakBoundSong != 0 && !plan.typed)
+            lines << QStringLiteral("El objetivo lo fija el pico de %1.")
+                         .arg(songCalled(state.Canciones(plan.peakBoundSong)));
+        lines << QStringLiteral("Mayor reducción: %1\nMayor aumento: %2")
+                     .arg(levels::gainText(plan.largestCutDb),
+                          levels::gainText(plan.largestBoostDb));
+    }
+    if (!plan.leftOut.empty()) {
+        QStringList names;
+        for (const int song : plan.leftOut) names << songCalled(state.Canciones(song));
+        lines << QStringLiteral("Sin igualar (conservan su volumen): %1.")
+                     .arg(names.join(QStringLiteral(", ")));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool changerHasDrive(const cdaudio::DiscChanger& changer) {
@@ -188,8 +244,116 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
                    forms::Style::Information, recording::discPromptTitle());
     }
     const auto gains = ui.known.gains(state);
-    boxes.show(resultText(*gains, state.NumCanciones), forms::Style::Information, title);
+    LevelsBox box(
+        headlineText(*gains, state.NumCanciones), *gains,
+        [&state, &ui](std::optional<double> target) {
+            catalogue::ProgramState trial = state;
+            trial.objetivoLufs = target;
+            const auto plan = ui.known.gains(trial);
+            return plan ? figuresText(trial, *plan) : QString();
+        },
+        &window);
+    box.choose(state.objetivoLufs);
+    if (box.exec() == QDialog::Accepted && box.chosen() != state.objetivoLufs) {
+        state.objetivoLufs = box.chosen();
+        if (ui.listChanged) ui.listChanged();
+    }
     return true;
+}
+
+QString plainWordsText() {
+    return QStringLiteral(
+        "LUFS es el volumen que se oye, la media de toda la canción: hacia donde se mueven las "
+        "agujas casi todo el rato. dBTP es el pico más alto de la onda: hasta donde salta la "
+        "aguja en el golpe más fuerte (0 dBTP es el tope del CD).");
+}
+
+LevelsBox::LevelsBox(const QString& headline, const levels::GainPlan& plan,
+                     std::function<QString(std::optional<double>)> describe, QWidget* parent)
+    : QDialog(parent), describe_(std::move(describe)), defaultLufs_(plan.defaultTargetLufs) {
+    setWindowTitle(QStringLiteral("Volumen"));
+    setObjectName(QStringLiteral("CajaVolumen"));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    headline_ = new QLabel(headline, this);
+    headline_->setWordWrap(true);
+    layout->addWidget(headline_);
+
+    auto* row = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("&Objetivo:"), this);
+    target_ = new QDoubleSpinBox(this);
+    target_->setObjectName(QStringLiteral("Objetivo"));
+    target_->setDecimals(1);
+    target_->setSingleStep(0.5);
+    target_->setRange(catalogue::LowestTargetLufs, catalogue::HighestTargetLufs);
+    target_->setSuffix(QStringLiteral(" LUFS"));
+    target_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+    caption->setBuddy(target_);
+    default_ = new QCheckBox(
+        QStringLiteral("&Predeterminado (%1 LUFS)").arg(levels::decibels(defaultLufs_)), this);
+    default_->setObjectName(QStringLiteral("ObjetivoPredeterminado"));
+    default_->setToolTip(
+        QStringLiteral("El más alto al que llegan las canciones que suman al "
+                       "menos el 90 % del tiempo de la cinta"));
+    row->addWidget(caption);
+    row->addWidget(target_);
+    row->addWidget(default_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    // Nothing to match: the target means nothing.
+    target_->setEnabled(plan.any);
+    default_->setEnabled(plan.any);
+
+    figures_ = new QLabel(this);
+    figures_->setWordWrap(true);
+    layout->addWidget(figures_);
+    plain_ = new QLabel(plainWordsText(), this);
+    plain_->setWordWrap(true);
+    layout->addWidget(plain_);
+    setMinimumWidth(520);
+
+    auto* buttons = new QDialogButtonBox(this);
+    accept_ = buttons->addButton(QStringLiteral("Aceptar"), QDialogButtonBox::AcceptRole);
+    accept_->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(default_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) target_->setValue(defaultLufs_);
+        target_->setEnabled(!on);
+        refresh();
+    });
+    connect(target_, &QDoubleSpinBox::valueChanged, this, [this] { refresh(); });
+    choose(std::nullopt);
+}
+
+std::optional<double> LevelsBox::chosen() const {
+    if (default_->isChecked()) return std::nullopt;
+    return target_->value();
+}
+
+void LevelsBox::choose(std::optional<double> targetLufs) {
+    {
+        const QSignalBlocker blockDefault(default_);
+        const QSignalBlocker blockTarget(target_);
+        default_->setChecked(!targetLufs);
+        target_->setValue(targetLufs ? *targetLufs : defaultLufs_);
+        target_->setEnabled(default_->isEnabled() && targetLufs.has_value());
+    }
+    refresh();
+}
+
+void LevelsBox::refresh() {
+    figures_->setText(describe_ ? describe_(chosen()) : QString());
+}
+
+QString LevelsBox::text() const {
+    return headline_->text() +
+           QStringLiteral("\nObjetivo: %1 LUFS%2\n")
+               .arg(levels::decibels(target_->value()),
+                    default_->isChecked() ? QStringLiteral(" (predeterminado)") : QString()) +
+           figures_->text() + QLatin1Char('\n') + plain_->text();
 }
 
 ToneDialog::ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/seams.h"
 #include "catalogue/program_state.h"
@@ -12,7 +13,10 @@
 #include "levels/song_levels.h"
 
 class QAction;
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace cdaudio {
@@ -41,6 +45,11 @@ struct LevelsUi {
     QAction* igualar = nullptr;
     QAction* analizar = nullptr;
     QAction* tono = nullptr;
+    // "No igualar esta canción" on the song list's menu, for the song it opened on.
+    QAction* sinIgualar = nullptr;
+    int menuSong = 0;
+    // Called when the target or a song's matching changed, so the list is written.
+    std::function<void()> listChanged;
 };
 
 // Whether the window is free for level work: a list, and no calculation, recording
@@ -88,6 +97,49 @@ class ToneDialog : public QDialog {
     QLabel* text_ = nullptr;
     QPushButton* stop_ = nullptr;
 };
+
+// The box that ends an analysis: the target as "Objetivo:" in LUFS (the default marked,
+// another typed by hand), the songs that stay below it and by how much, the song that
+// would have set the target were no song allowed below it, and what LUFS and dBTP mean.
+// The figures follow the target as it is typed; "Aceptar" keeps it.
+class LevelsBox : public QDialog {
+    Q_OBJECT
+  public:
+    // describe gives the box's figures for a target (empty: the default).
+    LevelsBox(const QString& headline, const levels::GainPlan& plan,
+              std::function<QString(std::optional<double>)> describe, QWidget* parent = nullptr);
+
+    // What the user chose: empty for the default target.
+    std::optional<double> chosen() const;
+    void choose(std::optional<double> targetLufs);
+
+    QLabel& figures() { return *figures_; }
+    QLabel& plainWords() { return *plain_; }
+    QDoubleSpinBox& target() { return *target_; }
+    QCheckBox& byDefault() { return *default_; }
+    QPushButton& acceptButton() { return *accept_; }
+    // Everything the box says, its lines in order, for a look from outside.
+    QString text() const;
+
+  private:
+    void refresh();
+
+    std::function<QString(std::optional<double>)> describe_;
+    double defaultLufs_;
+    QLabel* headline_ = nullptr;
+    QDoubleSpinBox* target_ = nullptr;
+    QCheckBox* default_ = nullptr;
+    QLabel* figures_ = nullptr;
+    QLabel* plain_ = nullptr;
+    QPushButton* accept_ = nullptr;
+};
+
+// What LUFS and dBTP mean, in one line for a person who sets a deck by its needles.
+QString plainWordsText();
+
+// "No igualar esta canción" on the song list's menu (wired with the list's menu, before
+// the menu shows itself, so the item shows the song it opened on).
+void wireSongMenu(MainWindow& window, LevelsUi& ui, QMenu& menu);
 
 // The reference tone for the window's tape: measured first where it is not yet; nothing
 // while a recording runs.

@@ -3,11 +3,14 @@
 // tips of the grid's song cells once measured. None of them while the window is busy
 // (a calculation, a recording, paused or not, or a trim).
 #include <QAction>
+#include <QListWidget>
+#include <QMenu>
 
 #include "catalogue/plan_inputs.h"
 #include "cdaudio/cd_audio_device.h"
 #include "recording/recording_sequencer.h"
 #include "windows/levels_ui.h"
+#include "windows/main_controls.h"
 #include "windows/main_window.h"
 #include "windows/plan_grid.h"
 #include "windows/subsystems.h"
@@ -94,6 +97,37 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
     grid.setTipAddition([&window, &ui](int row, int col) {
         const int song = songInCell(window, row, col);
         return song == 0 ? QString() : ui.known.tip(window.state(), song);
+    });
+}
+
+void wireSongMenu(MainWindow& window, LevelsUi& ui, QMenu& menu) {
+    QListWidget* list = window.controls().Lista;
+    ui.sinIgualar = new QAction(QStringLiteral("No igualar esta canción"), &menu);
+    ui.sinIgualar->setObjectName(QStringLiteral("NoIgualar"));
+    ui.sinIgualar->setCheckable(true);
+    ui.sinIgualar->setToolTip(QStringLiteral(
+        "Con \"Igualar volumen\", esta canción se graba con su propio volumen (0 dB)"));
+    menu.addSeparator();
+    menu.addAction(ui.sinIgualar);
+    // The song the pointer is on as the menu opens; none below the last line.
+    QObject::connect(
+        list, &QWidget::customContextMenuRequested, &window,
+        [&window, &ui, list](const QPoint& at) {
+            const QListWidgetItem* item = list->itemAt(at);
+            const int song = item == nullptr ? 0 : list->row(item) + 1;
+            const catalogue::ProgramState& s = window.state();
+            ui.menuSong = song >= 1 && song <= s.NumCanciones ? song : 0;
+            ui.sinIgualar->setEnabled(ui.menuSong != 0 && levelsFree(window));
+            ui.sinIgualar->setChecked(ui.menuSong != 0 && levels::leftOut(s, ui.menuSong));
+        });
+    QObject::connect(ui.sinIgualar, &QAction::triggered, &window, [&window, &ui](bool out) {
+        catalogue::ProgramState& s = window.state();
+        if (ui.menuSong == 0 || !levelsFree(window)) {
+            ui.sinIgualar->setChecked(levels::leftOut(s, ui.menuSong));
+            return;
+        }
+        levels::setLeftOut(s, ui.menuSong, out);
+        if (ui.listChanged) ui.listChanged();
     });
 }
 

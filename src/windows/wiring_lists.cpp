@@ -73,6 +73,9 @@ void wireLists(MainWindow& window, Subsystems& s) {
     QObject::connect(saveAs, &QAction::triggered, &window,
                      [keeper] { keeper->GuardarComo_Click(); });
     QObject::connect(openList, &QAction::triggered, &window, [keeper] { keeper->Abrir_Click(); });
+    // Level matching's item for the song the menu opens on, told before the menu shows.
+    wireSongMenu(window, *s.levels, *menu);
+    s.levels->listChanged = [keeper] { keeper->listChanged(); };
     c.Lista->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(c.Lista, &QWidget::customContextMenuRequested, menu,
                      [menu, list = c.Lista](const QPoint& at) {

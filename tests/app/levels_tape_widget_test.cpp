@@ -9,12 +9,13 @@
 #include <sndfile.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdio>
@@ -22,15 +23,19 @@
 #include <numbers>
 
 #include "backends/backends_support.h"
+#include "loudness_meter_support.h"
 #include "monitor_recording_support.h"
 #include "program_rig_support.h"
 #include "prompt_answerer_support.h"
+#include "windows/levels_ui.h"
 #include "windows/media_control.h"
 
 namespace {
 
 using tape::Prompt;
 using Samples = std::vector<std::int16_t>;
+using tape::ffmpegMeter;
+using tape::Meter;
 
 // Songs of whole sectors, so that no padding silence ends a track, and of other lengths
 // on each disc: discs of one total length pass each other's disc check.
@@ -53,62 +58,6 @@ Samples songSamples(std::int64_t frames, double pitch, double amplitude) {
         }
     }
     return out;
-}
-
-struct Meter {
-    double integratedLufs = 0.0;
-    double truePeakDbtp = 0.0;
-    QString failure;
-};
-
-// ffmpeg's reading of a sound file: the summary's integrated loudness and true peak.
-Meter ffmpegMeter(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostats"), QStringLiteral("-hide_banner"), QStringLiteral("-i"),
-                  path, QStringLiteral("-af"), QStringLiteral("ebur128=peak=true"),
-                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    Meter meter;
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-        meter.failure = QStringLiteral("ffmpeg failed on ") + path;
-        return meter;
-    }
-    const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
-    // The summary comes last; the lines of each 100 ms before it carry an "I:" too.
-    const qsizetype summary = log.lastIndexOf(QStringLiteral("Summary:"));
-    const QString tail = summary < 0 ? QString() : log.mid(summary);
-    static const QRegularExpression integrated(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS"));
-    static const QRegularExpression peak(QStringLiteral("Peak:\\s+(-?[0-9.]+) dBFS"));
-    const QRegularExpressionMatch i = integrated.match(tail);
-    const QRegularExpressionMatch p = peak.match(tail);
-    if (!i.hasMatch() || !p.hasMatch()) {
-        meter.failure = QStringLiteral("no summary from ffmpeg: ") + tail.left(400);
-        return meter;
-    }
-    meter.integratedLufs = i.captured(1).toDouble();
-    meter.truePeakDbtp = p.captured(1).toDouble();
-    return meter;
-}
-
-// The stretches of sound of a recording, cut where it is silent for a while.
-std::vector<Samples> songsHeard(const Samples& recorded) {
-    std::vector<Samples> songs;
-    const auto frames = std::int64_t(recorded.size() / 2);
-    std::int64_t start = -1;
-    std::int64_t lastSound = -1;
-    for (std::int64_t f = 0; f <= frames; ++f) {
-        const bool sound = f < frames && (recorded[std::size_t(2 * f)] != 0 ||
-                                          recorded[std::size_t(2 * f + 1)] != 0);
-        if (sound) {
-            if (start < 0) start = f;
-            lastSound = f;
-        } else if (start >= 0 && (f == frames || f - lastSound >= SongBreakFrames)) {
-            songs.emplace_back(recorded.begin() + 2 * start,
-                               recorded.begin() + 2 * (lastSound + 1));
-            start = -1;
-        }
-    }
-    return songs;
 }
 
 class LevelsTapeTest : public tape::ProgramRig {
@@ -149,11 +98,7 @@ class LevelsTapeTest : public tape::ProgramRig {
         folders_ << folder;
     }
 
-    void actOnPrompt(QMessageBox& box, const Prompt& prompt) {
-        insertDiscAskedFor(prompt, 20);
-        if (prompt.title == QStringLiteral("Volumen"))
-            screenshot(QStringLiteral("01-analysed"), &box);
-    }
+    void actOnPrompt(QMessageBox& /*box*/, const Prompt& prompt) { insertDiscAskedFor(prompt, 20); }
 
     QStringList folders_;
     std::vector<QString> sources_;
@@ -186,16 +131,29 @@ TEST_F(LevelsTapeTest, EverySongOfTheTapeLiesAtTheShownTargetWithinHalfALu) {
     click("Go");
     ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
 
-    // "Igualar volumen" from the grid's menu: the analysis first, and its box shows the target.
+    // "Igualar volumen" from the grid's menu: the analysis first, and its box shows the target,
+    // accepted as it comes.
     auto* igualar = main_->findChild<QAction*>(QStringLiteral("IgualarVolumen"));
     ASSERT_NE(igualar, nullptr);
+    QString boxText;
+    QTimer answerBox;
+    answerBox.setInterval(10);
+    QObject::connect(&answerBox, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<windows::LevelsBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        boxText = box->text();
+        screenshot(QStringLiteral("01-analysed"), box);
+        box->accept();
+    });
+    answerBox.start();
     activateMain();
     igualar->trigger();
     settle();
+    answerBox.stop();
     ASSERT_TRUE(state().igualarVolumen) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
-    static const QRegularExpression shown(QStringLiteral("Volumen común: (-?[0-9]+,[0-9]) LUFS"));
-    const QRegularExpressionMatch target = shown.match(answerer_->texts().join(QLatin1Char('\n')));
-    ASSERT_TRUE(target.hasMatch()) << answerer_->texts().join(QLatin1Char('\n')).toStdString();
+    static const QRegularExpression shown(QStringLiteral("Objetivo: (-?[0-9]+,[0-9]) LUFS"));
+    const QRegularExpressionMatch target = shown.match(boxText);
+    ASSERT_TRUE(target.hasMatch()) << boxText.toStdString();
     const double targetLufs =
         target.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 
@@ -209,7 +167,7 @@ TEST_F(LevelsTapeTest, EverySongOfTheTapeLiesAtTheShownTargetWithinHalfALu) {
     recording_ = false;
     ASSERT_TRUE(ended) << answerer_->texts().join(QStringLiteral(" | ")).toStdString();
 
-    const std::vector<Samples> songs = songsHeard(recorded);
+    const std::vector<Samples> songs = tape::songsHeard(recorded, SongBreakFrames);
     ASSERT_EQ(songs.size(), 4u) << "stretches of sound on the tape";
     QString readings;
     for (std::size_t k = 0; k < songs.size(); ++k) {

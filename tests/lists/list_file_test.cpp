@@ -109,6 +109,32 @@ TEST(ListFile, TheRunningOrderComesBackAndOlderListsAreByDisc) {
     }
 }
 
+// Level matching's choices are kept as members of their own: a list with them comes back
+// whole, and one written before they existed (or with none chosen) has none.
+TEST(ListFile, TheTargetAndTheSongsLeftOutComeBack) {
+    SavedList chosen = sampleList(5);
+    chosen.objetivoLufs = -14.5;
+    chosen.sinIgualar = {2, 5};
+    const QByteArray bytes = lists::writeList(chosen);
+    const lists::ReadOutcome back = lists::readList(bytes);
+    ASSERT_TRUE(back.list.has_value()) << back.refusal.toStdString();
+    EXPECT_TRUE(*back.list == chosen);
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    EXPECT_EQ(root[QStringLiteral("settings")].toObject()[QStringLiteral("objetivoLufs")], -14.5);
+    EXPECT_TRUE(root[QStringLiteral("songs")]
+                    .toArray()[1]
+                    .toObject()[QStringLiteral("sinIgualar")]
+                    .toBool());
+    // Nothing chosen writes nothing new, so the file reads as before in older programs.
+    const QByteArray plain = lists::writeList(sampleList(5));
+    EXPECT_FALSE(plain.contains("objetivoLufs"));
+    EXPECT_FALSE(plain.contains("sinIgualar"));
+    // A song out of the list cannot be left out.
+    SavedList stray = sampleList(3);
+    stray.sinIgualar = {4};
+    EXPECT_FALSE(lists::listFault(stray).isEmpty());
+}
+
 // A file is the sample written, then changed by `edit`.
 QByteArray edited(const std::function<void(QJsonObject&)>& edit) {
     QJsonObject root = QJsonDocument::fromJson(lists::writeList(sampleList(4))).object();
@@ -182,6 +208,11 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
         {"an order of no name", edited(settingsField("runningOrder", "azar")),
          "dañado o incompleto"},
         {"order as a number", edited(settingsField("runningOrder", 2)), "dañado o incompleto"},
+        {"objetivoLufs as text", edited(settingsField("objetivoLufs", "-14")), "dañado"},
+        {"objetivoLufs over 0", edited(settingsField("objetivoLufs", 3.0)), "objetivo de volumen"},
+        {"objetivoLufs under -60", edited(settingsField("objetivoLufs", -61.0)),
+         "objetivo de volumen"},
+        {"sinIgualar as a number", edited(songField(1, "sinIgualar", 1)), "dañado"},
         {"no version", edited([](QJsonObject& r) { r.remove(QStringLiteral("version")); }),
          "no dice de qué versión"},
         {"version as text", edited([](QJsonObject& r) { r[QStringLiteral("version")] = "1"; }),

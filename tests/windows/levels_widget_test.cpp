@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -13,12 +16,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "cdaudio/disc_changer.h"
 #include "doubles/capture_player.h"
 #include "doubles/tone_disc.h"
 #include "levels/level_cache.h"
 #include "lists/list_capture.h"
+#include "lists/list_format.h"
 #include "support/main_window_harness.h"
 #include "windows/levels_ui.h"
 #include "windows/plan_grid.h"
@@ -52,6 +59,16 @@ class LevelsTest : public ::testing::Test {
         ui.cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("volumen")));
         ui.player = [this] { return &tonePlayer; };
         h.show();
+        // The box that ends an analysis waits for the user: noted, acted on, accepted.
+        answerBox.setInterval(5);
+        QObject::connect(&answerBox, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<windows::LevelsBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            if (onLevelsBox) onLevelsBox(*box);
+            levelBoxes.push_back(box->text());
+            QTest::mouseClick(&box->acceptButton(), Qt::LeftButton);
+        });
+        answerBox.start();
     }
 
     windows::LevelsUi& levelsUi() { return *h.window->subsystems().levels; }
@@ -92,6 +109,23 @@ class LevelsTest : public ::testing::Test {
         widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    // The tip a cell shows as the pointer rests on it.
+    QWidget* showTip(int row, int col) {
+        windows::PlanGrid& grid = h.window->grid();
+        const QPoint cell = grid.visualRect(grid.model()->index(row - 1, col - 1)).center();
+        QHelpEvent help(QEvent::ToolTip, cell, grid.viewport()->mapToGlobal(cell));
+        QCoreApplication::sendEvent(grid.viewport(), &help);
+        MainWindowHarness::settle();
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+        }
+        return tip;
+    }
+
+    QTimer answerBox;
+    std::function<void(windows::LevelsBox&)> onLevelsBox;
+    std::vector<QString> levelBoxes;
     QTemporaryDir dir;
     cdaudio::DiscChanger changer;
     ToneDisc* loudDisc = nullptr;
@@ -134,11 +168,17 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
     calculate();
     action("AnalizarVolumen").trigger();
     MainWindowHarness::settle();
-    ASSERT_EQ(h.boxes.shown.size(), 1U);
-    const QString box = h.boxes.shown[0].text;
+    EXPECT_TRUE(h.boxes.shown.empty());
+    ASSERT_EQ(levelBoxes.size(), 1U);
+    const QString box = levelBoxes[0];
     // Sines' true peaks lie on their loudness, so the target is the ceiling's -1 less the
     // meters' margin, and every song is raised; the quietest the most.
-    EXPECT_TRUE(box.contains(QStringLiteral("Volumen común: -1,2 LUFS"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Objetivo: -1,2 LUFS (predeterminado)")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Todas las canciones llegan al objetivo")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("El objetivo lo fija el pico de la canción Nº")))
+        << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +22,8 dB"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor reducción: 0,0 dB"))) << box.toStdString();
 
@@ -157,8 +197,9 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
     action("AnalizarVolumen").trigger();
     MainWindowHarness::settle();
     EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads);
-    ASSERT_EQ(h.boxes.shown.size(), 2U);
-    EXPECT_EQ(h.boxes.shown[1].text, box);
+    ASSERT_EQ(levelBoxes.size(), 2U);
+    EXPECT_EQ(levelBoxes[1], box);
+    EXPECT_TRUE(h.boxes.shown.empty());
 }
 
 TEST_F(LevelsTest, AFailedAnalysisNamesTheSongAndLeavesNoFigures) {
@@ -291,11 +332,12 @@ TEST_F(LevelsTest, ADriveIsFedDiscByDiscWithTheRecordingsPrompt) {
     h.boxes.whileOpen([&](const doubles::ShownBox&) { drive.insert(0); });
     action("AnalizarVolumen").trigger();
     MainWindowHarness::settle();
-    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].text,
               QStringLiteral("Introduce el Cd Nº 1 y despues pulsa Aceptar."));
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
-    EXPECT_TRUE(h.boxes.shown[1].text.contains(QStringLiteral("Volumen común:")));
+    ASSERT_EQ(levelBoxes.size(), 1U);
+    EXPECT_TRUE(levelBoxes[0].contains(QStringLiteral("Objetivo:")));
     EXPECT_TRUE(levelsUi().known.whole(h.state()).has_value());
 
     // Measured anew from nothing, with the prompt answered but the disc left out.
@@ -326,34 +368,130 @@ TEST_F(LevelsTest, ScreenshotsOfTheAnalysis) {
         EXPECT_EQ(progress->findChild<QPushButton*>()->text(), QStringLiteral("Cancelar"));
         save(*progress, QStringLiteral("levels-progress"));
     });
+    onLevelsBox = [](windows::LevelsBox& box) { save(box, QStringLiteral("levels-result")); };
     action("AnalizarVolumen").trigger();
     MainWindowHarness::settle();
     EXPECT_TRUE(grabbed);
-    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    ASSERT_EQ(levelBoxes.size(), 1U);
 
     // The tip of the first song's cell, as the pointer resting there shows it.
-    windows::PlanGrid& grid = h.window->grid();
-    const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
-    QHelpEvent help(QEvent::ToolTip, cell, grid.viewport()->mapToGlobal(cell));
-    QCoreApplication::sendEvent(grid.viewport(), &help);
-    MainWindowHarness::settle();
-    QWidget* tip = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
-    }
+    QWidget* tip = showTip(1, 1);
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(qobject_cast<QLabel*>(tip)->text().contains(QStringLiteral("LUFS")));
     save(*tip, QStringLiteral("levels-tip"));
+}
 
-    windows::QtMessageBoxes real;
-    real.setOwner(h.window.get());
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        save(*box, QStringLiteral("levels-result"));
-        box->accept();
-    });
-    real.show(h.boxes.shown[0].text, h.boxes.shown[0].style, h.boxes.shown[0].title);
+// One short song with a clipped drum hit among loud ones: the others reach the default
+// target and the peaky one is held by its peak and named, in the box and in its tip; a
+// target typed in the box and a song left out from the list's menu are followed and kept
+// with the list.
+TEST_F(LevelsTest, ATargetTypedAndASongLeftOutAreFollowedAndKept) {
+    h.importDisc(FakeDisc::fromSeconds({1}));
+    calculate();
+    // Songs 1 to 4 (23 s) reach -9.2 LUFS or more before their peaks do; song 5 (1 s) only
+    // -20.7.
+    levelsUi().known.take(h.state(), {{1, {-12.0, -4.0, -4.0}},
+                                      {2, {-11.0, -3.5, -3.5}},
+                                      {3, {-14.0, -6.0, -6.0}},
+                                      {4, {-13.0, -5.0, -5.0}},
+                                      {5, {-20.0, -0.5, -0.5}}});
+    onLevelsBox = [](windows::LevelsBox& box) {
+        EXPECT_TRUE(box.byDefault().isChecked());
+        EXPECT_FALSE(box.target().isEnabled());
+        save(box, QStringLiteral("levels-box-default"));
+    };
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    action("IgualarVolumen").trigger();
+    EXPECT_TRUE(h.state().igualarVolumen);
+    ASSERT_EQ(levelBoxes.size(), 1U);
+    const QString box = levelBoxes[0];
+    for (const char* said :
+         {"Objetivo: -9,2 LUFS (predeterminado)",
+          "1 canción se queda por debajo del objetivo, limitada por su pico",
+          "la canción Nº 01 del CD Nº 3: 11,5 dB por debajo",
+          "el objetivo sería -20,7 LUFS: lo fijaría el pico de la canción Nº 01 del CD Nº 3",
+          "LUFS es el volumen que se oye", "dBTP es el pico más alto"})
+        EXPECT_TRUE(box.contains(QString::fromUtf8(said))) << said << "\n" << box.toStdString();
+    EXPECT_FALSE(h.state().objetivoLufs.has_value());
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 1), 2.8, 1e-9);
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 5), -0.7, 1e-9);
+
+    // The tips say each song's gain and why.
+    const windows::PlanGrid& grid = h.window->grid();
+    std::map<QString, std::pair<int, int>> cells;  // the first cell whose tip says it
+    for (int row = 1; row < grid.rows(); ++row) {
+        for (int col = 1; col <= 2; ++col) {
+            const QString tip = grid.cellTip(row, col);
+            for (const char* why : {"limitada por su pico: queda 11,5 dB por debajo del objetivo",
+                                    "+2,8 dB (llega al objetivo de -9,2 LUFS)"})
+                if (tip.contains(QString::fromUtf8(why)))
+                    cells.try_emplace(QString::fromUtf8(why), row, col);
+        }
+    }
+    ASSERT_EQ(cells.size(), 2U);
+    const auto [peakyRow, peakyCol] =
+        cells.at(QStringLiteral("limitada por su pico: queda 11,5 dB por debajo del objetivo"));
+    QWidget* tip = showTip(peakyRow, peakyCol);
+    ASSERT_NE(tip, nullptr);
+    save(*tip, QStringLiteral("levels-tip-peak"));
+
+    // A target typed by hand; the figures follow it as it is typed.
+    onLevelsBox = [](windows::LevelsBox& box) {
+        box.byDefault().setChecked(false);
+        EXPECT_TRUE(box.target().isEnabled());
+        box.target().setValue(-14.0);
+        EXPECT_TRUE(box.figures().text().contains(QStringLiteral("6,7 dB por debajo")))
+            << box.figures().text().toStdString();
+        save(box, QStringLiteral("levels-box-typed"));
+    };
+    action("AnalizarVolumen").trigger();
+    MainWindowHarness::settle();
+    ASSERT_EQ(levelBoxes.size(), 2U);
+    EXPECT_TRUE(levelBoxes[1].contains(QStringLiteral("Objetivo: -14,0 LUFS\n")))
+        << levelBoxes[1].toStdString();
+    EXPECT_EQ(h.state().objetivoLufs, std::optional<double>(-14.0));
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 1), -2.0, 1e-9);
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 5), -0.7, 1e-9);
+
+    // "No igualar esta canción" on the second song's line of the list.
+    auto& list = h.widget<QListWidget>("Lista");
+    auto songMenu = [&](int row) {
+        const QPoint at = list.visualItemRect(list.item(row)).center();
+        emit list.customContextMenuRequested(at);
+        MainWindowHarness::settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu;
+    };
+    QMenu* menu = songMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(action("NoIgualar").isEnabled());
+    EXPECT_FALSE(action("NoIgualar").isChecked());
+    save(*menu, QStringLiteral("levels-song-menu"));
+    menu->close();
+    action("NoIgualar").trigger();
+    EXPECT_EQ(levelsUi().known.playGainDb(h.state(), 2), 0.0);
+    EXPECT_NEAR(levelsUi().known.playGainDb(h.state(), 1), -2.0, 1e-9);
+    EXPECT_TRUE(levelsUi().known.tip(h.state(), 2).contains(QStringLiteral("no se iguala")));
+    menu = songMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(action("NoIgualar").isChecked());
+    menu->close();
+    menu = songMenu(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(action("NoIgualar").isChecked());
+    menu->close();
+
+    // Both are kept with the list, and come back with it.
+    const lists::SavedList saved = lists::captureList(h.window->context());
+    EXPECT_EQ(saved.objetivoLufs, std::optional<double>(-14.0));
+    EXPECT_EQ(saved.sinIgualar, std::set<int>{2});
+    h.state().objetivoLufs.reset();
+    h.state().sinIgualar.clear();
+    h.window->subsystems().restore->apply(*lists::readList(lists::writeList(saved)).list);
+    EXPECT_EQ(h.state().objetivoLufs, std::optional<double>(-14.0));
+    EXPECT_TRUE(levels::leftOut(h.state(), 2));
+    EXPECT_FALSE(levels::leftOut(h.state(), 1));
 }
 
 }  // namespace
