@@ -30,6 +30,7 @@ SavedList captureList(catalogue::Context c) {
     list.settings = {
         catalogue::selectedTape(f), f.Minutos->text(), f.Option6->value(), f.Segundo->text(),
         f.Check1->ticked(),         f.Text1->text(),   s.igualarVolumen};
+    list.typedTitles = keptTypedTitles(s.typedTitles, s.NumCds);
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
@@ -60,13 +61,16 @@ void ListRestore::apply(const SavedList& list) {
         s.NumCds = static_cast<std::int16_t>(s.NumCds + 1);
         s.DuracionCd(s.NumCds) = disc.fingerprint;
         s.discAlbums(s.NumCds) = disc.album;
+        const auto typed = static_cast<std::size_t>(s.NumCds - 1);
+        s.typedTitles(s.NumCds) =
+            typed < list.typedTitles.size() ? list.typedTitles[typed] : catalogue::DiscTitles{};
     }
     for (const SavedSong& saved : list.songs) {
         s.NumCanciones = static_cast<std::int16_t>(s.NumCanciones + 1);
         s.Canciones(s.NumCanciones) = saved.song;
         const int tracks = list.discs[static_cast<std::size_t>(saved.song.NumCd - 1)].tracks;
         f.Lista->addLine(catalogue::songLine(saved.song, tracks, saved.trimmed));
-        f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(saved.song));
+        f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(s, saved.song));
     }
     if (s.NumCanciones > 0) {
         f.Borrar->setEnabled(true);
