@@ -42,6 +42,7 @@ namespace windows {
 class MainWindow;
 class MediaControl;
 struct LevelsUi;
+struct TitlesUi;
 
 struct Subsystems {
     Subsystems();
@@ -62,6 +63,8 @@ struct Subsystems {
     std::unique_ptr<lists::ListRestore> restore;
     std::unique_ptr<lists::ListKeeper> lists;
     std::unique_ptr<LevelsUi> levels;
+    // "Títulos del disco…" on the list's menu; its look-up is set by whoever provides one.
+    std::unique_ptr<TitlesUi> titles;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);
