@@ -145,7 +145,7 @@ QByteArray cueSheet(const QString& album, const QString& fileName,
 
 QString sidePerformer(const std::vector<recording::SideSong>& songs) {
     if (songs.empty()) return {};
-    const QString first = songs.front().performer.simplified();
+    QString first = songs.front().performer.simplified();
     for (const recording::SideSong& song : songs) {
         if (song.performer.simplified() != first) return {};
     }

@@ -191,7 +191,7 @@ void TitlesDialog::search() {
         tocOf_ ? tocOf_(cd_) : std::vector<cdaudio::TrackInfo>{};
     if (toc.empty()) {
         boxes_.show(QStringLiteral("Para buscar sus títulos, el Cd Nº %1 tiene que estar en la "
-                                   "unidad o en la ventana de la unidad.")
+                                   "unidad.")
                         .arg(catalogue::plainNumber(cd_)),
                     forms::Style::Exclamation, BoxTitle);
         return;
@@ -337,6 +337,8 @@ bool editTitles(MainWindow& window, TitlesUi& ui, int cd) {
                         window.context().boxes, ui.choose, &window);
     auto tocOf = ui.tocOf ? ui.tocOf : [&window](int n) { return changerToc(window, n); };
     dialog.setLookup(ui.lookup, tocOf);
+    // Modal to the main window only: the drive window stays at hand to put the disc in.
+    dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted) return false;
     s.typedTitles(cd) = dialog.titles();
     forms::ListBox& list = *window.form().Lista;
@@ -348,7 +350,8 @@ bool editTitles(MainWindow& window, TitlesUi& ui, int cd) {
     return true;
 }
 
-void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu, std::function<void()> written) {
+void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu,
+                const std::function<void()>& written) {
     auto* action = new QAction(QStringLiteral("Títulos del disco…"), &window);
     action->setObjectName(QStringLiteral("TitulosDelDisco"));
     action->setToolTip(

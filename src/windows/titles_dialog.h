@@ -96,6 +96,7 @@ bool editTitles(MainWindow& window, TitlesUi& ui, int cd);
 
 // Puts "Títulos del disco…" on the song list's menu, enabled while the window is idle
 // and has songs; written is called once typed titles were taken (the list keeper).
-void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu, std::function<void()> written);
+void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu,
+                const std::function<void()>& written);
 
 }  // namespace windows
