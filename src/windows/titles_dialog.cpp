@@ -163,6 +163,18 @@ void TitlesDialog::setLookup(catalogue::TitlesLookup lookup,
                                                  "MusicBrainz"));
 }
 
+void TitlesDialog::commitEdits() {
+    // Leaving the current cell commits its editor; the cell is current again after.
+    const QModelIndex at = table_->currentIndex();
+    table_->setCurrentIndex(QModelIndex());
+    table_->setCurrentIndex(at);
+}
+
+void TitlesDialog::done(int result) {
+    if (result == QDialog::Accepted) commitEdits();
+    QDialog::done(result);
+}
+
 QString TitlesDialog::cell(int row, int col) const {
     const QTableWidgetItem* item = table_->item(row, col);
     return item ? item->text() : QString();
@@ -187,6 +199,7 @@ catalogue::DiscTitles TitlesDialog::titles() const {
 
 void TitlesDialog::search() {
     if (!lookup_) return;
+    commitEdits();
     const std::vector<cdaudio::TrackInfo> toc =
         tocOf_ ? tocOf_(cd_) : std::vector<cdaudio::TrackInfo>{};
     if (toc.empty()) {

@@ -59,7 +59,13 @@ class TitlesDialog : public QDialog {
     QPushButton& acceptButton() { return *accept_; }
     QPushButton& cancelButton() { return *cancel_; }
 
+    // "Aceptar" takes the cell being typed into too.
+    void done(int result) override;
+
   private:
+    // What a cell's open editor holds goes into the cell (a click on a button of a
+    // window that is not active leaves the editor open).
+    void commitEdits();
     QString cell(int row, int col) const;
     void setCell(int row, int col, const QString& text);
 

@@ -123,12 +123,20 @@ TEST_F(Titles, TypedTitlesReachTheTipsTheCardAndASavedList) {
         typeInto(table, 1, 1, QStringLiteral("Canción dos"));
         typeInto(table, 2, 1, QStringLiteral("Tres"));
         typeInto(table, 2, 2, QStringLiteral("Otra Peña"));
+        // The last one as a user types it: the keys open the cell, the click on "Aceptar"
+        // takes what the cell holds.
+        table.setCurrentCell(3, 1);
+        QTest::keyClick(&table, 'C');
+        auto* editor = table.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("uatro"));
         saveScreenshot(d, QStringLiteral("titles-dialog-typed"));
         QTest::mouseClick(&d.acceptButton(), Qt::LeftButton);
     }));
     EXPECT_EQ(lineTip(1), QStringLiteral("Canción dos — Los Ñandúes (CD 1, pista 2, 08:20)"));
     EXPECT_EQ(lineTip(2), QStringLiteral("Tres — Otra Peña (CD 1, pista 3, 06:40)"));
     EXPECT_EQ(lineTip(0), QStringLiteral("Los Ñandúes (CD 1, pista 1, 10:00)"));
+    EXPECT_EQ(lineTip(3), QStringLiteral("Cuatro — Los Ñandúes (CD 1, pista 4, 11:40)"));
 
     // The plan shows them, and titles changed while it is shown leave it current.
     h.controls().Go->click();
