@@ -55,14 +55,17 @@ DiscTitles tidiedTitles(DiscTitles titles);
 
 // A look-up of a disc's titles in an outside service, as the titles dialog asks for it:
 // the CD number and the disc's table of contents in, the releases that match out, the
-// likeliest first. No release and no failure: the service does not know the disc.
+// likeliest first. The look-up shows its own progress; the dialog says the rest: the
+// failure, or that the service does not know the disc (no release, no failure, not
+// cancelled), and offers several releases in a chooser.
 struct TitlesCandidate {
-    DiscTitles titles;
-    QString details;  // what tells releases apart in a chooser: date, country, format
+    DiscTitles titles;  // tracks in the service's order: the disc's audio tracks
+    QString details;    // what tells releases apart in a chooser: date, country, format
 };
 struct TitlesAnswer {
     std::vector<TitlesCandidate> releases;
-    QString failure;  // why there is no answer, a whole sentence in Spanish
+    QString failure;         // why there is no answer, a whole sentence in Spanish
+    bool cancelled = false;  // the user gave up while it ran: nothing is said
 };
 using TitlesLookup =
     std::function<TitlesAnswer(int cd, const std::vector<cdaudio::TrackInfo>& toc)>;

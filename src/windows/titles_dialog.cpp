@@ -210,6 +210,7 @@ void TitlesDialog::search() {
         return;
     }
     const catalogue::TitlesAnswer answer = lookup_(cd_, toc);
+    if (answer.cancelled) return;
     if (!answer.failure.isEmpty()) {
         boxes_.show(answer.failure, forms::Style::Exclamation, BoxTitle);
         return;

@@ -300,6 +300,11 @@ TEST_F(Titles, TheLookUpFillsTheTableAndAsksBeforeReplacingText) {
         EXPECT_EQ(h.boxes.shown[0].text, says);
     }
     EXPECT_EQ(lookup.toc.size(), toc.size());
+    // A look-up the user cancelled says nothing more.
+    lookup.answer = {{{release(QStringLiteral("Uno"), QStringLiteral("Ana")), {}}}, {}, true};
+    h.boxes.shown.clear();
+    EXPECT_EQ(search(), (DiscTitles{QStringLiteral("Mío"), {}, {}}));
+    EXPECT_TRUE(h.boxes.shown.empty());
 
     // One release, nothing typed: taken without a question.
     h.state().typedTitles(1) = {};
