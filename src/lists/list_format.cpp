@@ -13,12 +13,6 @@ namespace lists {
 namespace {
 
 constexpr int MaxTracks = catalogue::MaxCanciones;
-
-// Up to the last CD with typed titles, so that a list read back equals the one written.
-std::vector<catalogue::DiscTitles> keptTypedTitlesOf(std::vector<catalogue::DiscTitles> titles) {
-    while (!titles.empty() && titles.back().isEmpty()) titles.pop_back();
-    return titles;
-}
 constexpr std::int32_t MaxTotalSeconds = std::numeric_limits<std::int16_t>::max();
 // What the boxes of at most three characters can read as a number.
 constexpr double SmallestTyped = -99.0;
@@ -38,6 +32,12 @@ QString songFault(const SavedSong& saved, int number, const std::vector<SavedDis
     if (s.title.size() > MaxTitleLength || s.performer.size() > MaxTitleLength)
         return which + QStringLiteral("tiene un título demasiado largo.");
     return {};
+}
+
+// Up to the last CD with typed titles, so that a list read back equals the one written.
+std::vector<catalogue::DiscTitles> keptTypedTitlesOf(std::vector<catalogue::DiscTitles> titles) {
+    while (!titles.empty() && titles.back().isEmpty()) titles.pop_back();
+    return titles;
 }
 
 QString typedTitlesFault(const SavedList& list) {
