@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "catalogue/disc_titles.h"
 #include "catalogue/time_values.h"
 
 namespace card {
@@ -24,7 +25,9 @@ CardSide side(const catalogue::ProgramState& state, const QString& name, int fir
     result.name = name;
     for (int k = first; k <= last; ++k) {
         const catalogue::Cancion& song = state.Canciones(state.Orden(k));
-        result.songs.push_back({song.NumCd, song.Pista, song.title, song.performer, song.Segundos});
+        const catalogue::TrackTitles titles = catalogue::songTitles(state, song);
+        result.songs.push_back(
+            {song.NumCd, song.Pista, titles.title, titles.performer, song.Segundos});
         result.totalSeconds += song.Segundos;
     }
     result.totalSeconds += silenceSeconds(state, result.songs.size());
@@ -50,7 +53,7 @@ QString defaultCardTitle(const catalogue::ProgramState& state) {
         bool planned = false;
         for (int i = 1; i <= state.NumCanciones && !planned; ++i)
             planned = state.Canciones(i).NumCd == cd;
-        const QString album = state.discAlbums(cd).trimmed();
+        const QString album = catalogue::discAlbum(state, cd).trimmed();
         if (planned && !album.isEmpty() && !albums.contains(album)) albums.push_back(album);
     }
     return albums.isEmpty() ? PlainTitle : albums.join(QStringLiteral(" · "));

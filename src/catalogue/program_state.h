@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fixed_table.h"
+#include "catalogue/disc_titles.h"
 
 namespace catalogue {
 
@@ -54,6 +55,7 @@ using TablaCanciones = forms::FixedTable<Cancion, MaxCanciones>;
 using TablaOrden = forms::FixedTable<std::int16_t, MaxCanciones>;
 using TablaCds = forms::FixedTable<std::int32_t, MaxCds>;
 using TablaTitulos = forms::FixedTable<QString, MaxCds>;
+using TablaDiscTitles = forms::FixedTable<DiscTitles, MaxCds>;
 
 struct ProgramState {
     // Song list.
@@ -62,6 +64,9 @@ struct ProgramState {
     std::int16_t NumCds = 0;
     TablaCds DuracionCd;      // per CD number: sum of its track lengths in milliseconds
     TablaTitulos discAlbums;  // per CD number: the album title, empty when unknown
+    // Per CD number: the titles typed for the disc (disc_titles.h reads them with the
+    // disc's own); empty where none were typed. Kept with the list.
+    TablaDiscTitles typedTitles;
 
     // Tape capacities and total, in seconds.
     std::int16_t TiempoCaraA = 0;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "catalogue/disc_titles.h"
 #include "catalogue/time_values.h"
 
 namespace catalogue {
@@ -52,6 +53,14 @@ QString songTip(const Cancion& song) {
                     twoDigits(length.seconds));
 }
 
+QString songTip(const ProgramState& state, const Cancion& song) {
+    Cancion named = song;
+    const TrackTitles titles = songTitles(state, song);
+    named.title = titles.title;
+    named.performer = titles.performer;
+    return songTip(named);
+}
+
 void SongList::ActualizaLinea() {
     const int line = c_.form.Lista->listIndex();
     if (line < 0 || line >= c_.state.NumCanciones) return;
@@ -60,7 +69,7 @@ void SongList::ActualizaLinea() {
     if (lead < 0) return;
     const Cancion& song = c_.state.Canciones(line + 1);
     c_.form.Lista->setLine(line, old.left(lead + TimeLead.size()) + trimmedTail(song));
-    c_.form.Lista->setLineTip(line, songTip(song));
+    c_.form.Lista->setLineTip(line, songTip(c_.state, song));
 }
 
 }  // namespace catalogue

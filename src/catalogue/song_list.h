@@ -27,6 +27,8 @@ std::optional<LineFacts> lineFacts(const QString& line);
 // title or only the performer where the other is unknown. Empty for a song of a disc
 // without text, whose line then shows no tip, as before titles were kept.
 QString songTip(const Cancion& song);
+// The same with the song's titles as the program shows them (songTitles: typed ones first).
+QString songTip(const ProgramState& state, const Cancion& song);
 
 class SongList {
   public:

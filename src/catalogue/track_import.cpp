@@ -102,6 +102,8 @@ void TrackImport::Añadir_Click() {
     }
     const cdaudio::DiscTexts texts = cd.tracks() > 0 ? cd.texts() : cdaudio::DiscTexts{};
     if (cd.tracks() > 0) s.discAlbums(s.NumCds) = texts.album;
+    // A CD number handed out again is a new disc: the titles typed for the old one go.
+    if (cd.tracks() > 0) s.typedTitles(s.NumCds) = {};
 
     // A data track is no song: played, it would be noise on the tape. The songs keep the
     // disc's own track numbers.

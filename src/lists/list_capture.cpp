@@ -33,6 +33,7 @@ SavedList captureList(catalogue::Context c) {
         f.Check1->ticked(),         f.Text1->text(),   s.igualarVolumen};
     list.settings.order = s.runningOrder;
     list.objetivoLufs = s.objetivoLufs;
+    list.typedTitles = keptTypedTitles(s.typedTitles, s.NumCds);
     if (catalogue::planCurrent(c)) {
         SavedPlan plan;
         for (int k = 1; k <= s.NumCanciones; ++k) plan.Orden.push_back(s.Orden(k));
@@ -63,6 +64,9 @@ void ListRestore::apply(const SavedList& list) {
         s.NumCds = static_cast<std::int16_t>(s.NumCds + 1);
         s.DuracionCd(s.NumCds) = disc.fingerprint;
         s.discAlbums(s.NumCds) = disc.album;
+        const auto typed = static_cast<std::size_t>(s.NumCds - 1);
+        s.typedTitles(s.NumCds) =
+            typed < list.typedTitles.size() ? list.typedTitles[typed] : catalogue::DiscTitles{};
     }
     s.sinIgualar.clear();
     for (const SavedSong& saved : list.songs) {
@@ -72,7 +76,7 @@ void ListRestore::apply(const SavedList& list) {
             s.sinIgualar.insert(catalogue::songIdentity(s, s.NumCanciones));
         const int tracks = list.discs[static_cast<std::size_t>(saved.song.NumCd - 1)].tracks;
         f.Lista->addLine(catalogue::songLine(saved.song, tracks, saved.trimmed));
-        f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(saved.song));
+        f.Lista->setLineTip(s.NumCanciones - 1, catalogue::songTip(s, saved.song));
     }
     if (s.NumCanciones > 0) {
         f.Borrar->setEnabled(true);

@@ -35,6 +35,29 @@ QString songFault(const SavedSong& saved, int number, const std::vector<SavedDis
     return {};
 }
 
+// Up to the last CD with typed titles, so that a list read back equals the one written.
+std::vector<catalogue::DiscTitles> keptTypedTitlesOf(std::vector<catalogue::DiscTitles> titles) {
+    while (!titles.empty() && titles.back().isEmpty()) titles.pop_back();
+    return titles;
+}
+
+QString typedTitlesFault(const SavedList& list) {
+    if (list.typedTitles.size() > list.discs.size())
+        return QStringLiteral("tiene títulos de un Cd que la lista no tiene.");
+    auto tooLong = [](const QString& text) { return text.size() > MaxTitleLength; };
+    for (std::size_t d = 0; d < list.typedTitles.size(); ++d) {
+        const catalogue::DiscTitles& t = list.typedTitles[d];
+        bool fault = tooLong(t.album) || tooLong(t.performer) ||
+                     t.tracks.size() > static_cast<std::size_t>(MaxTracks);
+        for (const catalogue::TrackTitles& track : t.tracks)
+            fault = fault || tooLong(track.title) || tooLong(track.performer);
+        if (fault)
+            return QStringLiteral("los títulos del Cd %1 son demasiado largos o demasiados.")
+                .arg(d + 1);
+    }
+    return {};
+}
+
 bool typedNumber(double value) {
     return std::isfinite(value) && value >= SmallestTyped && value <= LargestTyped;
 }
@@ -192,6 +215,61 @@ bool readOrder(const QJsonValue& settings, catalogue::RunningOrder& order) {
     return false;
 }
 
+bool readTrackTitles(const QJsonValue& value, catalogue::TrackTitles& track) {
+    const QJsonObject o = value.toObject();
+    return value.isObject() && readText(o, "title", track.title) &&
+           readText(o, "performer", track.performer);
+}
+
+// "titles", since it was added to version 2: absent in older files, which then have none.
+bool readTypedTitles(const QJsonObject& root, SavedList& list) {
+    if (!root.contains(QLatin1String("titles"))) return true;
+    const QJsonValue titles = root.value(QLatin1String("titles"));
+    if (!titles.isArray()) return false;
+    const QJsonArray entries = titles.toArray();
+    if (entries.size() > catalogue::MaxCds) return false;
+    std::vector<bool> seen(list.discs.size() + 1, false);
+    for (const QJsonValue entry : entries) {
+        const QJsonObject o = entry.toObject();
+        const QJsonValue tracks = o.value(QLatin1String("tracks"));
+        std::int64_t cd = 0;
+        catalogue::DiscTitles disc;
+        if (!entry.isObject() || !tracks.isArray() ||
+            !readInt(o, "cd", 1, static_cast<std::int64_t>(list.discs.size()), cd) ||
+            seen[static_cast<std::size_t>(cd)] || !readText(o, "album", disc.album) ||
+            !readText(o, "performer", disc.performer) || tracks.toArray().size() > MaxTracks)
+            return false;
+        for (const QJsonValue value : tracks.toArray()) {
+            catalogue::TrackTitles track;
+            if (!readTrackTitles(value, track)) return false;
+            disc.tracks.push_back(track);
+        }
+        seen[static_cast<std::size_t>(cd)] = true;
+        if (list.typedTitles.size() < static_cast<std::size_t>(cd))
+            list.typedTitles.resize(static_cast<std::size_t>(cd));
+        list.typedTitles[static_cast<std::size_t>(cd - 1)] = std::move(disc);
+    }
+    list.typedTitles = keptTypedTitlesOf(std::move(list.typedTitles));
+    return true;
+}
+
+void writeTypedTitles(const SavedList& list, QJsonObject& root) {
+    QJsonArray titles;
+    for (std::size_t d = 0; d < list.typedTitles.size(); ++d) {
+        const catalogue::DiscTitles& t = list.typedTitles[d];
+        if (t.isEmpty()) continue;
+        QJsonArray tracks;
+        for (const catalogue::TrackTitles& track : t.tracks)
+            tracks.append(QJsonObject{{QStringLiteral("title"), track.title},
+                                      {QStringLiteral("performer"), track.performer}});
+        titles.append(QJsonObject{{QStringLiteral("cd"), static_cast<int>(d) + 1},
+                                  {QStringLiteral("album"), t.album},
+                                  {QStringLiteral("performer"), t.performer},
+                                  {QStringLiteral("tracks"), tracks}});
+    }
+    if (!titles.isEmpty()) root.insert(QStringLiteral("titles"), titles);
+}
+
 ReadOutcome refused(const QString& why) {
     return {std::nullopt, QStringLiteral("No se puede abrir esta lista: ") + why};
 }
@@ -237,8 +315,16 @@ QString listFault(const SavedList& list) {
         if (song < 1 || song > songs)
             return QStringLiteral("deja sin igualar una canción que la lista no tiene.");
     }
+    if (QString fault = typedTitlesFault(list); !fault.isEmpty()) return fault;
     if (list.plan) return planFault(*list.plan, static_cast<int>(songs));
     return {};
+}
+
+std::vector<catalogue::DiscTitles> keptTypedTitles(const catalogue::TablaDiscTitles& typed,
+                                                   int cds) {
+    std::vector<catalogue::DiscTitles> titles;
+    for (int d = 1; d <= cds && d <= catalogue::MaxCds; ++d) titles.push_back(typed(d));
+    return keptTypedTitlesOf(std::move(titles));
 }
 
 QByteArray writeList(const SavedList& list) {
@@ -300,6 +386,7 @@ QByteArray writeList(const SavedList& list) {
                                              {QStringLiteral("untilLimit"), in.untilLimit},
                                              {QStringLiteral("limitSeconds"), in.limitSeconds}}}});
     }
+    writeTypedTitles(list, root);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -358,6 +445,7 @@ ReadOutcome readList(const QByteArray& bytes) {
         for (const SavedSong& s : list.songs) plan.inputs.songs.push_back(s.song);
         list.plan = std::move(plan);
     }
+    if (!readTypedTitles(root, list)) return refused(Damaged);
     if (const QString fault = listFault(list); !fault.isEmpty()) return refused(fault);
     return {std::move(list), {}};
 }

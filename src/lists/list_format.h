@@ -75,9 +75,16 @@ struct SavedList {
     // number in the list from 1, and "Objetivo:" typed by hand (empty: the default).
     std::set<int> sinIgualar;
     std::optional<double> objetivoLufs;
+    // The titles typed for CD numbers 1, 2, …, up to the last CD that has any; an empty
+    // entry for a CD without. Empty when no CD has typed titles.
+    std::vector<catalogue::DiscTitles> typedTitles;
 
     bool operator==(const SavedList&) const = default;
 };
+
+// The typed titles of CDs 1 to cds as a list keeps them: up to the last CD with any.
+std::vector<catalogue::DiscTitles> keptTypedTitles(const catalogue::TablaDiscTitles& typed,
+                                                   int cds);
 
 // Why the program could not have made this list, in Spanish; empty when it could.
 QString listFault(const SavedList& list);

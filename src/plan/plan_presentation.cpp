@@ -193,7 +193,7 @@ void PlanPresentation::writeCell(int row, int col, const QString& text) {
 
 void PlanPresentation::writeSong(int row, int col, const catalogue::Cancion& song) {
     writeCell(row, col, songText(song));
-    c_.form.Enseña->setTip(catalogue::songTip(song));
+    c_.form.Enseña->setTip(catalogue::songTip(c_.state, song));
 }
 
 // Side B: every song not on side A, in song-table order, then ordered by disc

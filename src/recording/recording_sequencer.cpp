@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/control_switch.h"
+#include "catalogue/disc_titles.h"
 #include "catalogue/plan_inputs.h"
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
@@ -304,7 +305,7 @@ QString Sequencer::discNamed() const {
 }
 
 QString Sequencer::albumOf(int cd) const {
-    return cd >= 1 && cd <= c_.state.NumCds ? c_.state.discAlbums(cd) : QString();
+    return catalogue::discAlbum(c_.state, cd);
 }
 
 // The prompt's text is the one the recording has always shown, album or none; the

@@ -1,5 +1,6 @@
 #include "recording/side_program.h"
 
+#include "catalogue/disc_titles.h"
 #include "catalogue/time_values.h"
 #include "recording/plan_position.h"
 
@@ -22,6 +23,7 @@ SideProgram sideProgram(const catalogue::ProgramState& state, const GainOf& gain
         const int index = state.Orden(p);
         const catalogue::Cancion& song = state.Canciones(index);
         const PlanPosition::Range range = PlanPosition::rangeOf(song);
+        const catalogue::TrackTitles titles = catalogue::songTitles(state, song);
         SideSong side{p,
                       index,
                       song.NumCd,
@@ -30,8 +32,8 @@ SideProgram sideProgram(const catalogue::ProgramState& state, const GainOf& gain
                       range.to,
                       silenceBeforeMs(state, p),
                       gainOf ? gainOf(index) : 0.0,
-                      song.title,
-                      song.performer};
+                      titles.title,
+                      titles.performer};
         (p <= state.NumCaraA ? program.sideA : program.sideB).push_back(std::move(side));
     }
     return program;

@@ -90,6 +90,7 @@ void setTags(TagLib::Tag& tag, const FileTags& tags) {
     tag.setAlbum(tagText(tags.album));
     tag.setTitle(tagText(tags.title));
     tag.setComment(tagText(tags.comment));
+    if (!tags.performer.isEmpty()) tag.setArtist(tagText(tags.performer));
 }
 
 // false when TagLib could not read the file back or write its tags.

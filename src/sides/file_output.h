@@ -20,9 +20,10 @@ QString formatSuffix(Format format);
 
 // What the file says of itself.
 struct FileTags {
-    QString album;    // the tape's title
-    QString title;    // the side: "Cara A"
-    QString comment;  // the side's songs, a line each
+    QString album;      // the tape's title
+    QString title;      // the side: "Cara A"
+    QString comment;    // the side's songs, a line each
+    QString performer;  // the one performer of every song of the side; empty when several
 };
 
 class FileOutput : public cdaudio::PcmOutput {

@@ -17,6 +17,9 @@ std::unique_ptr<catalogue::ProgramState> stateWithPlan(const lists::SavedList& l
         state->NumCds = static_cast<std::int16_t>(state->NumCds + 1);
         state->DuracionCd(state->NumCds) = disc.fingerprint;
         state->discAlbums(state->NumCds) = disc.album;
+        const auto typed = static_cast<std::size_t>(state->NumCds - 1);
+        if (typed < list.typedTitles.size())
+            state->typedTitles(state->NumCds) = list.typedTitles[typed];
     }
     for (const lists::SavedSong& saved : list.songs) {
         state->NumCanciones = static_cast<std::int16_t>(state->NumCanciones + 1);

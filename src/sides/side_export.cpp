@@ -119,6 +119,8 @@ QByteArray cueSheet(const QString& album, const QString& fileName,
     // The silences of the plan are no part of the songs: read back, each track is its song.
     line(QString::fromLatin1(cdaudio::SilenceBetweenTracksMark));
     if (!album.isEmpty()) line(QStringLiteral("TITLE \"%1\"").arg(cueQuotable(album)));
+    if (const QString p = cueQuotable(sidePerformer(songs)); !p.isEmpty())
+        line(QStringLiteral("PERFORMER \"%1\"").arg(p));
     // WAVE is what players expect for any audio file; the file's own header says the rest.
     line(QStringLiteral("FILE \"%1\" WAVE").arg(cueQuotable(fileName)));
     for (std::size_t i = 0; i < songs.size() && i < places.size(); ++i) {
@@ -135,6 +137,15 @@ QByteArray cueSheet(const QString& album, const QString& fileName,
         line(QStringLiteral("    INDEX 01 ") + start);
     }
     return text.toUtf8();
+}
+
+QString sidePerformer(const std::vector<recording::SideSong>& songs) {
+    if (songs.empty()) return {};
+    QString first = songs.front().performer.simplified();
+    for (const recording::SideSong& song : songs) {
+        if (song.performer.simplified() != first) return {};
+    }
+    return first;
 }
 
 QString songListComment(const std::vector<recording::SideSong>& songs) {
@@ -264,7 +275,8 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
                                   ? sideName(s + 1)
                                   : request.title + QStringLiteral(" - ") + sideName(s + 1);
         if (const QString error =
-                output->close({request.title, sideName(s + 1), songListComment(*sides[s])});
+                output->close({request.title, sideName(s + 1), songListComment(*sides[s]),
+                               sidePerformer(*sides[s])});
             !error.isEmpty())
             return failed(QStringLiteral("no se ha podido escribir %1: %2")
                               .arg(QStringLiteral("«%1»").arg(fileName), error));

@@ -64,12 +64,15 @@ QString sideName(int side);
 // file name and a cue sheet.
 QString sideBaseName(const QString& title, int side);
 
-// The cue sheet of one side: FILE naming the side's file, a TRACK per song with its
+// The cue sheet of one side: the side's performer (sidePerformer) where it has one, FILE
+// naming the side's file, a TRACK per song with its
 // TITLE and PERFORMER where known, the silence before a song as INDEX 00 and INDEX 01 at
 // its first frame. Positions go to the nearest CD frame (1/75 s, 588 frames).
 QByteArray cueSheet(const QString& album, const QString& fileName,
                     const std::vector<recording::SideSong>& songs,
                     const std::vector<SongPlace>& places);
+// The performer every song of a side has, where they all have the same one; else empty.
+QString sidePerformer(const std::vector<recording::SideSong>& songs);
 // The song list for the files' comment, a line a song.
 QString songListComment(const std::vector<recording::SideSong>& songs);
 

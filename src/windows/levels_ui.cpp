@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "catalogue/disc_titles.h"
 #include "cdaudio/disc_changer.h"
 #include "cdaudio/pcm_player.h"
 #include "levels/level_analysis.h"
@@ -240,7 +241,8 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
             return false;
         }
         askedFor.insert(missing.front());
-        boxes.show(recording::discPromptText(missing.front(), state.discAlbums(missing.front())),
+        boxes.show(recording::discPromptText(missing.front(),
+                                             catalogue::discAlbum(state, missing.front())),
                    forms::Style::Information, recording::discPromptTitle());
     }
     const auto gains = ui.known.gains(state);

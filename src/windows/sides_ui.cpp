@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "catalogue/disc_titles.h"
 #include "cdaudio/disc_changer.h"
 #include "recording/recording_sequencer.h"
 #include "recording/side_program.h"
@@ -189,7 +190,7 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
         askFor = [&](int cd) {
             if (askedFor.contains(cd)) return false;
             askedFor.insert(cd);
-            boxes.show(recording::discPromptText(cd, state.discAlbums(cd)),
+            boxes.show(recording::discPromptText(cd, catalogue::discAlbum(state, cd)),
                        forms::Style::Information, recording::discPromptTitle());
             return true;
         };

@@ -14,6 +14,7 @@
 #include "recording/recording_sequencer.h"
 #include "trimming/song_trimming.h"
 #include "windows/levels_ui.h"
+#include "windows/titles_dialog.h"
 
 namespace windows {
 

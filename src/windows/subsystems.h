@@ -44,6 +44,7 @@ namespace windows {
 class MainWindow;
 class MediaControl;
 struct LevelsUi;
+struct TitlesUi;
 
 struct Subsystems {
     Subsystems();
@@ -66,6 +67,8 @@ struct Subsystems {
     std::unique_ptr<LevelsUi> levels;
     // "Orden:" on the plan grid's menu; each of its items may change the list.
     QMenu* orderMenu = nullptr;
+    // "Títulos del disco…" on the list's menu; its look-up is set by whoever provides one.
+    std::unique_ptr<TitlesUi> titles;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);

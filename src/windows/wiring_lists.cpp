@@ -23,6 +23,7 @@
 #include "windows/plan_grid.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
+#include "windows/titles_dialog.h"
 
 namespace windows {
 
@@ -81,6 +82,10 @@ void wireLists(MainWindow& window, Subsystems& s) {
                      [menu, list = c.Lista](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));
                      });
+
+    // "Títulos del disco…", after the list's own items; taken titles are written at once.
+    s.titles = std::make_unique<TitlesUi>();
+    wireTitles(window, *s.titles, *menu, [keeper] { keeper->listChanged(); });
 
     // Every event another room handles that can change what the list file holds.
     auto changed = [keeper] { keeper->listChanged(); };

@@ -2,6 +2,8 @@
 // calculated as Calcular would where the list has none, or one "grabeta: …" line and
 // status 2.
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <QDir>
 #include <QFile>
@@ -216,6 +218,46 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
             EXPECT_FALSE(error.contains(QLatin1Char('\n')));
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+    }
+}
+
+// Titles typed for both discs, saved with the list: the files are named after the typed
+// albums, and every typed title is in the side's cue sheet and in its file's tags.
+TEST(ExportSides, TypedTitlesGoIntoTheCueSheetsAndTags) {
+    const Discs discs;
+    lists::SavedList list = listOf(discs);
+    list.typedTitles = {{QStringLiteral("Tecleado"),
+                         QStringLiteral("Ana"),
+                         {{QStringLiteral("Uno"), {}}, {QStringLiteral("Dos"), {}}}},
+                        {QStringLiteral("Segundo"),
+                         QStringLiteral("Ana"),
+                         {{QStringLiteral("Tres"), {}}, {QStringLiteral("Cuatro"), {}}}}};
+    const QString folder = discs.path(QStringLiteral("titulos"));
+    QString error;
+    ASSERT_EQ(exportTo(discs.write(QStringLiteral("titulos.json"), list), discs.drives, folder,
+                       QStringLiteral("flac"), &error),
+              0)
+        << error.toStdString();
+    QString cues, comments;
+    for (const QString& side : {QStringLiteral("Cara A"), QStringLiteral("Cara B")}) {
+        const QString base = QDir(folder).filePath(QStringLiteral("Tecleado · Segundo - ") + side);
+        const QString cue = QString::fromUtf8(bytesOf(base + QStringLiteral(".cue")));
+        EXPECT_TRUE(cue.contains(QStringLiteral("\nPERFORMER \"Ana\"\n"))) << cue.toStdString();
+        cues += cue;
+        const TagLib::FileRef file(QFile::encodeName(base + QStringLiteral(".flac")).constData());
+        ASSERT_FALSE(file.isNull());
+        EXPECT_EQ(QString::fromStdString(file.tag()->album().to8Bit(true)),
+                  QStringLiteral("Tecleado · Segundo"));
+        EXPECT_EQ(QString::fromStdString(file.tag()->artist().to8Bit(true)), QStringLiteral("Ana"));
+        comments += QString::fromStdString(file.tag()->comment().to8Bit(true)) + QLatin1Char('\n');
+    }
+    for (const char* title : {"Uno", "Dos", "Tres", "Cuatro"}) {
+        EXPECT_EQ(cues.count(QStringLiteral("    TITLE \"%1\"\n    PERFORMER \"Ana\"\n")
+                                 .arg(QString::fromUtf8(title))),
+                  1)
+            << title;
+        EXPECT_EQ(comments.count(QStringLiteral(". %1 — Ana\n").arg(QString::fromUtf8(title))), 1)
+            << title << comments.toStdString();
     }
 }
 

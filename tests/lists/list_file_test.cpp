@@ -274,6 +274,70 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
     }
 }
 
+// Titles typed for the second disc only: the first disc's entry stays empty, and a file
+// without any titles (every earlier file) opens with none.
+TEST(ListFile, TypedTitlesComeBackAndOlderFilesHaveNone) {
+    SavedList list = sampleList(5);
+    list.typedTitles = {{},
+                        {QStringLiteral("Álbum tecleado"),
+                         QStringLiteral("Los de \"casa\""),
+                         {{QStringLiteral("Uno"), {}}, {}, {{}, QStringLiteral("東京")}}}};
+    ASSERT_EQ(lists::listFault(list), QString());
+    const QByteArray bytes = lists::writeList(list);
+    const QJsonArray titles =
+        QJsonDocument::fromJson(bytes).object()[QStringLiteral("titles")].toArray();
+    ASSERT_EQ(titles.size(), 1);  // the empty entry of the first disc is not written
+    EXPECT_EQ(titles[0].toObject()[QStringLiteral("cd")].toInt(), 2);
+    const lists::ReadOutcome back = lists::readList(bytes);
+    ASSERT_TRUE(back.list.has_value()) << back.refusal.toStdString();
+    EXPECT_TRUE(*back.list == list);
+
+    const QByteArray older = lists::writeList(sampleList(5));
+    EXPECT_FALSE(QJsonDocument::fromJson(older).object().contains(QStringLiteral("titles")));
+    EXPECT_TRUE(lists::readList(older).list->typedTitles.empty());
+}
+
+TEST(ListFile, RefusesTypedTitlesTheProgramCouldNotHaveWritten) {
+    const QJsonObject good{{QStringLiteral("cd"), 1},
+                           {QStringLiteral("album"), QStringLiteral("A")},
+                           {QStringLiteral("performer"), QString()},
+                           {QStringLiteral("tracks"),
+                            QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("T")},
+                                                   {QStringLiteral("performer"), QString()}}}}};
+    auto with = [&](const std::function<void(QJsonObject&)>& change, int copies = 1) {
+        return edited([=](QJsonObject& root) {
+            QJsonObject entry = good;
+            change(entry);
+            QJsonArray titles;
+            for (int i = 0; i < copies; ++i) titles.append(entry);
+            root[QStringLiteral("titles")] = titles;
+        });
+    };
+    ASSERT_TRUE(lists::readList(with([](QJsonObject&) {})).list.has_value());
+    const std::vector<BadFile> bad = {
+        {"a disc the list lacks", with([](QJsonObject& e) { e[QStringLiteral("cd")] = 3; }),
+         "dañado"},
+        {"one disc twice", with([](QJsonObject&) {}, 2), "dañado"},
+        {"no tracks", with([](QJsonObject& e) { e.remove(QStringLiteral("tracks")); }), "dañado"},
+        {"a track without its performer", with([](QJsonObject& e) {
+             e[QStringLiteral("tracks")] = QJsonArray{QJsonObject{{QStringLiteral("title"), "T"}}};
+         }),
+         "dañado"},
+        {"an album too long",
+         with([](QJsonObject& e) { e[QStringLiteral("album")] = QString(1001, QLatin1Char('a')); }),
+         "los títulos del Cd 1 son demasiado largos"},
+        {"titles not a list",
+         edited([](QJsonObject& r) { r[QStringLiteral("titles")] = QStringLiteral("A"); }),
+         "dañado"},
+    };
+    for (const BadFile& file : bad) {
+        const lists::ReadOutcome outcome = lists::readList(file.bytes);
+        EXPECT_FALSE(outcome.list.has_value()) << file.name;
+        EXPECT_TRUE(outcome.refusal.contains(QString::fromUtf8(file.says)))
+            << file.name << ": " << outcome.refusal.toStdString();
+    }
+}
+
 // A child writes two large lists in turn, without end, saying through a pipe as each save
 // starts; it is killed just after such a word, in the middle of that save, and the file
 // is then one of the two lists, whole, every time.

@@ -194,7 +194,9 @@ TEST_F(Lists, ANamedListIsSavedAndOpenedThroughTheMenu) {
         saved = w.captured();
         auto& menu = support::child<QMenu>(w.widget<QListWidget>("Lista"), "listMenu");
         QStringList texts, tips;
+        // The list's own items; other rooms' follow a separator.
         for (QAction* action : menu.actions()) {
+            if (action->isSeparator()) break;
             texts << action->text();
             tips << action->toolTip();
         }
