@@ -23,6 +23,7 @@
 #include "windows/plan_grid.h"
 #include "windows/qt_seams.h"
 #include "windows/subsystems.h"
+#include "windows/title_lookup_ui.h"
 #include "windows/titles_dialog.h"
 
 namespace windows {
@@ -86,6 +87,28 @@ void wireLists(MainWindow& window, Subsystems& s) {
     // "Títulos del disco…", after the list's own items; taken titles are written at once.
     s.titles = std::make_unique<TitlesUi>();
     wireTitles(window, *s.titles, *menu, [keeper] { keeper->listChanged(); });
+    // "Buscar en MusicBrainz": the look-up room, under its own progress dialog and chooser;
+    // what it finds is the one release the user took (a failure or a cancel it has told).
+    auto* titleLookup = new lookup::TitleLookup(lookup::LookupOptions::standard(), &window);
+    s.titles->lookup = [&window, titleLookup](int /*cd*/,
+                                              const std::vector<cdaudio::TrackInfo>& toc) {
+        catalogue::TitlesAnswer answer;
+        const std::optional<titles::DiscIdentity> disc =
+            titles::identify(toc, titles::TocSource::Disc);
+        if (!disc) {
+            answer.failure = QStringLiteral("Este disco no tiene pistas de sonido que buscar.");
+            return answer;
+        }
+        TitleChooser chooser(&window);
+        const std::optional<catalogue::DiscTitles> found =
+            lookUpTitles(&window, *titleLookup, *disc, chooser, window.context().boxes);
+        if (found) {
+            answer.releases.push_back({*found, QString()});
+        } else {
+            answer.cancelled = true;
+        }
+        return answer;
+    };
 
     // Every event another room handles that can change what the list file holds.
     auto changed = [keeper] { keeper->listChanged(); };
