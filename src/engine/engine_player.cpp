@@ -18,8 +18,9 @@ constexpr std::int64_t IdleKeepMs = 3000;
 // A cue whose silence is shorter than what a running stream holds, and this much more,
 // gets a stream of its own: the range then sounds after exactly its silence.
 constexpr std::int64_t CueMarginFrames = cdaudio::SampleRate / 50;
-// A stream opens once this much of the play is read, or its read has ended...
-constexpr std::size_t FirstFrames = cdaudio::SampleRate / 10;
+// A stream opens once as much of the play is read as its first request takes (the sink
+// asks for its whole latency at once) and a request more, or its read has ended...
+constexpr std::size_t FirstFrames = cdaudio::SampleRate / 4 + cdaudio::SampleRate / 10;
 // ...or once it has waited this long: a drive's first read after a seek can take a second,
 // and the play then starts with silence rather than not at all.
 constexpr std::int64_t OpenWaitMs = 1500;
@@ -624,6 +625,8 @@ void EnginePlayer::tick() {
                 QStringLiteral("El disco no se leyó a tiempo: la cinta tiene un hueco de %1 s.")
                     .arg(QString::number(double(ms) / 1000.0, 'f', 1)
                              .replace(QLatin1Char('.'), QLatin1Char(',')));
+            // In the song, or in the silence before it: longer than asked.
+            gap = cdaudio::OutputGap{std::int32_t(ms), range->queued == Frames()};
         } else if (range != nullptr && range->phase != Item::Phase::Heard) {
             const std::int64_t written = locked.written();
             if (!watch_.watching() && written > heard.count()) watch_.start(nowUs, heard);

@@ -99,7 +99,8 @@ bool Renderer::renderRange(Item& item, std::int16_t*& out, std::int64_t& room) {
     if (item.reader == nullptr) {
         if (mode_ == Mode::Live) {
             // Its reader waits for the range before it to be read.
-            if (item.queued > Frames()) item.starved += Frames(room);
+            // A range that follows on is due: what goes out meanwhile lengthens its silence.
+            if (item.queued > Frames() || item.continuous) item.starved += Frames(room);
             return false;
         }
         startReader(item);
@@ -114,7 +115,7 @@ bool Renderer::renderRange(Item& item, std::int16_t*& out, std::int64_t& room) {
         }
         // Not read yet: a drive's first read after a seek can take a second. Once the range
         // has begun, what goes out meanwhile is a hole in it.
-        if (item.queued > Frames()) item.starved += Frames(room);
+        if (item.queued > Frames() || item.continuous) item.starved += Frames(room);
         return false;
     }
     item.gain.process(out, n);
