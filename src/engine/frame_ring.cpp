@@ -101,7 +101,8 @@ QString FrameRing::error() const {
 
 bool FrameRing::waitingForRoom() const {
     std::lock_guard lock(mutex_);
-    return roomWanted_ > 0;
+    // Woken for the room it wanted, it is about to write, not waiting.
+    return roomWanted_ > 0 && capacity_ - size_ < roomWanted_;
 }
 
 void FrameRing::reset() {

@@ -91,8 +91,8 @@ QStringList filesInTheWay(const recording::SideProgram& program, const ExportReq
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress);
 // The same on a worker thread, as fast as the discs read, while the caller's thread goes
-// on with its events: discs are found (and asked for) on the caller's thread, which waits
-// for nothing else, and progress is called there too, a few times a second.
+// on with its events: discs are found (and asked for) on the caller's thread, and progress
+// is called there too; the worker waits for their answers.
 ExportOutcome exportSidesOnWorker(const recording::SideProgram& program,
                                   const ExportRequest& request, const DiscFinder& discs,
                                   const Progress& progress);

@@ -5,27 +5,15 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
-#include <QTimer>
-#include <atomic>
 #include <thread>
 
 #include "sides/side_export.h"
 
 namespace sides {
 
-namespace {
-
-// How often the caller hears of the progress.
-constexpr int ProgressIntervalMs = 100;
-
-}  // namespace
-
 ExportOutcome exportSidesOnWorker(const recording::SideProgram& program,
                                   const ExportRequest& request, const DiscFinder& discs,
                                   const Progress& progress) {
-    std::atomic<std::int64_t> done{0};
-    std::atomic<std::int64_t> total{0};
-    std::atomic<bool> cancel{false};
     QObject here;  // the caller's thread, for the calls back to it
     QEventLoop loop;
     // The finder runs where the discs and the boxes live; the worker waits for its answer.
@@ -37,24 +25,22 @@ ExportOutcome exportSidesOnWorker(const recording::SideProgram& program,
         if (error) *error = why;
         return found;
     };
+    // So does the progress, once a second of sound: a Cancel pressed meanwhile is heard at
+    // the next one.
+    const Progress toldOnCaller = [&](std::int64_t done, std::int64_t total) {
+        if (!progress) return true;
+        bool goOn = true;
+        QMetaObject::invokeMethod(
+            &here, [&] { goOn = progress(done, total); }, Qt::BlockingQueuedConnection);
+        return goOn;
+    };
     ExportOutcome outcome;
     std::thread worker([&] {
-        outcome = exportSides(program, request, onCaller, [&](std::int64_t d, std::int64_t t) {
-            done = d;
-            total = t;
-            return !cancel.load();
-        });
+        outcome = exportSides(program, request, onCaller, toldOnCaller);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer tell;
-    tell.setInterval(ProgressIntervalMs);
-    QObject::connect(&tell, &QTimer::timeout, &here, [&] {
-        if (progress && !progress(done.load(), total.load())) cancel = true;
-    });
-    tell.start();
     loop.exec();
     worker.join();
-    if (progress && outcome.end == ExportOutcome::End::Written) progress(done.load(), total.load());
     return outcome;
 }
 

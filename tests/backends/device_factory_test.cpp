@@ -124,8 +124,12 @@ TEST_F(Factory, DemoIsThreeDiscsWithTheFirstInTheDriveAndATimeKeeperWhenAskedFor
     }
     cdaudio_test::deliverQueued();
     EXPECT_TRUE(done.empty());
-    clock->advance(1);
-    cdaudio_test::deliverQueued();
+    // It ends within moments of its length: its stream opened once its first frames were
+    // read, a millisecond or two of the test's clock after Play.
+    for (int ms = 0; ms < 5 && done.empty(); ++ms) {
+        clock->advance(1);
+        cdaudio_test::deliverQueued();
+    }
     EXPECT_EQ(done, std::vector<int>{notify::Successful}) << device.lastError().toStdString();
 }
 

@@ -200,11 +200,9 @@ TEST_F(Lists, ANamedListIsSavedAndOpenedThroughTheMenu) {
             texts << action->text();
             tips << action->toolTip();
         }
-        // Level matching's item for one song follows the list's own, after a separator.
         EXPECT_EQ(texts, (QStringList{QStringLiteral("&Recuperar la última lista"),
                                       QStringLiteral("&Guardar lista como…"),
-                                      QStringLiteral("&Abrir lista…"), QString(),
-                                      QStringLiteral("No igualar esta canción")}));
+                                      QStringLiteral("&Abrir lista…")}));
         EXPECT_EQ(tips.mid(0, 3), (QStringList{QStringLiteral("Recuperar la última lista (Ctrl+R)"),
                                                QStringLiteral("Guardar lista como… (Ctrl+Shift+S)"),
                                                QStringLiteral("Abrir lista… (Ctrl+O)")}));

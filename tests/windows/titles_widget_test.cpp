@@ -88,6 +88,8 @@ class Titles : public ::testing::Test {
 };
 
 TEST_F(Titles, TypedTitlesReachTheTipsTheCardAndASavedList) {
+    // A window with no look-up: the button says why it cannot be pressed.
+    ui().lookup = {};
     QListWidget& lista = *h.controls().Lista;
     lista.setCurrentRow(1);
     ASSERT_TRUE(withDialog([&](TitlesDialog& d) {
@@ -113,7 +115,6 @@ TEST_F(Titles, TypedTitlesReachTheTipsTheCardAndASavedList) {
         EXPECT_EQ(d.searchButton().text(), QStringLiteral("Buscar en MusicBrainz"));
         EXPECT_EQ(d.acceptButton().text(), QStringLiteral("Aceptar"));
         EXPECT_EQ(d.cancelButton().text(), QStringLiteral("Cancelar"));
-        // No look-up was given: the button says why it cannot be pressed.
         EXPECT_FALSE(d.searchButton().isEnabled());
         EXPECT_FALSE(d.searchButton().toolTip().isEmpty());
         saveScreenshot(d, QStringLiteral("titles-dialog-empty"));
