@@ -61,7 +61,8 @@ struct ExportOutcome {
 // The side's name: "Cara A", "Cara B".
 QString sideName(int side);
 // The file name of a side without its suffix: "<title> - Cara A", the title made safe for a
-// file name and a cue sheet.
+// file name and a cue sheet, and cut short ("…") where the name would pass 255 bytes. The
+// tags and the cue sheet's TITLE keep the title whole.
 QString sideBaseName(const QString& title, int side);
 
 // The cue sheet of one side: FILE naming the side's file, a TRACK per song with its
@@ -83,7 +84,11 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
 // replace them.
 QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request);
 
-// Writes both sides (a side without songs gets no file) into the folder.
+// Writes both sides (a side without songs gets no file) into the folder: every file whole
+// under a hidden temporary name first, then all renamed over their names at once
+// (files::replaceAll), so that a failure or a cancel leaves the folder as it was, the
+// files of an earlier export of the same names included. Hidden temporaries an export
+// killed before left in the folder are removed first.
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress);
 
