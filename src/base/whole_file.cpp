@@ -209,7 +209,8 @@ QString makeFolder(const QString& folder) {
     return writeTrouble(error == 0 ? EACCES : error, QDir(folder).filePath(QStringLiteral("x")));
 }
 
-QString readWhole(const QString& path, qint64 limit, QByteArray* bytes) {
+QString readWhole(const QString& path, qint64 limit, QByteArray* bytes,
+                  const QString& tooLargeText) {
     bytes->clear();
     const QByteArray name = nameOf(path);
     const QString notAFile = QStringLiteral(
@@ -230,8 +231,10 @@ QString readWhole(const QString& path, qint64 limit, QByteArray* bytes) {
     if (::fstat(fd, &info) != 0) return fail(readTrouble(errno, path));
     if (!S_ISREG(info.st_mode))
         return fail(S_ISDIR(info.st_mode) ? readTrouble(EISDIR, path) : notAFile);
-    const QString tooLarge = QStringLiteral("el archivo es demasiado grande (más de %1 MB)")
-                                 .arg(std::max<qint64>(1, limit / (1024 * 1024)));
+    const QString tooLarge =
+        !tooLargeText.isEmpty()
+            ? tooLargeText
+            : QStringLiteral("el archivo es demasiado grande (más de %1 KB)").arg(limit / 1024);
     if (info.st_size > limit) return fail(tooLarge);
     // One byte past the limit tells a file that grew since.
     bytes->resize(qsizetype(std::max<qint64>(info.st_size, 4096)));

@@ -36,8 +36,10 @@ QString readTrouble(int errorNumber, const QString& path);
 
 // Reads a whole file of at most limit bytes into bytes. What is no regular file (a FIFO,
 // a device, a socket) is refused without waiting for it to say anything. Returns why it
-// could not, in Spanish (a clause), empty on success.
-QString readWhole(const QString& path, qint64 limit, QByteArray* bytes);
+// could not, in Spanish (a clause; tooLarge, where given, for a file past the limit),
+// empty on success.
+QString readWhole(const QString& path, qint64 limit, QByteArray* bytes,
+                  const QString& tooLarge = {});
 
 // --- Several files replaced at once ---------------------------------------------------
 

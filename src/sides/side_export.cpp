@@ -382,6 +382,8 @@ QString outcomeMessage(const ExportOutcome& outcome, const ExportRequest& reques
     }
     QString error = outcome.error;
     if (!error.isEmpty()) error[0] = error[0].toUpper();
+    // A sentence quoted at the end in brackets loses its own full stop: "(… leer)."
+    if (error.endsWith(QLatin1String(".)"))) error.remove(error.size() - 2, 1);
     return QStringLiteral(
                "No se han guardado las caras. %1.\n\nNo ha quedado ningún archivo a "
                "medias en la carpeta.")

@@ -103,15 +103,22 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
     };
     const QString folder = dir.filePath(QStringLiteral("caras"));
     QDir().mkpath(folder);
+    {
+        QFile file(dir.filePath(QStringLiteral("archivo")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     const EndCase cases[] = {
         {"written", folder, false, QStringLiteral("Se han guardado las caras en la carpeta"),
          forms::Style::Information},
         {"cancelled", folder, true,
          QStringLiteral("Has cancelado la exportación: no se ha guardado ninguna cara."),
          forms::Style::Information},
-        {"no-folder", dir.filePath(QStringLiteral("no")), false,
-         QStringLiteral("No se han guardado las caras. La carpeta «%1» no existe.")
-             .arg(dir.filePath(QStringLiteral("no"))),
+        // A folder typed that is not there yet is made.
+        {"a new folder", dir.filePath(QStringLiteral("nueva/caras")), false,
+         QStringLiteral("Se han guardado las caras en la carpeta"), forms::Style::Information},
+        {"a file for a folder", dir.filePath(QStringLiteral("archivo")), false,
+         QStringLiteral("No se han guardado las caras. «%1» es un archivo, no una carpeta.")
+             .arg(dir.filePath(QStringLiteral("archivo"))),
          forms::Style::Exclamation},
     };
     for (const EndCase& c : cases) {
