@@ -386,7 +386,7 @@ QString outcomeMessage(const ExportOutcome& outcome, const ExportRequest& reques
     if (error.endsWith(QLatin1String(".)"))) error.remove(error.size() - 2, 1);
     return QStringLiteral(
                "No se han guardado las caras. %1.\n\nNo ha quedado ningún archivo a "
-               "medias en la carpeta.")
+               "medias en la carpeta, y los que ya había siguen como estaban.")
         .arg(error);
 }
 
