@@ -2,6 +2,7 @@
 // calculated as Calcular would where the list has none, or one "grabeta: …" line and
 // status 2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +82,10 @@ lists::SavedList calculatedAtTheDesk(const lists::SavedList& list) {
 }
 
 int exportTo(const QString& list, const QStringList& drives, const QString& folder,
-             const QString& format, QString* error) {
+             const QString& format, QString* error, const QString& title = {}) {
     EXPECT_TRUE(QDir().mkpath(folder));
     app::CommandLine line;
+    line.exportTitle = title;
     line.drives = drives;
     line.exportList = list;
     line.exportFolder = folder;
@@ -216,6 +218,54 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
             EXPECT_FALSE(error.contains(QLatin1Char('\n')));
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+    }
+}
+
+// --title names the tape: the files and their tags; one too long for a file name is cut
+// in the names only.
+TEST(ExportSides, TheTitleGivenNamesTheFiles) {
+    const Discs discs;
+    const QString list = discs.write(QStringLiteral("lista.json"), listOf(discs));
+    const QString longTitle = QString(300, QChar(0xE9));  // "ééé…", two bytes a letter
+    const struct {
+        const char* name;
+        QString title;
+        QString prefix;  // of every file's name
+    } cases[] = {
+        {"given", QStringLiteral("Para el coche"), QStringLiteral("Para el coche - Cara ")},
+        {"too long", longTitle, QString(119, QChar(0xE9)) + QStringLiteral("… - Cara ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = discs.path(QString::fromUtf8(c.name));
+        QString error;
+        ASSERT_EQ(exportTo(list, discs.drives, folder, QStringLiteral("flac"), &error, c.title), 0)
+            << error.toStdString();
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(names.size(), 4);
+        for (const QString& name : names) {
+            EXPECT_TRUE(name.startsWith(c.prefix)) << name.toStdString();
+            EXPECT_LE(QFile::encodeName(name).size(), 255);
+        }
+        const QByteArray cue = bytesOf(QDir(folder).filePath(c.prefix + QStringLiteral("A.cue")));
+        EXPECT_TRUE(cue.contains((QStringLiteral("TITLE \"") + c.title).toUtf8()));
+    }
+}
+
+// What is no list file (a device, a FIFO) is refused at once, in one line, with nothing
+// written.
+TEST(ExportSides, ADeviceOrAFifoForAListIsRefusedAtOnce) {
+    const Discs discs;
+    const QString fifo = discs.path(QStringLiteral("tuberia.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& list : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(list.toStdString());
+        const QString folder = discs.path(QStringLiteral("caras"));
+        QString error;
+        EXPECT_EQ(exportTo(list, discs.drives, folder, QStringLiteral("flac"), &error), 2);
+        EXPECT_EQ(error, QStringLiteral("grabeta: no se puede abrir esta lista: no es un archivo "
+                                        "normal, sino un dispositivo o una tubería que no se "
+                                        "puede leer entero."));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "base/whole_file.h"
 #include "cdaudio/disc_changer.h"
 #include "cdaudio/gain_stage.h"
 #include "doubles/cdaudio_support.h"
@@ -577,5 +579,36 @@ TEST_F(SideExport, SidesACueSheetCannotDescribeAreRefusedSayingWhy) {
         const QString message = sides::outcomeMessage(outcome, request);
         EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
         EXPECT_EQ(filesIn(folder_), QStringList());
+    }
+}
+
+// Stopped by a signal in the middle of side B, with side A and its cue sheet whole under
+// their temporary names: every temporary goes, the files of the export before stay as
+// they were, and one line says so, with status 2.
+TEST_F(SideExport, ASignalInTheMiddleRemovesEveryTemporary) {
+    addDisc(shortDisc());
+    plan(1.0);
+    ASSERT_EQ(exportAll(Format::Wav).end, ExportOutcome::End::Written);
+    const std::map<QString, QByteArray> before = contentsOf(folder_);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        EXPECT_EXIT(
+            {
+                const files::InterruptGuard guard(QStringLiteral("grabeta: interrumpida."),
+                                                  QStringLiteral("grabeta: ya guardada."));
+                exportAll(
+                    Format::Wav,
+                    [this, &before, signalNumber](std::int64_t done, std::int64_t total) {
+                        if (done <= total * 9 / 10) return true;
+                        // Side A's file and cue sheet, and side B's file, all hidden.
+                        if (filesIn(folder_).size() < int(before.size()) + 3) ::_exit(7);
+                        ::raise(signalNumber);
+                        return true;
+                    },
+                    [](int) { return -6.0; });
+                ::_exit(0);
+            },
+            ::testing::ExitedWithCode(2), "^grabeta: interrumpida.\n$");
+        EXPECT_TRUE(contentsOf(folder_) == before) << filesIn(folder_).join(' ').toStdString();
     }
 }
