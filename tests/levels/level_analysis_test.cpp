@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -391,4 +392,30 @@ TEST_F(Analysis, ASilentSongIsKeptAsSilent) {
         ASSERT_TRUE(found);
         EXPECT_EQ(*found, song.level);
     }
+}
+
+// A link in the place of a disc's cache file is replaced as a link when the cache is
+// written: what it pointed to is as it was.
+TEST_F(Analysis, ALinkInTheCachesPlaceIsReplacedNotWrittenThrough) {
+    const QString outside = QDir(dir.path()).filePath(QStringLiteral("importante.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const std::vector<levels::CachedSong> song = {
+        {"un disco", {cdaudio::Frames(0), cdaudio::Frames(1000)}, {-20.0, -1.5, -1.75}}};
+    QString error;
+    ASSERT_TRUE(cache.store(song, &error)) << error.toStdString();
+    const QStringList names = QDir(cache.folder()).entryList({QStringLiteral("*.json")});
+    ASSERT_EQ(names.size(), 1);
+    const QString path = QDir(cache.folder()).filePath(names.front());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(outside, path));
+    ASSERT_TRUE(cache.store(song, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(cache.find("un disco", song.front().frames));
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "no tocar");
 }
