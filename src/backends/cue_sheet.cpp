@@ -205,6 +205,12 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
                             QStringLiteral("La hoja %1 nombra el archivo «%2», que no existe.")
                                 .arg(sheetName, name));
             }
+            // Its own text is no sound: read as raw sectors, it would be a disc of noise.
+            if (QFileInfo(filePath).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) {
+                return fail(error, QStringLiteral("La hoja %1 se nombra a sí misma como el archivo "
+                                                  "de sus pistas, y no tiene sonido.")
+                                       .arg(sheetName));
+            }
             AudioFileInfo info;
             if (!probeAudioFile(filePath, kind, &info, error)) return false;
             fileIndex.insert(name, int(layout->files.size()));
