@@ -173,4 +173,24 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
     saveBox(QStringLiteral("replace"));
 }
 
+// The dialog offers the folder the sides last went to in this run, made where it was
+// missing.
+TEST_F(SidesTest, TheDialogOffersTheLastFolder) {
+    QTest::mouseClick(&h.widget<QPushButton>("Go"), Qt::LeftButton);
+    MainWindowHarness::settle();
+    const QString folder = dir.filePath(QStringLiteral("cintas/coche"));
+    windows::askSidesRequest = [&](windows::MainWindow&, const sides::ExportRequest& s) {
+        return std::optional<sides::ExportRequest>({folder, s.title, sides::Format::Wav});
+    };
+    saveAction().trigger();
+    ASSERT_TRUE(h.boxes.shown.back().text.startsWith(
+        QStringLiteral("Se han guardado las caras en la carpeta")))
+        << h.boxes.shown.back().text.toStdString();
+    windows::SidesDialog dialog({{}, QStringLiteral("Uno"), sides::Format::Flac}, h.window.get());
+    dialog.show();
+    MainWindowHarness::settle();
+    save(dialog, QStringLiteral("dialog-last-folder"));
+    EXPECT_EQ(dialog.request().folder, folder);
+}
+
 }  // namespace
