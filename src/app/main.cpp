@@ -1,12 +1,12 @@
 // Grabeta: copies songs from audio CDs onto a cassette tape.
 #include <QApplication>
-#include <QDir>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
 
 #include "app/command_line.h"
 #include "app/export_run.h"
+#include "app/output_memory.h"
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
 #include "base/process_end.h"
@@ -84,6 +84,8 @@ int run(int argc, char** argv) {
     cdaudio::CdAudioDevice& device = *setup.device;
 
     windows::QtMessageBoxes boxes;
+    app::OutputMemory memory(rememberedPath, boxes,
+                             [](const QString& line) { print(stderr, line + QLatin1Char('\n')); });
     windows::SystemTimeOfDay clock;
     windows::EventYielder yielder;
 
@@ -108,24 +110,11 @@ int run(int argc, char** argv) {
         show();
         QObject::connect(choice, &cdaudio::OutputChoice::changed, window, show);
         cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
-        QObject::connect(
-            window, &windows::DriveWindow::outputChosen,
-            [choice, &rememberedPath, &boxes, toldFailure = false](
-                const QByteArray& id, const QString& description) mutable {
-                choice->choose({id, description});
-                const QString failure =
-                    cdaudio::writeRememberedOutput(rememberedPath, {id, description});
-                if (failure.isEmpty() || toldFailure) return;
-                toldFailure = true;
-                print(stderr, QStringLiteral("grabeta: no se puede guardar la "
-                                             "salida de sonido elegida: %1\n")
-                                  .arg(failure));
-                boxes.show(QStringLiteral("La salida de sonido elegida se usa ahora, pero no se "
-                                          "ha podido guardar para la próxima vez: %1.\n\n"
-                                          "El archivo es %2.")
-                               .arg(failure, QDir::toNativeSeparators(rememberedPath)),
-                           forms::Style::Exclamation, QStringLiteral("Aviso"));
-            });
+        QObject::connect(window, &windows::DriveWindow::outputChosen,
+                         [choice, &memory](const QByteArray& id, const QString& description) {
+                             choice->choose({id, description});
+                             memory.remember({id, description});
+                         });
     }
 
     windows::Startup startup({device, boxes, clock, yielder});

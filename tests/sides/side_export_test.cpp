@@ -612,3 +612,18 @@ TEST_F(SideExport, ASignalInTheMiddleRemovesEveryTemporary) {
         EXPECT_TRUE(contentsOf(folder_) == before) << filesIn(folder_).join(' ').toStdString();
     }
 }
+
+// A reader's sentence quoted in brackets at the end of the reason keeps one full stop, the
+// box's, not two.
+TEST(OutcomeMessage, ASentenceInBracketsAtTheEndEndsOnce) {
+    const ExportOutcome outcome{
+        ExportOutcome::End::Failed,
+        QStringLiteral("no se ha podido leer la canción Nº 02 del Cd Nº 1 (El archivo «a.flac» "
+                       "ha cambiado o ya no se puede leer.)"),
+        {}};
+    const QString message = sides::outcomeMessage(outcome, {});
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "No se han guardado las caras. No se ha podido leer la canción Nº 02 del Cd Nº 1 (El "
+        "archivo «a.flac» ha cambiado o ya no se puede leer).\n")))
+        << message.toStdString();
+}
