@@ -213,7 +213,7 @@ QString readWhole(const QString& path, qint64 limit, QByteArray* bytes,
                   const QString& tooLargeText) {
     bytes->clear();
     const QByteArray name = nameOf(path);
-    const QString notAFile = QStringLiteral(
+    QString notAFile = QStringLiteral(
         "no es un archivo normal, sino un dispositivo o una tubería que no se puede leer "
         "entero");
     // A device is not even opened: opening some (a tape drive) already does something.
@@ -231,7 +231,7 @@ QString readWhole(const QString& path, qint64 limit, QByteArray* bytes,
     if (::fstat(fd, &info) != 0) return fail(readTrouble(errno, path));
     if (!S_ISREG(info.st_mode))
         return fail(S_ISDIR(info.st_mode) ? readTrouble(EISDIR, path) : notAFile);
-    const QString tooLarge =
+    QString tooLarge =
         !tooLargeText.isEmpty()
             ? tooLargeText
             : QStringLiteral("el archivo es demasiado grande (más de %1 KB)").arg(limit / 1024);

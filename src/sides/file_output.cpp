@@ -215,7 +215,7 @@ QString FileOutput::close(const FileTags& tags) {
 }
 
 QString FileOutput::commit() {
-    if (const QString error = stage(); !error.isEmpty()) return error;
+    if (QString error = stage(); !error.isEmpty()) return error;
     return files::replaceAll({{temporary_, path_}});
 }
 
