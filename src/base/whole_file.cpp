@@ -270,15 +270,20 @@ int openTemporary(const QString& path, QString* temporary, QString* failure) {
     const QString folder = QFileInfo(path).absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = temporaryNameIn(folder);
+        // Known before it exists, so that a signal the moment it is made finds it: the
+        // name holds this process's number, so whatever has it is this process's.
+        remember(nameOf(name));
         // O_NOFOLLOW: a link planted under the name is refused, never written through.
         const int fd = ::open(nameOf(name).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            remember(nameOf(name));
             *temporary = name;
             return fd;
         }
-        if (errno != EEXIST) break;
+        const int error = errno;
+        forget(nameOf(name));
+        errno = error;
+        if (error != EEXIST) break;
     }
     if (failure) *failure = writeTrouble(errno, path);
     return -1;
@@ -370,10 +375,17 @@ bool place(const Staged& s, Done* done) {
     }
     const QString aside = temporaryNameIn(QFileInfo(s.path).absolutePath());
     const QByteArray asideName = nameOf(aside);
-    if (::rename(to.constData(), asideName.constData()) != 0) return false;
+    remember(asideName);
+    if (::rename(to.constData(), asideName.constData()) != 0) {
+        const int error = errno;
+        forget(asideName);
+        errno = error;
+        return false;
+    }
     if (::rename(from.constData(), to.constData()) != 0) {
         const int error = errno;
         ::rename(asideName.constData(), to.constData());
+        forget(asideName);
         errno = error;
         return false;
     }
@@ -412,7 +424,6 @@ QString replaceAll(const std::vector<Staged>& staged) {
             failure = writeTrouble(errno, s.path);
             break;
         }
-        if (step.step == Step::MovedAside) remember(nameOf(step.aside));
         done.push_back(step);
     }
     if (!failure.isEmpty()) {
