@@ -193,4 +193,30 @@ TEST_F(SidesTest, TheDialogOffersTheLastFolder) {
     EXPECT_EQ(dialog.request().folder, folder);
 }
 
+// A title too long for a file name, as the dialog takes it: the names are cut, the box
+// names the files written.
+TEST_F(SidesTest, ATitleTooLongForAFileNameIsCutInTheNames) {
+    QTest::mouseClick(&h.widget<QPushButton>("Go"), Qt::LeftButton);
+    MainWindowHarness::settle();
+    const QString folder = dir.filePath(QStringLiteral("largas"));
+    const QString title = QStringList(5, QStringLiteral("Grandes éxitos de una época que no "
+                                                        "vuelve, edición ampliada y remasterizada"))
+                              .join(QStringLiteral(" · "));
+    windows::askSidesRequest = [&](windows::MainWindow&, const sides::ExportRequest&) {
+        return std::optional<sides::ExportRequest>({folder, title, sides::Format::Flac});
+    };
+    saveAction().trigger();
+    ASSERT_TRUE(h.boxes.shown.back().text.startsWith(
+        QStringLiteral("Se han guardado las caras en la carpeta")))
+        << h.boxes.shown.back().text.toStdString();
+    saveBox(QStringLiteral("long-title"));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names.size(), 2);  // both songs on side A: its file and cue sheet
+    for (const QString& name : names) {
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_TRUE(name.contains(QStringLiteral("… - Cara A."))) << name.toStdString();
+        EXPECT_TRUE(h.boxes.shown.back().text.contains(name));
+    }
+}
+
 }  // namespace
