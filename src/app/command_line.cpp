@@ -37,6 +37,12 @@ QString helpText() {
         "                 (o --demo), como siempre.\n"
         "  --format flac|wav\n"
         "                 El formato de --export-sides; sin esta opción, FLAC.\n"
+        "  --title TÍTULO\n"
+        "                 El título de la cinta para --export-sides: da nombre a los\n"
+        "                 archivos y va en sus etiquetas. Sin esta opción, el de la\n"
+        "                 carátula (los álbumes de la lista). Un título demasiado\n"
+        "                 largo para un nombre de archivo se acorta en los nombres,\n"
+        "                 no en las etiquetas.\n"
         "  -h, --help     Muestra esta ayuda.\n"
         "  -v, --version  Muestra la versión.\n"
         "\n"
@@ -66,6 +72,8 @@ CommandLine parseFailure(const QCommandLineParser& parser, const QStringList& ar
         return usageError(QStringLiteral("falta la lista después de --export-sides."));
     if (!arguments.isEmpty() && arguments.last() == QLatin1String("--format"))
         return usageError(QStringLiteral("falta el formato después de --format."));
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--title"))
+        return usageError(QStringLiteral("falta el título después de --title."));
     return usageError(QStringLiteral("falta la ruta después de --drive."));
 }
 
@@ -82,7 +90,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption exportSides(QStringLiteral("export-sides"), QString(),
                                          QStringLiteral("LISTA"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMATO"));
-    parser.addOptions({drive, demo, noSound, output, help, version, exportSides, format});
+    const QCommandLineOption title(QStringLiteral("title"), QString(), QStringLiteral("TÍTULO"));
+    parser.addOptions({drive, demo, noSound, output, help, version, exportSides, format, title});
 
     if (!parser.parse(arguments)) return parseFailure(parser, arguments);
 
@@ -114,8 +123,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             result.exportFormat != QLatin1String("wav"))
             return usageError(QStringLiteral("el formato «%1» no existe: usa flac o wav.")
                                   .arg(parser.value(format)));
+        if (parser.isSet(title)) {
+            result.exportTitle = parser.value(title).simplified();
+            if (result.exportTitle.isEmpty())
+                return usageError(QStringLiteral("el título de --title está vacío."));
+        }
     } else if (parser.isSet(format)) {
         return usageError(QStringLiteral("--format solo vale con --export-sides."));
+    } else if (parser.isSet(title)) {
+        return usageError(QStringLiteral("--title solo vale con --export-sides."));
     }
     if (!positional.isEmpty()) {
         return usageError(QStringLiteral("argumento inesperado «%1».").arg(positional.first()));

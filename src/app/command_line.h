@@ -22,6 +22,7 @@ struct CommandLine {
     QString exportList;
     QString exportFolder;
     QString exportFormat;  // "flac" (the default) or "wav"
+    QString exportTitle;   // --title: the tape's title; empty: the card's
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;

@@ -7,6 +7,7 @@
 
 #include "app/headless_plan.h"
 #include "backends/device_factory.h"
+#include "base/whole_file.h"
 #include "card/card_content.h"
 #include "levels/level_analysis.h"
 #include "levels/level_cache.h"
@@ -25,6 +26,8 @@ constexpr int FailureCode = 2;
 
 QString line(QString text) {
     text = text.simplified();
+    // A sentence quoted at the end in brackets loses its own full stop: "(… leer)."
+    if (text.endsWith(QLatin1String(".)"))) text.remove(text.size() - 2, 1);
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     if (!text.isEmpty()) text[0] = text[0].toLower();
     return QStringLiteral("grabeta: ") + text + QLatin1Char('.');
@@ -60,6 +63,12 @@ bool matchLevels(const catalogue::ProgramState& state, cdaudio::DiscChanger& cha
 }  // namespace
 
 int runExport(const CommandLine& commandLine, QString* errorLine) {
+    // Stopped by the user or the system: what was written goes, and one line says so.
+    const files::InterruptGuard interrupted(
+        line(QStringLiteral("la exportación se ha interrumpido: no se ha guardado ninguna cara "
+                            "y los archivos que había en la carpeta siguen como estaban")),
+        line(QStringLiteral("la exportación se ha interrumpido cuando las caras ya estaban "
+                            "guardadas")));
     const lists::ReadOutcome read = lists::readListFile(commandLine.exportList);
     if (!read.list) {
         *errorLine = line(read.refusal);
@@ -95,10 +104,11 @@ int runExport(const CommandLine& commandLine, QString* errorLine) {
     const catalogue::ProgramState& plan = *state;
     const recording::SideProgram program =
         recording::sideProgram(plan, [&](int song) { return known.playGainDb(plan, song); });
-    const sides::ExportRequest exportRequest{commandLine.exportFolder, card::defaultCardTitle(plan),
-                                             commandLine.exportFormat == QLatin1String("wav")
-                                                 ? sides::Format::Wav
-                                                 : sides::Format::Flac};
+    const sides::ExportRequest exportRequest{
+        commandLine.exportFolder,
+        commandLine.exportTitle.isEmpty() ? card::defaultCardTitle(plan) : commandLine.exportTitle,
+        commandLine.exportFormat == QLatin1String("wav") ? sides::Format::Wav
+                                                         : sides::Format::Flac};
     const sides::ExportOutcome outcome =
         sides::exportSidesOnWorker(program, exportRequest, sides::changerDiscs(plan, changer), {});
     if (outcome.end != sides::ExportOutcome::End::Written) {

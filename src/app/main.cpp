@@ -6,8 +6,10 @@
 
 #include "app/command_line.h"
 #include "app/export_run.h"
+#include "app/output_memory.h"
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
+#include "base/whole_file.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -15,14 +17,27 @@
 
 namespace {
 
+// Control characters of the outside world (an output's description, a file's name) are
+// made harmless before they reach a terminal, which would take them for commands.
+QString printable(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c != QLatin1Char('\n') && c.category() == QChar::Other_Control) c = QChar(0xFFFD);
+    }
+    return out;
+}
+
 void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(printable(text).toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
 
 // The whole run: every object it makes, the application object last, is gone when it
 // returns.
 int run(int argc, char** argv) {
+    // Past a limit on file sizes (ulimit -f) a write then fails and is told in our words,
+    // with every temporary file removed, instead of the process being killed.
+    files::ignoreFileSizeSignal();
     // The command line is read before the application exists, so that --help, --version
     // and a wrong option answer also where no display can be opened.
     QStringList arguments;
@@ -68,6 +83,8 @@ int run(int argc, char** argv) {
     cdaudio::CdAudioDevice& device = *setup.device;
 
     windows::QtMessageBoxes boxes;
+    app::OutputMemory memory(rememberedPath, boxes,
+                             [](const QString& line) { print(stderr, line + QLatin1Char('\n')); });
     windows::SystemTimeOfDay clock;
     windows::EventYielder yielder;
 
@@ -93,16 +110,9 @@ int run(int argc, char** argv) {
         QObject::connect(choice, &cdaudio::OutputChoice::changed, window, show);
         cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
         QObject::connect(window, &windows::DriveWindow::outputChosen,
-                         [choice, &rememberedPath, toldFailure = false](
-                             const QByteArray& id, const QString& description) mutable {
+                         [choice, &memory](const QByteArray& id, const QString& description) {
                              choice->choose({id, description});
-                             const QString failure =
-                                 cdaudio::writeRememberedOutput(rememberedPath, {id, description});
-                             if (failure.isEmpty() || toldFailure) return;
-                             toldFailure = true;
-                             print(stderr, QStringLiteral("grabeta: no se puede guardar la "
-                                                          "salida de sonido elegida: %1\n")
-                                               .arg(failure));
+                             memory.remember({id, description});
                          });
     }
 

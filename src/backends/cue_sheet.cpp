@@ -12,10 +12,15 @@
 #include <mutex>
 
 #include "backends/cue_text.h"
+#include "base/whole_file.h"
 
 namespace cdaudio {
 
 namespace {
+
+// Far above any sheet or list of a disc's files, so that something else under its name
+// is not read whole.
+constexpr qint64 LargestSheet = 4 * 1024 * 1024;
 
 constexpr std::int64_t FramesPerCueFrame = FramesPerSector;
 
@@ -155,10 +160,11 @@ QByteArray cueSheetText(const QByteArray& bytes) {
 
 bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
     const QString sheetName = quotedFile(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Within a limit, and only from a file: a FIFO or a device in its place is refused
+    // at once.
+    QByteArray bytes;
+    if (!files::readWhole(path, LargestSheet, &bytes).isEmpty())
         return fail(error, unreadableMessage(path, QStringLiteral("la hoja")));
-    const QByteArray bytes = file.readAll();
     CheckedCue checked;
     if (!checkCueText(bytes, sheetName, &checked, error)) return false;
     const QHash<QString, QString>& types = checked.fileTypes;
@@ -198,6 +204,12 @@ bool readCueSheet(const QString& path, DiscLayout* layout, QString* error) {
                 return fail(error,
                             QStringLiteral("La hoja %1 nombra el archivo «%2», que no existe.")
                                 .arg(sheetName, name));
+            }
+            // Its own text is no sound: read as raw sectors, it would be a disc of noise.
+            if (QFileInfo(filePath).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) {
+                return fail(error, QStringLiteral("La hoja %1 se nombra a sí misma como el archivo "
+                                                  "de sus pistas, y no tiene sonido.")
+                                       .arg(sheetName));
             }
             AudioFileInfo info;
             if (!probeAudioFile(filePath, kind, &info, error)) return false;

@@ -10,7 +10,8 @@
 namespace cdaudio {
 
 // Returns nullptr and sets error (Spanish, one line for the user) when the path cannot
-// be opened, or, for the empty path, when the machine has no drive.
+// be opened, or, for the empty path, when the machine has no drive. A path that is
+// neither a file nor a block device (/dev/null, a terminal, a FIFO) is no drive.
 std::unique_ptr<DiscSource> openDiscPath(const QString& path, QString* error);
 
 }  // namespace cdaudio

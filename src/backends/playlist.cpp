@@ -9,10 +9,15 @@
 #include <limits>
 
 #include "backends/cue_sheet.h"
+#include "base/whole_file.h"
 
 namespace cdaudio {
 
 namespace {
+
+// Far above any sheet or list of a disc's files, so that something else under its name
+// is not read whole.
+constexpr qint64 LargestSheet = 4 * 1024 * 1024;
 
 bool fail(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
@@ -158,10 +163,12 @@ bool readFolder(const QString& path, DiscLayout* layout, QString* error) {
 
 bool readPlaylist(const QString& path, DiscLayout* layout, QString* error) {
     const QString list = quotedFile(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Within a limit, and only from a file: a FIFO or a device in its place is refused
+    // at once.
+    QByteArray bytes;
+    if (!files::readWhole(path, LargestSheet, &bytes).isEmpty())
         return fail(error, unreadableMessage(path, QStringLiteral("la lista")));
-    const QString text = QString::fromUtf8(cueSheetText(file.readAll()));
+    const QString text = QString::fromUtf8(cueSheetText(bytes));
     const QDir dir = QFileInfo(path).dir();
     std::vector<AudioFileInfo> files;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <memory>
 
 #include "backends/pulse_connection.h"
+#include "base/whole_file.h"
 
 namespace cdaudio {
 
@@ -87,32 +87,28 @@ OutputMatch matchRememberedOutput(const QList<SoundOutput>& outputs, const QByte
 }
 
 RememberedOutput readRememberedOutput(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestFile) return {};
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    // Read within a limit, and only from a file: a link to a device or a FIFO in its
+    // place is nothing remembered, and never holds up the start.
+    QByteArray bytes;
+    if (!files::readWhole(path, LargestFile, &bytes).isEmpty()) return {};
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     if (object.value(QStringLiteral("format")).toString() != FormatName) return {};
-    return {object.value(QStringLiteral("id")).toString().toUtf8(),
-            object.value(QStringLiteral("description")).toString()};
+    // The description is told to the user where the output has gone: no control
+    // character of the file's reaches a terminal or a box.
+    QString description = object.value(QStringLiteral("description")).toString();
+    for (QChar& c : description)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    return {object.value(QStringLiteral("id")).toString().toUtf8(), description.simplified()};
 }
 
 QString writeRememberedOutput(const QString& path, const RememberedOutput& output) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("no se puede crear la carpeta %1").arg(folder);
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("format"), FormatName},
                                   {QStringLiteral("id"), QString::fromUtf8(output.id)},
                                   {QStringLiteral("description"), output.description}})
             .toJson();
-    // Through a temporary file renamed over the old one: a crash leaves one whole file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return file.errorString();
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    // Whole, and never through a link in the file's place.
+    return files::writeWhole(path, bytes);
 }
 
 QString rememberedOutputPath() {

@@ -6,12 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <utility>
+
+#include "base/whole_file.h"
 
 namespace levels {
 
@@ -19,22 +20,76 @@ namespace {
 
 constexpr int CacheVersion = 1;
 
-// JSON has no infinity: a silent song's figures are written as null.
-QJsonValue number(double value) {
-    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+// Far above a disc's file (99 songs of five numbers each).
+constexpr qint64 LargestFile = 1024 * 1024;
+
+// What a song can measure. Integrated loudness is gated at -70 LUFS, and a 16-bit song
+// reaches no more than a few LUFS above full scale; a true peak lies within the
+// 16-bit range and the few dB oversampling finds above it.
+constexpr double LowestLoudness = -70.0;
+constexpr double HighestLoudness = 5.0;
+constexpr double LowestPeak = -100.0;
+constexpr double HighestPeak = 20.0;
+constexpr double NoLevel = -std::numeric_limits<double>::infinity();
+
+// JSON has no infinity: a song without an integrated loudness (digital silence, or too
+// quiet to pass the gate) is written as "silent", its peaks left out where it has none.
+// Nothing else is ever written but a number within its range.
+void putPeak(QJsonObject& o, const QString& key, double value) {
+    if (std::isfinite(value)) o.insert(key, value);
 }
 
-double numberFrom(const QJsonValue& value) {
-    return value.isDouble() ? value.toDouble() : -std::numeric_limits<double>::infinity();
+QJsonObject entryOf(const std::pair<std::int64_t, std::int64_t>& range, const SongLevel& level) {
+    QJsonObject o{{QStringLiteral("first"), qint64(range.first)},
+                  {QStringLiteral("end"), qint64(range.second)}};
+    if (level.silent())
+        o.insert(QStringLiteral("silent"), true);
+    else
+        o.insert(QStringLiteral("loudness"), level.loudnessLufs);
+    putPeak(o, QStringLiteral("truePeak"), level.truePeakDbtp);
+    putPeak(o, QStringLiteral("samplePeak"), level.samplePeakDbfs);
+    return o;
+}
+
+// A figure of the file, checked: a finite number within [low, high]. A missing one is
+// NoLevel where missing is allowed. Anything else (null, a string, 1e300) is no figure.
+std::optional<double> figure(const QJsonObject& o, const QString& key, double low, double high,
+                             bool mayBeMissing) {
+    if (!o.contains(key)) return mayBeMissing ? std::optional<double>(NoLevel) : std::nullopt;
+    const QJsonValue value = o.value(key);
+    if (!value.isDouble()) return std::nullopt;
+    const double x = value.toDouble();
+    if (!std::isfinite(x) || x < low || x > high) return std::nullopt;
+    return x;
+}
+
+// A song's figures as the file gives them, or nothing where any of them could not be
+// measured from a song: the song is then measured again.
+std::optional<SongLevel> levelOf(const QJsonObject& o) {
+    const QJsonValue silentValue = o.value(QLatin1String("silent"));
+    if (!silentValue.isUndefined() && !silentValue.isBool()) return std::nullopt;
+    const bool silent = silentValue.toBool(false);
+    if (silent && o.contains(QLatin1String("loudness"))) return std::nullopt;
+    const std::optional<double> loudness =
+        silent ? std::optional<double>(NoLevel)
+               : figure(o, QStringLiteral("loudness"), LowestLoudness, HighestLoudness, false);
+    // A song with a loudness has peaks; one without may be digital silence.
+    const std::optional<double> truePeak =
+        figure(o, QStringLiteral("truePeak"), LowestPeak, HighestPeak, silent);
+    const std::optional<double> samplePeak =
+        figure(o, QStringLiteral("samplePeak"), LowestPeak, HighestPeak, silent);
+    if (!loudness || !truePeak || !samplePeak) return std::nullopt;
+    return SongLevel{*loudness, *truePeak, *samplePeak};
 }
 
 using Songs = std::map<std::pair<std::int64_t, std::int64_t>, SongLevel>;
 
-// The songs of a disc's file; none when it is missing, damaged or of another disc.
+// The songs of a disc's file whose figures pass the check; none when it is missing,
+// damaged or of another disc.
 Songs readFile(const QString& path, const QByteArray& identity) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QByteArray bytes;
+    if (!files::readWhole(path, LargestFile, &bytes).isEmpty()) return {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
     const QJsonObject root = document.object();
     if (root.value(QLatin1String("version")).toInt() != CacheVersion ||
         root.value(QLatin1String("identity")).toString().toUtf8() != identity)
@@ -45,10 +100,8 @@ Songs readFile(const QString& path, const QByteArray& identity) {
         const QJsonValue first = o.value(QLatin1String("first"));
         const QJsonValue end = o.value(QLatin1String("end"));
         if (!first.isDouble() || !end.isDouble()) continue;
-        songs[{first.toInteger(), end.toInteger()}] =
-            SongLevel{numberFrom(o.value(QLatin1String("loudness"))),
-                      numberFrom(o.value(QLatin1String("truePeak"))),
-                      numberFrom(o.value(QLatin1String("samplePeak")))};
+        if (const std::optional<SongLevel> level = levelOf(o))
+            songs[{first.toInteger(), end.toInteger()}] = *level;
     }
     return songs;
 }
@@ -90,23 +143,14 @@ bool LevelCache::store(const std::vector<CachedSong>& songs, QString* error) con
         Songs all = readFile(path, identity);
         for (const auto& [range, level] : added) all[range] = level;
         QJsonArray entries;
-        for (const auto& [range, level] : all) {
-            entries.append(
-                QJsonObject{{QStringLiteral("first"), qint64(range.first)},
-                            {QStringLiteral("end"), qint64(range.second)},
-                            {QStringLiteral("loudness"), number(level.loudnessLufs)},
-                            {QStringLiteral("truePeak"), number(level.truePeakDbtp)},
-                            {QStringLiteral("samplePeak"), number(level.samplePeakDbfs)}});
-        }
+        for (const auto& [range, level] : all) entries.append(entryOf(range, level));
         const QJsonObject root{{QStringLiteral("version"), CacheVersion},
                                {QStringLiteral("identity"), QString::fromUtf8(identity)},
                                {QStringLiteral("songs"), entries}};
         const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
+        if (const QString why = files::writeWhole(path, bytes); !why.isEmpty()) {
             *error = QStringLiteral("No se puede escribir %1: %2.")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+                         .arg(QDir::toNativeSeparators(path), why);
             return false;
         }
     }

@@ -3,7 +3,9 @@
 // file per disc, named after a hash of the disc's identity (its whole table of contents,
 // and for files their sizes and times) and holding that identity in full, so that two
 // discs never share figures. A song is known by its exact frame range on its disc.
-// Every write replaces the file whole (QSaveFile).
+// Every write replaces the file whole (files::writeWhole). The files are data, not truth:
+// every figure read is checked (a number, finite, within what a song can measure), and a
+// song whose figures fail is not found, so it is measured again and written back good.
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +30,7 @@ class LevelCache {
     // The program's own: "volumen" in QStandardPaths::CacheLocation (~/.cache/Grabeta).
     static QString defaultFolder();
 
+    // The song's figures, where its disc's file holds them and they pass the check.
     std::optional<SongLevel> find(const QByteArray& discIdentity,
                                   const cdaudio::FrameRange& frames) const;
     // Adds the songs to their discs' files (what a file held stays). false, with the

@@ -36,16 +36,13 @@ QString writeWhole(const QString& path, const QByteArray& bytes) {
 
 ReadOutcome readListFile(const QString& path) {
     const QString cannot = QStringLiteral("No se puede abrir esta lista: %1.");
-    if (QFileInfo(path).isDir())
-        return {std::nullopt, cannot.arg(files::readTrouble(EISDIR, path))};
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, cannot.arg(files::readTrouble(errno, path))};
-    if (file.size() > LargestFile)
-        return {std::nullopt, cannot.arg(QStringLiteral(
-                                  "el archivo es demasiado grande para ser una lista de Grabeta"))};
-    return readList(file.readAll());
+    QByteArray bytes;
+    if (const QString why = files::readWhole(
+            path, LargestFile, &bytes,
+            QStringLiteral("el archivo es demasiado grande para ser una lista de Grabeta"));
+        !why.isEmpty())
+        return {std::nullopt, cannot.arg(why)};
+    return readList(bytes);
 }
 
 QString lastListFile(const QString& folder, int slot) {

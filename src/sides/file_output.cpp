@@ -10,10 +10,7 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
 
 #include "base/whole_file.h"
 #include "cdaudio/disc_source.h"
@@ -125,25 +122,12 @@ QString formatSuffix(Format format) {
 
 std::unique_ptr<FileOutput> FileOutput::create(const QString& path, Format format,
                                                QString* failure) {
-    const QFileInfo info(path);
     // Hidden, and not named as a sound file: a temporary file left by a program that
-    // was killed is never taken for a side.
-    // Made here rather than by mkstemp, so that the file gets the permissions the user's
-    // umask gives any file (mkstemp's are for the owner only, and changing the umask to
-    // learn it would race with the other threads).
+    // was killed is never taken for a side (and the next export into the folder removes
+    // it). The umask gives it the permissions it gives any file.
     QString temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
-                    QString::number(QRandomGenerator::global()->generate() % 0x1000000U, 16);
-        fd = ::open(QFile::encodeName(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        if (failure) *failure = files::writeTrouble(errno, path);
-        return nullptr;
-    }
+    const int fd = files::openTemporary(path, &temporary, failure);
+    if (fd < 0) return nullptr;
 
     auto open = std::make_unique<OpenFile>();
     open->io.fd = fd;
@@ -156,7 +140,7 @@ std::unique_ptr<FileOutput> FileOutput::create(const QString& path, Format forma
     if (!open->file) {
         const int error = open->io.lastError;
         ::close(fd);
-        QFile::remove(temporary);
+        files::removeTemporary(temporary);
         if (failure)
             *failure = error != 0 ? files::writeTrouble(error, path)
                                   : QStringLiteral("no se ha podido empezar el archivo");
@@ -232,10 +216,12 @@ QString FileOutput::close(const FileTags& tags) {
 }
 
 QString FileOutput::commit() {
+    if (QString error = stage(); !error.isEmpty()) return error;
+    return files::replaceAll({{temporary_, path_}});
+}
+
+QString FileOutput::stage() {
     if (!closed_ || !error_.isEmpty()) return error_;
-    if (std::rename(QFile::encodeName(temporary_).constData(),
-                    QFile::encodeName(path_).constData()) != 0)
-        return failWith(files::writeTrouble(errno, path_));
     committed_ = true;
     return {};
 }
@@ -257,7 +243,7 @@ void FileOutput::discard() {
         fd_ = -1;
     }
     if (!committed_ && !temporary_.isEmpty()) {
-        QFile::remove(temporary_);
+        files::removeTemporary(temporary_);
         temporary_.clear();
     }
 }

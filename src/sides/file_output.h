@@ -1,9 +1,10 @@
 #pragma once
 // The file end of the engine: a PcmOutput that writes every frame it is handed into a
 // sound file (FLAC or WAV, 16-bit stereo at the disc's rate) as fast as it comes. The
-// file is written under a temporary name in its folder and takes its own name only in
-// commit(), once it is whole: closed, flushed and tagged without an error. A file that
-// is never committed is removed, so that no half a side ever looks finished.
+// file is written under a hidden temporary name in its folder (files::openTemporary) and
+// takes its own name only once it is whole: closed, flushed and tagged without an error,
+// then committed alone or staged with other files (files::replaceAll). A file that is
+// neither is removed, so that no half a side ever looks finished.
 
 #include <QString>
 #include <cstdint>
@@ -29,7 +30,7 @@ struct FileTags {
 class FileOutput : public cdaudio::PcmOutput {
   public:
     // Null when the temporary file cannot be made; failure then says why (Spanish, a
-    // clause). path is the name the file takes in commit().
+    // clause). path is the name the file takes in the end.
     static std::unique_ptr<FileOutput> create(const QString& path, Format format, QString* failure);
     ~FileOutput() override;
     FileOutput(const FileOutput&) = delete;
@@ -53,6 +54,10 @@ class FileOutput : public cdaudio::PcmOutput {
     // Renames a closed file over its own name. Empty on success, else why not (the file
     // is then removed).
     QString commit();
+    // Hands a closed file's temporary over, to be renamed with others by
+    // files::replaceAll(): the output no longer removes it. Empty on success, else why
+    // not (the file is then removed).
+    QString stage();
     const QString& temporaryPath() const { return temporary_; }
 
   private:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <memory>
 
@@ -21,6 +22,8 @@ constexpr std::size_t ChunkFrames = 8192;
 constexpr std::int64_t ProgressFrames = cdaudio::SampleRate;
 // A cue sheet names 99 tracks at most.
 constexpr std::size_t MaxCueTracks = 99;
+// The longest name of a file most file systems take, in bytes.
+constexpr qsizetype MaxNameBytes = 255;
 constexpr std::int64_t FramesPerCueFrame = cdaudio::FramesPerSector;
 
 QString songName(const recording::SideSong& song) {
@@ -108,7 +111,24 @@ QString sideBaseName(const QString& title, int side) {
     // A name of dots only would be the folder itself or the one above it.
     if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
         name = QStringLiteral("Cinta");
-    return name + QStringLiteral(" - ") + sideName(side);
+    // A file name has 255 bytes at most: a longer title is cut for the names, at the end
+    // of a character (a letter and its accents stay together), and marked as cut. The
+    // longest suffix of all counts for every name, so that all four are cut alike.
+    const QString tail = QStringLiteral(" - ") + sideName(side);
+    const qsizetype room = MaxNameBytes - QFile::encodeName(tail + QStringLiteral(".flac")).size();
+    if (QFile::encodeName(name).size() > room) {
+        const QString mark = QStringLiteral("…");
+        const qsizetype markBytes = QFile::encodeName(mark).size();
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+        qsizetype cut = 0;
+        for (qsizetype at = characters.toNextBoundary(); at > 0 && at <= name.size();
+             at = characters.toNextBoundary()) {
+            if (QFile::encodeName(name.left(at)).size() + markBytes > room) break;
+            cut = at;
+        }
+        name = name.left(cut).trimmed() + mark;
+    }
+    return name + tail;
 }
 
 QByteArray cueSheet(const QString& album, const QString& fileName,
@@ -227,20 +247,71 @@ QStringList filesInTheWay(const recording::SideProgram& program, const ExportReq
     return names;
 }
 
+namespace {
+
+QString quoted(const QString& name) {
+    return QStringLiteral("«%1»").arg(name);
+}
+
+// The names both sides take, in the order they are written: each side's file, then its
+// cue sheet.
+QStringList targetNames(const recording::SideProgram& program, const ExportRequest& request) {
+    QStringList names;
+    for (int side = 1; side <= 2; ++side) {
+        if ((side == 1 ? program.sideA : program.sideB).empty()) continue;
+        const QString base = sideBaseName(request.title, side);
+        names << base + formatSuffix(request.format) << base + QStringLiteral(".cue");
+    }
+    return names;
+}
+
+// Why the sides cannot be written at all, before a frame is read; empty when they can.
+QString exportTrouble(const recording::SideProgram& program, const ExportRequest& request) {
+    const QFileInfo folder(request.folder);
+    if (request.folder.isEmpty() || !folder.exists())
+        return QStringLiteral("la carpeta «%1» no existe")
+            .arg(QDir::toNativeSeparators(request.folder));
+    if (!folder.isDir())
+        return QStringLiteral("«%1» es un archivo, no una carpeta")
+            .arg(QDir::toNativeSeparators(request.folder));
+    const std::vector<recording::SideSong>* sides[] = {&program.sideA, &program.sideB};
+    for (int s = 0; s < 2; ++s) {
+        if (sides[s]->size() > MaxCueTracks)
+            return QStringLiteral(
+                       "la %1 tiene %2 canciones, y la hoja .cue que acompaña a cada cara "
+                       "solo puede nombrar %3 pistas; con menos canciones en esa cara sí se "
+                       "puede guardar")
+                .arg(sideName(s + 1).replace(QStringLiteral("Cara"), QStringLiteral("cara")))
+                .arg(sides[s]->size())
+                .arg(MaxCueTracks);
+        for (const recording::SideSong& song : *sides[s]) {
+            // A song shorter than a CD frame would start and end at one place of its cue
+            // sheet, which no reader takes for a track.
+            if (std::int64_t{song.toMs - song.fromMs} * cdaudio::SectorsPerSecond < 1000)
+                return QStringLiteral("%1 no dura nada: no se puede guardar como pista")
+                    .arg(songName(song));
+        }
+    }
+    const QDir dir(request.folder);
+    for (const QString& name : targetNames(program, request)) {
+        if (const QString why = files::replaceTrouble(dir.filePath(name)); !why.isEmpty())
+            return QStringLiteral("no se puede sustituir %1: %2").arg(quoted(name), why);
+    }
+    return {};
+}
+
+}  // namespace
+
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress) {
     const std::vector<recording::SideSong>* sides[] = {&program.sideA, &program.sideB};
     const QDir folder(request.folder);
-    if (request.folder.isEmpty() || !QFileInfo(request.folder).isDir())
-        return failed(QStringLiteral("la carpeta «%1» no existe").arg(request.folder));
+    if (const QString why = exportTrouble(program, request); !why.isEmpty()) return failed(why);
+    // What an export killed here before left: it can only be in the way.
+    files::removeLeftTemporaries(request.folder);
     std::int64_t total = 0;
-    for (int s = 0; s < 2; ++s) {
-        if (sides[s]->size() > MaxCueTracks)
-            return failed(QStringLiteral("la %1 tiene más de %2 canciones, más de las que "
-                                         "una hoja .cue puede nombrar")
-                              .arg(sideName(s + 1).toLower())
-                              .arg(MaxCueTracks));
-        for (const recording::SideSong& song : *sides[s]) {
+    for (const auto* side : sides) {
+        for (const recording::SideSong& song : *side) {
             // For the progress only: a range's frames need its disc's table, which a
             // drive gives once the disc is in; its length in milliseconds is near enough.
             total += silenceFrames(song.silenceBeforeMs) +
@@ -248,12 +319,14 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
         }
     }
 
-    struct Written {
-        std::unique_ptr<FileOutput> output;
-        QString cuePath;
-        QByteArray cue;
-    };
-    std::vector<Written> written;
+    // Every file whole under a temporary name before any takes its own: both sides and
+    // both cue sheets. Until then nothing in the folder is touched.
+    struct Staging {
+        std::vector<files::Staged> files;
+        ~Staging() {
+            for (const files::Staged& s : files) files::removeTemporary(s.temporary);
+        }
+    } staging;
     std::int64_t before = 0;
     for (int s = 0; s < 2; ++s) {
         if (sides[s]->empty()) continue;
@@ -263,8 +336,8 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
         std::unique_ptr<FileOutput> output =
             FileOutput::create(folder.filePath(fileName), request.format, &failure);
         if (!output)
-            return failed(QStringLiteral("no se ha podido escribir %1: %2")
-                              .arg(QStringLiteral("«%1»").arg(fileName), failure));
+            return failed(
+                QStringLiteral("no se ha podido escribir %1: %2").arg(quoted(fileName), failure));
         std::vector<SongPlace> places;
         ExportOutcome side = renderSide(
             *sides[s], discs, *output,
@@ -274,39 +347,32 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
         const QString album = request.title.isEmpty()
                                   ? sideName(s + 1)
                                   : request.title + QStringLiteral(" - ") + sideName(s + 1);
-        if (const QString error =
-                output->close({request.title, sideName(s + 1), songListComment(*sides[s]),
-                               sidePerformer(*sides[s])});
-            !error.isEmpty())
-            return failed(QStringLiteral("no se ha podido escribir %1: %2")
-                              .arg(QStringLiteral("«%1»").arg(fileName), error));
-        written.push_back({std::move(output), folder.filePath(base + QStringLiteral(".cue")),
-                           cueSheet(album, fileName, *sides[s], places)});
+        QString error = output->close({request.title, sideName(s + 1), songListComment(*sides[s]),
+                                       sidePerformer(*sides[s])});
+        if (error.isEmpty()) error = output->stage();
+        if (!error.isEmpty())
+            return failed(
+                QStringLiteral("no se ha podido escribir %1: %2").arg(quoted(fileName), error));
+        staging.files.push_back({output->temporaryPath(), output->deviceName()});
+        const QString cueName = base + QStringLiteral(".cue");
+        const QString cuePath = folder.filePath(cueName);
+        QString cueTemporary;
+        if (const QString why = files::writeTemporary(
+                cuePath, cueSheet(album, fileName, *sides[s], places), &cueTemporary);
+            !why.isEmpty())
+            return failed(
+                QStringLiteral("no se ha podido escribir %1: %2").arg(quoted(cueName), why));
+        staging.files.push_back({cueTemporary, cuePath});
     }
 
-    // Only now does any file take its name: both sides are whole.
+    // Only now does any file take its name: all of them, or none.
+    const std::vector<files::Staged> staged = std::move(staging.files);
+    staging.files.clear();
+    if (const QString why = files::replaceAll(staged); !why.isEmpty())
+        return failed(
+            QStringLiteral("no se han podido poner los archivos en su sitio: %1").arg(why));
     ExportOutcome outcome;
-    auto undo = [&outcome] {
-        for (const QString& path : outcome.files) QFile::remove(path);
-        outcome.files.clear();
-    };
-    for (Written& w : written) {
-        const QString path = w.output->deviceName();
-        if (const QString error = w.output->commit(); !error.isEmpty()) {
-            undo();
-            return failed(QStringLiteral("no se ha podido escribir %1: %2")
-                              .arg(QStringLiteral("«%1»").arg(QFileInfo(path).fileName()), error));
-        }
-        outcome.files << path;
-        if (const QString error = files::writeWhole(w.cuePath, w.cue, files::MissingFolder::Refuse);
-            !error.isEmpty()) {
-            undo();
-            return failed(
-                QStringLiteral("no se ha podido escribir %1: %2")
-                    .arg(QStringLiteral("«%1»").arg(QFileInfo(w.cuePath).fileName()), error));
-        }
-        outcome.files << w.cuePath;
-    }
+    for (const files::Staged& s : staged) outcome.files << s.path;
     return outcome;
 }
 
@@ -325,9 +391,11 @@ QString outcomeMessage(const ExportOutcome& outcome, const ExportRequest& reques
     }
     QString error = outcome.error;
     if (!error.isEmpty()) error[0] = error[0].toUpper();
+    // A sentence quoted at the end in brackets loses its own full stop: "(… leer)."
+    if (error.endsWith(QLatin1String(".)"))) error.remove(error.size() - 2, 1);
     return QStringLiteral(
                "No se han guardado las caras. %1.\n\nNo ha quedado ningún archivo a "
-               "medias en la carpeta.")
+               "medias en la carpeta, y los que ya había siguen como estaban.")
         .arg(error);
 }
 

@@ -61,7 +61,8 @@ struct ExportOutcome {
 // The side's name: "Cara A", "Cara B".
 QString sideName(int side);
 // The file name of a side without its suffix: "<title> - Cara A", the title made safe for a
-// file name and a cue sheet.
+// file name and a cue sheet, and cut short ("…") where the name would pass 255 bytes. The
+// tags and the cue sheet's TITLE keep the title whole.
 QString sideBaseName(const QString& title, int side);
 
 // The cue sheet of one side: the side's performer (sidePerformer) where it has one, FILE
@@ -86,8 +87,11 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
 // replace them.
 QStringList filesInTheWay(const recording::SideProgram& program, const ExportRequest& request);
 
-// Writes both sides (a side without songs gets no file) into the folder, on the caller's
-// thread.
+// Writes both sides (a side without songs gets no file) into the folder: every file whole
+// under a hidden temporary name first, then all renamed over their names at once
+// (files::replaceAll), so that a failure or a cancel leaves the folder as it was, the
+// files of an earlier export of the same names included. Hidden temporaries an export
+// killed before left in the folder are removed first. On the caller's thread.
 ExportOutcome exportSides(const recording::SideProgram& program, const ExportRequest& request,
                           const DiscFinder& discs, const Progress& progress);
 // The same on a worker thread, as fast as the discs read, while the caller's thread goes

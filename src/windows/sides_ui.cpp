@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "base/whole_file.h"
 #include "catalogue/disc_titles.h"
 #include "cdaudio/disc_changer.h"
 #include "recording/recording_sequencer.h"
@@ -31,6 +32,12 @@ namespace {
 
 QString boxTitle() {
     return QStringLiteral("Guardar las caras");
+}
+
+// The folder the sides went to last in this run: the dialog offers it again.
+QString& lastSidesFolder() {
+    static QString folder;
+    return folder;
 }
 
 // The folder the chooser starts in: the one last chosen in this run, else the music
@@ -58,7 +65,9 @@ std::function<QString(QWidget*, const QString&)> SidesDialog::chooseFolder =
 
 SidesDialog::SidesDialog(const sides::ExportRequest& suggested, QWidget* parent)
     : QDialog(parent),
-      folder_(new QLineEdit(QDir::toNativeSeparators(suggested.folder), this)),
+      folder_(new QLineEdit(QDir::toNativeSeparators(suggested.folder.isEmpty() ? lastSidesFolder()
+                                                                                : suggested.folder),
+                            this)),
       format_(new QComboBox(this)),
       title_(new QLineEdit(suggested.title, this)),
       save_(nullptr) {
@@ -152,6 +161,17 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
         return none;
     }
     cdaudio::DiscChanger& changer = *reachable;
+    // A folder typed that is not there yet is made, as a user who names it expects.
+    if (!QFileInfo::exists(request.folder)) {
+        if (const QString why = files::makeFolder(request.folder); !why.isEmpty()) {
+            sides::ExportOutcome none{sides::ExportOutcome::End::Failed,
+                                      QStringLiteral("no se puede crear la carpeta «%1»: %2")
+                                          .arg(QDir::toNativeSeparators(request.folder), why),
+                                      {}};
+            boxes.show(sides::outcomeMessage(none, request), forms::Style::Exclamation, boxTitle());
+            return none;
+        }
+    }
 
     // The gains the recording would play with, from the same hook.
     const recording::Sequencer::Gains& gains = subsystems.sequencer->gains();
@@ -195,6 +215,12 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
             return true;
         };
     }
+    // Stopped by the system while it writes, what was written goes, and one line says so.
+    const files::InterruptGuard interrupted(
+        QStringLiteral("grabeta: la exportación se ha interrumpido: no se ha guardado ninguna "
+                       "cara y los archivos que había en la carpeta siguen como estaban."),
+        QStringLiteral("grabeta: la exportación se ha interrumpido cuando las caras ya estaban "
+                       "guardadas."));
     sides::ExportOutcome outcome =
         sides::exportSidesOnWorker(program, request, sides::changerDiscs(state, changer, askFor),
                                    [&progress](std::int64_t done, std::int64_t total) {
@@ -203,8 +229,10 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
                                        return !progress.wasCanceled();
                                    });
     progress.close();
-    if (outcome.end == sides::ExportOutcome::End::Written)
+    if (outcome.end == sides::ExportOutcome::End::Written) {
         rememberDialogPath(request.folder + QLatin1String("/"));
+        lastSidesFolder() = request.folder;
+    }
     boxes.show(sides::outcomeMessage(outcome, request),
                outcome.end == sides::ExportOutcome::End::Failed ? forms::Style::Exclamation
                                                                 : forms::Style::Information,

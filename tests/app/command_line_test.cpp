@@ -59,10 +59,11 @@ TEST(CommandLine, ParsesEveryForm) {
 TEST(CommandLine, ExportSidesTakesAListAFolderAndAFormat) {
     struct ExportCase {
         QStringList arguments;
-        QString list;    // for a run
-        QString folder;  // for a run
-        QString format;  // for a run
-        QString error;   // else what the error says
+        QString list;        // for a run
+        QString folder;      // for a run
+        QString format;      // for a run
+        QString error;       // else what the error says
+        QString title = {};  // for a run
     };
     const ExportCase cases[] = {
         {{"--export-sides", "l.json", "caras", "--drive", "a.cue"}, "l.json", "caras", "flac", {}},
@@ -79,6 +80,19 @@ TEST(CommandLine, ExportSidesTakesAListAFolderAndAFormat) {
         {{"--export-sides", "l.json", "caras", "otra"}, {}, {}, {}, "«otra»"},
         {{"--format", "wav"}, {}, {}, {}, "solo vale con --export-sides"},
         {{"--export-sides", "", "caras"}, {}, {}, {}, "vacía"},
+        {{"--export-sides", "l.json", "caras", "--title", "  Para el  coche "},
+         "l.json",
+         "caras",
+         "flac",
+         {},
+         "Para el coche"},
+        {{"--export-sides", "l.json", "caras", "--title"}, {}, {}, {}, "falta el título"},
+        {{"--export-sides", "l.json", "caras", "--title", " "},
+         {},
+         {},
+         {},
+         "título de --title está vacío"},
+        {{"--title", "Cinta"}, {}, {}, {}, "--title solo vale con --export-sides"},
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -89,6 +103,7 @@ TEST(CommandLine, ExportSidesTakesAListAFolderAndAFormat) {
             EXPECT_EQ(result.exportList, c.list);
             EXPECT_EQ(result.exportFolder, c.folder);
             EXPECT_EQ(result.exportFormat, c.format);
+            EXPECT_EQ(result.exportTitle, c.title);
         } else {
             EXPECT_EQ(result.outcome, Outcome::Error);
             EXPECT_EQ(result.exitCode, 2);
@@ -97,6 +112,7 @@ TEST(CommandLine, ExportSidesTakesAListAFolderAndAFormat) {
     }
     EXPECT_FALSE(app::parseCommandLine({"grabeta", "--demo"}).exportsSides());
     EXPECT_TRUE(app::parseCommandLine({"grabeta", "--help"}).text.contains("--export-sides"));
+    EXPECT_TRUE(app::parseCommandLine({"grabeta", "--help"}).text.contains("--title TÍTULO"));
 }
 
 // Silence only on request: without it a machine with no sound output fails each play.

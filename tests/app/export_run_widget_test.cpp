@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 
 #include "app/export_run.h"
 #include "catalogue/plan_inputs.h"
@@ -83,9 +88,10 @@ lists::SavedList calculatedAtTheDesk(const lists::SavedList& list) {
 }
 
 int exportTo(const QString& list, const QStringList& drives, const QString& folder,
-             const QString& format, QString* error) {
+             const QString& format, QString* error, const QString& title = {}) {
     EXPECT_TRUE(QDir().mkpath(folder));
     app::CommandLine line;
+    line.exportTitle = title;
     line.drives = drives;
     line.exportList = list;
     line.exportFolder = folder;
@@ -258,6 +264,135 @@ TEST(ExportSides, TypedTitlesGoIntoTheCueSheetsAndTags) {
             << title;
         EXPECT_EQ(comments.count(QStringLiteral(". %1 — Ana\n").arg(QString::fromUtf8(title))), 1)
             << title << comments.toStdString();
+    }
+}
+
+// --title names the tape: the files and their tags; one too long for a file name is cut
+// in the names only.
+TEST(ExportSides, TheTitleGivenNamesTheFiles) {
+    const Discs discs;
+    const QString list = discs.write(QStringLiteral("lista.json"), listOf(discs));
+    const QString longTitle = QString(300, QChar(0xE9));  // "ééé…", two bytes a letter
+    const struct {
+        const char* name;
+        QString title;
+        QString prefix;  // of every file's name
+    } cases[] = {
+        {"given", QStringLiteral("Para el coche"), QStringLiteral("Para el coche - Cara ")},
+        {"too long", longTitle, QString(119, QChar(0xE9)) + QStringLiteral("… - Cara ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = discs.path(QString::fromUtf8(c.name));
+        QString error;
+        ASSERT_EQ(exportTo(list, discs.drives, folder, QStringLiteral("flac"), &error, c.title), 0)
+            << error.toStdString();
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(names.size(), 4);
+        for (const QString& name : names) {
+            EXPECT_TRUE(name.startsWith(c.prefix)) << name.toStdString();
+            EXPECT_LE(QFile::encodeName(name).size(), 255);
+        }
+        const QByteArray cue = bytesOf(QDir(folder).filePath(c.prefix + QStringLiteral("A.cue")));
+        EXPECT_TRUE(cue.contains((QStringLiteral("TITLE \"") + c.title).toUtf8()));
+    }
+}
+
+// What is no list file (a device, a FIFO) is refused at once, in one line, with nothing
+// written.
+TEST(ExportSides, ADeviceOrAFifoForAListIsRefusedAtOnce) {
+    const Discs discs;
+    const QString fifo = discs.path(QStringLiteral("tuberia.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& list : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(list.toStdString());
+        const QString folder = discs.path(QStringLiteral("caras"));
+        QString error;
+        EXPECT_EQ(exportTo(list, discs.drives, folder, QStringLiteral("flac"), &error), 2);
+        EXPECT_EQ(error, QStringLiteral("grabeta: no se puede abrir esta lista: no es un archivo "
+                                        "normal, sino un dispositivo o una tubería que no se "
+                                        "puede leer entero."));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// The program itself, as a user runs it: an export stopped by a limit on file sizes
+// (ulimit -f) or by Ctrl+C, SIGTERM or SIGHUP says so in one line, ends with status 2 and
+// leaves nothing in the folder.
+TEST(ExportSides, TheProgramStoppedByALimitOrASignalLeavesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // One disc of one five-minute song: long enough to be stopped half-way.
+    const DiscImage disc = DiscImage::audio({75 * 300}, 7);
+    const QString cue = disc.write(dir.path(), QStringLiteral("largo"));
+    lists::SavedList list;
+    const std::vector<cdaudio::TrackInfo> toc = disc.tableOfContents();
+    list.discs.push_back({levels::discFingerprint(toc), 1, QStringLiteral("Largo")});
+    catalogue::Cancion song;
+    song.NumCd = 1;
+    song.Pista = 1;
+    song.PosicionMs = cdaudio::sectorsToMilliseconds(toc[0].firstSector + cdaudio::PregapSectors);
+    song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[0].sectorCount);
+    song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
+    list.songs.push_back({song, false});
+    list.settings.tape = 4;
+    list.settings.minutos = QStringLiteral("12");
+    const QString listPath = QDir(dir.path()).filePath(QStringLiteral("lista.json"));
+    {
+        QFile file(listPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lists::writeList(list));
+    }
+
+    struct Case {
+        const char* name;
+        int signalNumber;  // 0: a limit on file sizes instead
+        QString says;
+    };
+    const Case cases[] = {
+        {"ulimit -f", 0,
+         QStringLiteral("el archivo es más grande de lo que el sistema deja escribir")},
+        {"SIGINT", SIGINT, QStringLiteral("la exportación se ha interrumpido")},
+        {"SIGTERM", SIGTERM, QStringLiteral("la exportación se ha interrumpido")},
+        {"SIGHUP", SIGHUP, QStringLiteral("la exportación se ha interrumpido")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(dir.path()).filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QProcess program;
+        program.setProgram(QStringLiteral(GRABETA_PROGRAM));
+        program.setArguments({QStringLiteral("--export-sides"), listPath, folder,
+                              QStringLiteral("--format"), QStringLiteral("wav"),
+                              QStringLiteral("--drive"), cue});
+        if (c.signalNumber == 0) {
+            program.setChildProcessModifier([] {
+                const rlimit limit{1 << 20, 1 << 20};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
+        program.start();
+        ASSERT_TRUE(program.waitForStarted());
+        if (c.signalNumber != 0) {
+            // Once the side's file is being written, hidden.
+            bool writing = false;
+            for (int i = 0; i < 20000 && !writing && program.state() == QProcess::Running; ++i) {
+                writing = !QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty();
+                if (!writing) QThread::usleep(500);
+            }
+            ASSERT_TRUE(writing) << "the export ended before it could be stopped";
+            ::kill(pid_t(program.processId()), c.signalNumber);
+        }
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf(
+            [](const QString& l) { return l.startsWith(QLatin1String("QStandardPaths")); });
+        ASSERT_EQ(lines.size(), 1) << err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("grabeta: "))) << err.toStdString();
+        EXPECT_TRUE(lines[0].contains(c.says)) << err.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 }
 

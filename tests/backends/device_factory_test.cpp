@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <thread>
 
 #include "backends/backends_support.h"
@@ -393,6 +396,69 @@ TEST(RememberedOutputFile, ReadsBackWhatWasWrittenAndTheDefaultFromAnythingElse)
     const QString blocked = dir.filePath("Bloqueado/salida-de-sonido.json");
     ASSERT_TRUE(QDir().mkpath(blocked));
     EXPECT_FALSE(writeRememberedOutput(blocked, usb).isEmpty());
+}
+
+// In the file's place something that is no file: never read until it ends (it never
+// would), never waited for, and the start goes on with the default. A link there is
+// replaced as a link when the choice is written, and what it pointed to is untouched.
+TEST(RememberedOutputFile, WhatIsNoFileIsNothingRememberedAndALinkIsReplaced) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("tuberia");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString path = dir.filePath("salida-de-sonido.json");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(readRememberedOutput(path), RememberedOutput{});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    const QString outside = dir.filePath("importante.txt");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const QString path = dir.filePath("salida-de-sonido.json");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(outside, path));
+    ASSERT_EQ(writeRememberedOutput(path, {"x", "Tarjeta\x1b[31m roja\n"}), QString());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "no tocar");
+    // The escape read back is harmless: no control character reaches a terminal.
+    EXPECT_EQ(readRememberedOutput(path).description, QStringLiteral("Tarjeta [31m roja"));
+}
+
+// A --drive path that is neither a CD drive nor a disc's file is refused at the start,
+// in the program's one line, with nothing of libcdio's on standard error.
+TEST(NotADrive, IsRefusedInOneLineWithoutLibcdio) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("tuberia");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"),
+                                QStringLiteral("/dev/tty0"), QStringLiteral("/dev/stdin"), fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        struct stat node {};
+        // Not on every machine; and a standard input that is a file is a file.
+        if (::stat(QFile::encodeName(path).constData(), &node) != 0 || S_ISREG(node.st_mode))
+            continue;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        const DeviceSetup setup = createDevice(runWith(false, {path}, true));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(setup.device);
+        EXPECT_EQ(setup.error,
+                  QStringLiteral("grabeta: «%1» no es una unidad de CD ni una imagen de disco.")
+                      .arg(path));
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(out, "");
+    }
 }
 
 }  // namespace

@@ -71,6 +71,13 @@ TEST(FileDiscBadInput, EachIsRefusedWithAMessageNamingWhatIsWrong) {
              return in(dir, "b.cue");
          },
          "corto.flac"},
+        {"a cue sheet naming itself as its data",
+         [](const QString& dir) {
+             writeText(in(dir, "yo.cue"),
+                       "FILE \"yo.cue\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+             return in(dir, "yo.cue");
+         },
+         "se nombra a sí misma"},
         {"a sheet that is not a cue sheet",
          [](const QString& dir) {
              writeText(in(dir, "c.cue"), "hola\n");

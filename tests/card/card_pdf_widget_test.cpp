@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,6 +170,33 @@ TEST(CardImageTest, RenderedCardIsSavedForALook) {
         cardsupport::distinctTitlesPlan(40, 40, 45), QStringLiteral("Ochenta canciones")));
     EXPECT_EQ(forty.pages, 1);
     EXPECT_TRUE(card::cardImage(forty, 300).save(shots + QStringLiteral("card-40-a-side.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// A link in the place of the card's file is replaced as a link: the file it pointed to,
+// elsewhere, is as it was.
+TEST(CardPdfLinkTest, ALinkInThePdfsPlaceIsReplacedNotWrittenThrough) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString outside = dir.filePath(QStringLiteral("importante.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("caratula.pdf"));
+    ASSERT_TRUE(QFile::link(outside, pdf));
+    ASSERT_EQ(card::writeCardPdf(card::layOutCard(card::cardContent(cardsupport::crowdedPlan(3, 3),
+                                                                    QStringLiteral("Cinta"))),
+                                 pdf),
+              QString());
+    EXPECT_FALSE(QFileInfo(pdf).isSymLink());
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "no tocar");
 }
 
 }  // namespace

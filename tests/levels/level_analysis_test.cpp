@@ -6,12 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "cdaudio/disc_changer.h"
 #include "doubles/tone_disc.h"
 #include "levels/gains.h"
+#include "levels/level_cache.h"
 
 namespace {
 
@@ -302,3 +309,113 @@ TEST(GainsExact, ASongAtTheTargetGetsExactlyZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first song of every disc file of the cache, changed by edit.
+void editFirstSong(const QString& folder, const std::function<void(QJsonObject&)>& edit) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.json")})) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray songs = root.value(QStringLiteral("songs")).toArray();
+        QJsonObject first = songs.at(0).toObject();
+        edit(first);
+        songs.replace(0, first);
+        root.insert(QStringLiteral("songs"), songs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(root).toJson());
+    }
+}
+
+}  // namespace
+
+// A figure no song can measure is no figure: that song is measured again, no gain comes
+// from the bad entry, and the file is written back good.
+TEST_F(Analysis, ABadFigureInTheCacheIsMeasuredAgainAndWrittenBackGood) {
+    loadTwoDiscs();
+    const AnalysisOutcome measured = run(1);
+    ASSERT_EQ(measured.end, AnalysisOutcome::End::Measured);
+    const struct {
+        const char* name;
+        const char* key;
+        QJsonValue value;
+    } cases[] = {
+        {"loudness null", "loudness", QJsonValue(QJsonValue::Null)},
+        {"loudness a string", "loudness", QStringLiteral("x")},
+        {"loudness below the gate", "loudness", -80.0},
+        {"loudness above full scale", "loudness", 10.0},
+        {"true peak huge", "truePeak", 1e300},
+        {"true peak a string", "truePeak", QStringLiteral("-1.0")},
+        {"true peak below anything", "truePeak", -200.0},
+        {"sample peak null", "samplePeak", QJsonValue(QJsonValue::Null)},
+        {"silent a string", "silent", QStringLiteral("true")},
+        {"silent with a loudness", "silent", true},
+        {"loudness missing", "loudness", QJsonValue(QJsonValue::Undefined)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editFirstSong(cache.folder(), [&](QJsonObject& song) {
+            if (c.value.isUndefined())
+                song.remove(QString::fromLatin1(c.key));
+            else
+                song.insert(QString::fromLatin1(c.key), c.value);
+        });
+        const int reads = first->reads() + second->reads();
+        const AnalysisOutcome again = run(1);
+        ASSERT_EQ(again.end, AnalysisOutcome::End::Measured);
+        EXPECT_EQ(again.fromCache, 3);  // the first song of each disc measured anew
+        EXPECT_GT(first->reads() + second->reads(), reads);
+        EXPECT_EQ(again.levels, measured.levels);
+        EXPECT_EQ(levels::planGains(again.levels).gainDb,
+                  levels::planGains(measured.levels).gainDb);
+        // Written back good: all of it from the cache now.
+        EXPECT_EQ(run(1).fromCache, 5);
+    }
+}
+
+// A song without an integrated loudness is kept as such (JSON has no infinity), its
+// peaks with it where it has them.
+TEST_F(Analysis, ASilentSongIsKeptAsSilent) {
+    const double none = -std::numeric_limits<double>::infinity();
+    const QByteArray disc = "un disco";
+    const std::vector<levels::CachedSong> songs = {
+        {disc, {cdaudio::Frames(0), cdaudio::Frames(1000)}, {none, none, none}},
+        {disc, {cdaudio::Frames(1000), cdaudio::Frames(2000)}, {none, -62.5, -63.0}},
+        {disc, {cdaudio::Frames(2000), cdaudio::Frames(3000)}, {-20.0, -1.5, -1.75}},
+    };
+    QString error;
+    ASSERT_TRUE(cache.store(songs, &error)) << error.toStdString();
+    for (const levels::CachedSong& song : songs) {
+        const std::optional<levels::SongLevel> found = cache.find(disc, song.frames);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, song.level);
+    }
+}
+
+// A link in the place of a disc's cache file is replaced as a link when the cache is
+// written: what it pointed to is as it was.
+TEST_F(Analysis, ALinkInTheCachesPlaceIsReplacedNotWrittenThrough) {
+    const QString outside = QDir(dir.path()).filePath(QStringLiteral("importante.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const std::vector<levels::CachedSong> song = {
+        {"un disco", {cdaudio::Frames(0), cdaudio::Frames(1000)}, {-20.0, -1.5, -1.75}}};
+    QString error;
+    ASSERT_TRUE(cache.store(song, &error)) << error.toStdString();
+    const QStringList names = QDir(cache.folder()).entryList({QStringLiteral("*.json")});
+    ASSERT_EQ(names.size(), 1);
+    const QString path = QDir(cache.folder()).filePath(names.front());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(outside, path));
+    ASSERT_TRUE(cache.store(song, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(cache.find("un disco", song.front().frames));
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "no tocar");
+}

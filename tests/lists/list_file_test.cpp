@@ -1,11 +1,13 @@
 // The list file: every field through a write and a read, the files the reader refuses,
 // a save killed half-way, and saves the disk refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -433,6 +435,37 @@ TEST(ListFile, SavesRefusedOnAFullTmpfsKeepTheOldFile) {
 
 TEST(ListFile, SavesRefusedPastTheFileSizeLimitKeepTheOldFile) {
     refusedSavesKeepTheOldFile(support::FullDisk::Way::SizeLimit);
+}
+
+// A list saved over a link is saved in the link's place: the file it pointed to,
+// outside the folder, is as it was. A list that is a device or a FIFO is refused at once.
+TEST(ListFile, NeverWritesThroughALinkNorReadsWhatIsNoFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString outside = dir.filePath("importante.txt");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const QString path = dir.filePath("ultima-lista.json");
+    ASSERT_TRUE(QFile::link(outside, path));
+    const QByteArray list = lists::writeList(sampleList(3));
+    ASSERT_EQ(lists::writeWhole(path, list), QString());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(*lists::readListFile(path).list == sampleList(3));
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "no tocar");
+
+    const QString fifo = dir.filePath("tuberia.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& other : {QStringLiteral("/dev/zero"), fifo}) {
+        const lists::ReadOutcome outcome = lists::readListFile(other);
+        EXPECT_FALSE(outcome.list);
+        EXPECT_TRUE(outcome.refusal.contains(QStringLiteral("no es un archivo normal")))
+            << outcome.refusal.toStdString();
+    }
 }
 
 }  // namespace

@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/wait.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
+#include <map>
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "base/whole_file.h"
 #include "cdaudio/disc_changer.h"
 #include "engine/gain_stage.h"
 #include "doubles/cdaudio_support.h"
@@ -364,3 +369,261 @@ TEST_F(SideExport, AFailureOrACancelLeavesNothingThatLooksFinished) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+std::map<QString, QByteArray> contentsOf(const QString& folder) {
+    std::map<QString, QByteArray> all;
+    for (const QString& name : filesIn(folder)) all[name] = bytesOf(QDir(folder).filePath(name));
+    return all;
+}
+
+}  // namespace
+
+// An export that fails, whenever it fails, leaves the files of the export before (of the
+// same names) as they were, byte for byte, and nothing of its own.
+TEST_F(SideExport, AFailedExportLeavesTheEarlierOneWhole) {
+    addDisc(shortDisc());
+    plan(1.0);
+    ASSERT_EQ(exportAll(Format::Wav).end, ExportOutcome::End::Written);
+    const std::map<QString, QByteArray> before = contentsOf(folder_);
+    ASSERT_EQ(before.size(), 4U);
+    const QString cueB = QDir(folder_).filePath(QStringLiteral("Mi cinta - Cara B.cue"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        sides::Progress progress;
+        QString says;
+    };
+    std::unique_ptr<support::FullDisk> full;
+    const Case cases[] = {
+        {"side B's cue sheet made read-only",
+         [&] { QFile::setPermissions(cueB, QFileDevice::ReadOwner | QFileDevice::ReadUser); },
+         [&] { QFile::setPermissions(cueB, QFileDevice::ReadOwner | QFileDevice::WriteOwner); },
+         {},
+         QStringLiteral("no se puede sustituir «Mi cinta - Cara B.cue»: no tienes permiso")},
+        {"a file-size limit",
+         [&] {
+             QString skip;
+             full = support::FullDisk::make(support::FullDisk::Way::SizeLimit, folder_, &skip);
+             ASSERT_TRUE(full) << skip.toStdString();
+             full->fill();
+         },
+         [&] { full.reset(); },
+         {},
+         QStringLiteral("el archivo es más grande de lo que el sistema deja escribir")},
+        {"a cancel as side B ends",
+         {},
+         {},
+         [](std::int64_t done, std::int64_t total) { return done < total; },
+         QStringLiteral("Has cancelado")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arrange) c.arrange();
+        // Another plan of the same title: other bytes in every file.
+        const ExportOutcome outcome = exportAll(Format::Wav, c.progress, [](int) { return -6.0; });
+        if (c.undo) c.undo();
+        EXPECT_NE(outcome.end, ExportOutcome::End::Written);
+        const QString message = sides::outcomeMessage(outcome, request_);
+        EXPECT_TRUE(message.contains(c.says, Qt::CaseInsensitive)) << message.toStdString();
+        std::map<QString, QByteArray> after = contentsOf(folder_);
+        after.erase(QStringLiteral("relleno"));  // what fills the full disk
+        EXPECT_TRUE(after == before) << filesIn(folder_).join(' ').toStdString();
+    }
+}
+
+// A link in the place of a side's file or cue sheet is replaced as a link: the file it
+// pointed to, outside the folder, is as it was.
+TEST_F(SideExport, ALinkInASidesPlaceIsReplacedNotWrittenThrough) {
+    addDisc(shortDisc());
+    plan(1.0);
+    const QString outside = dir_.filePath(QStringLiteral("importante.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no tocar");
+    }
+    const QString cueA = QDir(folder_).filePath(QStringLiteral("Mi cinta - Cara A.cue"));
+    ASSERT_TRUE(QFile::link(outside, cueA));
+    ASSERT_TRUE(QFile::link(outside, sidePath(2, Format::Flac)));
+    ASSERT_EQ(exportAll(Format::Flac).end, ExportOutcome::End::Written);
+    EXPECT_EQ(bytesOf(outside), "no tocar");
+    EXPECT_FALSE(QFileInfo(cueA).isSymLink());
+    EXPECT_FALSE(QFileInfo(sidePath(2, Format::Flac)).isSymLink());
+    EXPECT_TRUE(bytesOf(cueA).contains("FILE \"Mi cinta - Cara A.flac\""));
+    EXPECT_EQ(filesIn(folder_).size(), 4U);
+}
+
+// Hidden temporaries an export killed before left: the next export into the folder takes
+// them away, and leaves every other file alone.
+TEST_F(SideExport, AnExportRemovesWhatAKilledOneLeft) {
+    addDisc(shortDisc());
+    plan(1.0);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QStringList left = {QStringLiteral(".grabeta-%1-00c0ffee.tmp").arg(child),
+                              QStringLiteral(".Mi cinta - Cara A.flac.a1b2c3")};
+    for (const QString& name : left + QStringList{QStringLiteral(".mio")}) {
+        QFile file(QDir(folder_).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000, 'x'));
+    }
+    ASSERT_EQ(exportAll(Format::Flac).end, ExportOutcome::End::Written);
+    const QStringList now = filesIn(folder_);
+    for (const QString& name : left) EXPECT_FALSE(now.contains(name)) << name.toStdString();
+    EXPECT_TRUE(now.contains(QStringLiteral(".mio")));
+    EXPECT_EQ(now.size(), 5);
+}
+
+// A title too long for a file name: the names are cut at the end of a character, under
+// 255 bytes, and marked; the tags and the cue sheet's TITLE keep it whole.
+TEST_F(SideExport, ATitleTooLongForAFileNameIsCutInTheNamesOnly) {
+    addDisc(shortDisc());
+    plan(1.0);
+    // Five albums of 64–70 characters, joined as the card joins them, with letters of two
+    // bytes and one written as a letter and its combining accent.
+    QStringList albums;
+    for (int i = 0; i < 5; ++i)
+        albums << QStringLiteral(
+                      "Canciones del Río Grande, volumen %1: éxitos y rarezas de "
+                      "siempre")
+                          .arg(i + 1) +
+                      QStringLiteral("e\u0301");
+    const QString title = albums.join(QStringLiteral(" · "));
+    ASSERT_GT(title.toUtf8().size(), 255);
+    program_ = recording::sideProgram(state_, {});
+    request_ = {folder_, title, Format::Flac};
+    const ExportOutcome outcome =
+        sides::exportSides(program_, request_, sides::changerDiscs(state_, *changer_), {});
+    ASSERT_EQ(outcome.end, ExportOutcome::End::Written) << outcome.error.toStdString();
+    ASSERT_EQ(outcome.files.size(), 4);
+    for (const QString& path : outcome.files) {
+        const QString name = QFileInfo(path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_TRUE(name.contains(QStringLiteral("… - Cara ")));
+        EXPECT_TRUE(title.startsWith(name.left(name.indexOf(QStringLiteral("…")))));
+        // No accent cut off its letter.
+        EXPECT_NE(name.at(name.indexOf(QStringLiteral("…")) - 1), QChar(0x301));
+    }
+    const TagLib::FileRef tags(QFile::encodeName(sidePath(1, Format::Flac)).constData());
+    EXPECT_TRUE(QFile::exists(QDir(folder_).filePath(sides::sideBaseName(title, 1) + ".flac")));
+    const TagLib::FileRef cut(
+        QFile::encodeName(QDir(folder_).filePath(sides::sideBaseName(title, 1) + ".flac"))
+            .constData());
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_EQ(QString::fromStdString(cut.tag()->album().to8Bit(true)), title);
+    const QByteArray cue =
+        bytesOf(QDir(folder_).filePath(sides::sideBaseName(title, 1) + QStringLiteral(".cue")));
+    EXPECT_TRUE(cue.contains(QStringLiteral("TITLE \"%1 - Cara A\"").arg(title).toUtf8()));
+}
+
+// Sides no cue sheet can describe are refused before anything is written, saying why in
+// plain words.
+TEST_F(SideExport, SidesACueSheetCannotDescribeAreRefusedSayingWhy) {
+    recording::SideSong song;
+    song.cd = 1;
+    song.track = 3;
+    song.fromMs = 2000;
+    song.toMs = 12000;
+    recording::SideProgram many;
+    many.sideA.assign(100, song);
+    recording::SideProgram empty;
+    empty.sideA = {song};
+    empty.sideA.front().toMs = empty.sideA.front().fromMs;
+    const QString file = dir_.filePath(QStringLiteral("un-archivo"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        recording::SideProgram program;
+        QString folder;
+        QString says;
+    } cases[] = {
+        {"100 songs", many, folder_,
+         QStringLiteral("No se han guardado las caras. La cara A tiene 100 canciones, y la hoja "
+                        ".cue que acompaña a cada cara solo puede nombrar 99 pistas")},
+        {"a song of no length", empty, folder_,
+         QStringLiteral("No se han guardado las caras. La canción Nº 03 del Cd Nº 1 no dura "
+                        "nada")},
+        {"a file for a folder", empty, file,
+         QStringLiteral("No se han guardado las caras. «%1» es un archivo, no una carpeta.")
+             .arg(file)},
+        {"no folder", empty, dir_.filePath(QStringLiteral("no")),
+         QStringLiteral("No se han guardado las caras. La carpeta «%1» no existe.")
+             .arg(dir_.filePath(QStringLiteral("no")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sides::ExportRequest request{c.folder, QStringLiteral("Mi cinta"), Format::Flac};
+        const ExportOutcome outcome = sides::exportSides(c.program, request,
+                                                         [](int, QString*) {
+                                                             ADD_FAILURE() << "no disc is read";
+                                                             return sides::DiscFound{};
+                                                         },
+                                                         {});
+        EXPECT_EQ(outcome.end, ExportOutcome::End::Failed);
+        const QString message = sides::outcomeMessage(outcome, request);
+        EXPECT_TRUE(message.startsWith(c.says)) << message.toStdString();
+        EXPECT_EQ(filesIn(folder_), QStringList());
+    }
+}
+
+// Stopped by a signal in the middle of side B, with side A and its cue sheet whole under
+// their temporary names: every temporary goes, the files of the export before stay as
+// they were, and one line says so, with status 2.
+TEST_F(SideExport, ASignalInTheMiddleRemovesEveryTemporary) {
+    addDisc(shortDisc());
+    plan(1.0);
+    ASSERT_EQ(exportAll(Format::Wav).end, ExportOutcome::End::Written);
+    const std::map<QString, QByteArray> before = contentsOf(folder_);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        EXPECT_EXIT(
+            {
+                const files::InterruptGuard guard(QStringLiteral("grabeta: interrumpida."),
+                                                  QStringLiteral("grabeta: ya guardada."));
+                exportAll(
+                    Format::Wav,
+                    [this, &before, signalNumber](std::int64_t done, std::int64_t total) {
+                        if (done <= total * 9 / 10) return true;
+                        // Side A's file and cue sheet, and side B's file, all hidden.
+                        if (filesIn(folder_).size() < int(before.size()) + 3) ::_exit(7);
+                        ::raise(signalNumber);
+                        return true;
+                    },
+                    [](int) { return -6.0; });
+                ::_exit(0);
+            },
+            ::testing::ExitedWithCode(2), "^grabeta: interrumpida.\n$");
+        EXPECT_TRUE(contentsOf(folder_) == before) << filesIn(folder_).join(' ').toStdString();
+    }
+}
+
+// A reader's sentence quoted in brackets at the end of the reason keeps one full stop, the
+// box's, not two.
+TEST(OutcomeMessage, ASentenceInBracketsAtTheEndEndsOnce) {
+    const ExportOutcome outcome{
+        ExportOutcome::End::Failed,
+        QStringLiteral("no se ha podido leer la canción Nº 02 del Cd Nº 1 (El archivo «a.flac» "
+                       "ha cambiado o ya no se puede leer.)"),
+        {}};
+    const QString message = sides::outcomeMessage(outcome, {});
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "No se han guardado las caras. No se ha podido leer la canción Nº 02 del Cd Nº 1 (El "
+        "archivo «a.flac» ha cambiado o ya no se puede leer).\n")))
+        << message.toStdString();
+}

@@ -103,15 +103,22 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
     };
     const QString folder = dir.filePath(QStringLiteral("caras"));
     QDir().mkpath(folder);
+    {
+        QFile file(dir.filePath(QStringLiteral("archivo")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     const EndCase cases[] = {
         {"written", folder, false, QStringLiteral("Se han guardado las caras en la carpeta"),
          forms::Style::Information},
         {"cancelled", folder, true,
          QStringLiteral("Has cancelado la exportación: no se ha guardado ninguna cara."),
          forms::Style::Information},
-        {"no-folder", dir.filePath(QStringLiteral("no")), false,
-         QStringLiteral("No se han guardado las caras. La carpeta «%1» no existe.")
-             .arg(dir.filePath(QStringLiteral("no"))),
+        // A folder typed that is not there yet is made.
+        {"a new folder", dir.filePath(QStringLiteral("nueva/caras")), false,
+         QStringLiteral("Se han guardado las caras en la carpeta"), forms::Style::Information},
+        {"a file for a folder", dir.filePath(QStringLiteral("archivo")), false,
+         QStringLiteral("No se han guardado las caras. «%1» es un archivo, no una carpeta.")
+             .arg(dir.filePath(QStringLiteral("archivo"))),
          forms::Style::Exclamation},
     };
     for (const EndCase& c : cases) {
@@ -164,6 +171,52 @@ TEST_F(SidesTest, OfferedWithAPlanAndEndingInOneBoxEachWay) {
     ASSERT_EQ(h.boxes.shown.size(), before + 1);
     EXPECT_EQ(h.boxes.shown.back().style, forms::Style::YesNo);
     saveBox(QStringLiteral("replace"));
+}
+
+// The dialog offers the folder the sides last went to in this run, made where it was
+// missing.
+TEST_F(SidesTest, TheDialogOffersTheLastFolder) {
+    QTest::mouseClick(&h.widget<QPushButton>("Go"), Qt::LeftButton);
+    MainWindowHarness::settle();
+    const QString folder = dir.filePath(QStringLiteral("cintas/coche"));
+    windows::askSidesRequest = [&](windows::MainWindow&, const sides::ExportRequest& s) {
+        return std::optional<sides::ExportRequest>({folder, s.title, sides::Format::Wav});
+    };
+    saveAction().trigger();
+    ASSERT_TRUE(h.boxes.shown.back().text.startsWith(
+        QStringLiteral("Se han guardado las caras en la carpeta")))
+        << h.boxes.shown.back().text.toStdString();
+    windows::SidesDialog dialog({{}, QStringLiteral("Uno"), sides::Format::Flac}, h.window.get());
+    dialog.show();
+    MainWindowHarness::settle();
+    save(dialog, QStringLiteral("dialog-last-folder"));
+    EXPECT_EQ(dialog.request().folder, folder);
+}
+
+// A title too long for a file name, as the dialog takes it: the names are cut, the box
+// names the files written.
+TEST_F(SidesTest, ATitleTooLongForAFileNameIsCutInTheNames) {
+    QTest::mouseClick(&h.widget<QPushButton>("Go"), Qt::LeftButton);
+    MainWindowHarness::settle();
+    const QString folder = dir.filePath(QStringLiteral("largas"));
+    const QString title = QStringList(5, QStringLiteral("Grandes éxitos de una época que no "
+                                                        "vuelve, edición ampliada y remasterizada"))
+                              .join(QStringLiteral(" · "));
+    windows::askSidesRequest = [&](windows::MainWindow&, const sides::ExportRequest&) {
+        return std::optional<sides::ExportRequest>({folder, title, sides::Format::Flac});
+    };
+    saveAction().trigger();
+    ASSERT_TRUE(h.boxes.shown.back().text.startsWith(
+        QStringLiteral("Se han guardado las caras en la carpeta")))
+        << h.boxes.shown.back().text.toStdString();
+    saveBox(QStringLiteral("long-title"));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names.size(), 2);  // both songs on side A: its file and cue sheet
+    for (const QString& name : names) {
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_TRUE(name.contains(QStringLiteral("… - Cara A."))) << name.toStdString();
+        EXPECT_TRUE(h.boxes.shown.back().text.contains(name));
+    }
 }
 
 }  // namespace
