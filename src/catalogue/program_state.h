@@ -55,6 +55,9 @@ struct ProgramState {
     std::int16_t NumCds = 0;
     TablaCds DuracionCd;      // per CD number: sum of its track lengths in milliseconds
     TablaTitulos discAlbums;  // per CD number: the album title, empty when unknown
+    // Per CD number: where a disc of files or an image was opened from, so that a saved
+    // list can open it again; empty for a CD in a drive.
+    TablaTitulos discPlaces;
 
     // Tape capacities and total, in seconds.
     std::int16_t TiempoCaraA = 0;

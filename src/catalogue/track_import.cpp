@@ -102,6 +102,7 @@ void TrackImport::Añadir_Click() {
     }
     const cdaudio::DiscTexts texts = cd.tracks() > 0 ? cd.texts() : cdaudio::DiscTexts{};
     if (cd.tracks() > 0) s.discAlbums(s.NumCds) = texts.album;
+    if (cd.tracks() > 0) s.discPlaces(s.NumCds) = cd.discPlace();
 
     // A data track is no song: played, it would be noise on the tape. The songs keep the
     // disc's own track numbers.

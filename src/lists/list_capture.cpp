@@ -14,7 +14,8 @@ SavedList captureList(catalogue::Context c) {
     const forms::MainForm& f = c.form;
     SavedList list;
     // A disc none of whose songs is left shows no line; its track count is then moot.
-    for (int d = 1; d <= s.NumCds; ++d) list.discs.push_back({s.DuracionCd(d), 1, s.discAlbums(d)});
+    for (int d = 1; d <= s.NumCds; ++d)
+        list.discs.push_back({s.DuracionCd(d), 1, s.discAlbums(d), s.discPlaces(d)});
     for (int i = 1; i <= s.NumCanciones; ++i) {
         const catalogue::Cancion& song = s.Canciones(i);
         SavedSong saved{song, false};
@@ -60,6 +61,7 @@ void ListRestore::apply(const SavedList& list) {
         s.NumCds = static_cast<std::int16_t>(s.NumCds + 1);
         s.DuracionCd(s.NumCds) = disc.fingerprint;
         s.discAlbums(s.NumCds) = disc.album;
+        s.discPlaces(s.NumCds) = disc.path;
     }
     for (const SavedSong& saved : list.songs) {
         s.NumCanciones = static_cast<std::int16_t>(s.NumCanciones + 1);

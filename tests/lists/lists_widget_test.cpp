@@ -96,8 +96,8 @@ TEST_F(Lists, ACdThisRunCannotHoldIsToldAtRecoveryAndEndsTheRecordingAtItsPrompt
     QTest::keyClick(after.window.get(), Qt::Key_R, Qt::ControlModifier);
     const doubles::ShownBox told{
         QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:\n\nCd "
-                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que abras "
-                       "Grabeta con ellos."),
+                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que los "
+                       "añadas con «Añadir discos…», en la ventana «Unidad de CD»."),
         forms::Style::Exclamation, QStringLiteral("Aviso")};
     EXPECT_EQ(after.boxes.shown, std::vector<doubles::ShownBox>{told});
     ASSERT_TRUE(after.cd.playEnabled());
