@@ -161,7 +161,6 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     connect(add_, &QPushButton::clicked, this, &DriveWindow::addDiscs);
     connect(remove_, &QPushButton::clicked, this, &DriveWindow::removeSelected);
     connect(&changer_, &cdaudio::DiscChanger::discsChanged, this, &DriveWindow::fillList);
-    add_->setEnabled(changer_.canOpen());
     connect(insert_, &QPushButton::clicked, this, &DriveWindow::insertSelected);
     connect(takeOut_, &QPushButton::clicked, this, &DriveWindow::takeOut);
     connect(discs_, &QTreeWidget::itemSelectionChanged, this, &DriveWindow::refresh);
