@@ -45,6 +45,7 @@ class MainWindow : public QWidget, public forms::Window {
     const MainControls& controls() const { return controls_; }
     MediaControl& mediaControl() { return *controls_.Cd; }
     PlanGrid& grid() { return *controls_.Enseña; }
+    const TitleRoom& titleRoom() const { return *titleRoom_; }
     QTimer& timer1() { return timer1_; }
     QTimer& timer2() { return timer2_; }
 

@@ -55,39 +55,35 @@ class TitledDelegate : public QStyledItemDelegate {
 // A line of the song list: its text, then the titles, as one line of the list.
 class ListLineDelegate : public TitledDelegate {
   public:
-    ListLineDelegate(QAbstractItemDelegate& own, const bool& titled,
-                     std::function<QString(int)> titles, QObject* parent)
-        : TitledDelegate(own, titled, parent), titles_(std::move(titles)) {}
+    ListLineDelegate(QAbstractItemDelegate& own, const TitleRoom& room, const bool& titled,
+                     QObject* parent)
+        : TitledDelegate(own, titled, parent), room_(room) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QString titles = titles_ ? titles_(index.row()) : QString();
-        if (!titles.isEmpty()) option->text += TitlesLead + titles;
+        option->text = room_.listLine(index.row());
     }
 
   private:
-    std::function<QString(int)> titles_;
+    const TitleRoom& room_;
 };
 
 // A cell of the plan grid, wide now: its words on one line, then the titles, cut with an
 // ellipsis where the cell ends.
 class GridCellDelegate : public TitledDelegate {
   public:
-    GridCellDelegate(QAbstractItemDelegate& own, const bool& titled,
-                     std::function<QString(int, int)> titles, QObject* parent)
-        : TitledDelegate(own, titled, parent), titles_(std::move(titles)) {}
+    GridCellDelegate(QAbstractItemDelegate& own, const TitleRoom& room, const bool& titled,
+                     QObject* parent)
+        : TitledDelegate(own, titled, parent), room_(room) {}
 
   protected:
     void paintTitled(QPainter* painter, const QStyleOptionViewItem& option,
                      const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString().simplified();
+        const QString line = room_.gridLine(index.row() + 1, index.column() + 1);
         painter->save();
         painter->fillRect(option.rect, option.palette.base());
-        if (!text.isEmpty()) {
-            const QString titles =
-                titles_ ? titles_(index.row() + 1, index.column() + 1) : QString();
-            const QString line = titles.isEmpty() ? text : text + TitlesLead + titles;
+        if (!line.isEmpty()) {
             constexpr int Margin = 4;
             const QRect room = option.rect.adjusted(Margin, 1, -Margin, -1);
             painter->setPen(option.palette.color(QPalette::Text));
@@ -99,7 +95,7 @@ class GridCellDelegate : public TitledDelegate {
     }
 
   private:
-    std::function<QString(int, int)> titles_;
+    const TitleRoom& room_;
 };
 
 }  // namespace
@@ -108,12 +104,12 @@ TitleRoom::TitleRoom(QListWidget& list, PlanGrid& grid, std::function<QString(in
                      std::function<QString(int row, int col)> gridTitles)
     : list_(list),
       grid_(grid),
+      listTitles_(std::move(listTitles)),
+      gridTitles_(std::move(gridTitles)),
       listDelegate_(list.itemDelegate()),
       gridDelegate_(grid.itemDelegate()) {
-    list.setItemDelegate(
-        new ListLineDelegate(*listDelegate_, titled_, std::move(listTitles), this));
-    grid.setItemDelegate(
-        new GridCellDelegate(*gridDelegate_, titled_, std::move(gridTitles), this));
+    list.setItemDelegate(new ListLineDelegate(*listDelegate_, *this, titled_, this));
+    grid.setItemDelegate(new GridCellDelegate(*gridDelegate_, *this, titled_, this));
     for (int col = 0; col < static_cast<int>(drawnWidths_.size()); ++col)
         drawnWidths_[static_cast<std::size_t>(col)] = grid.horizontalHeader()->defaultSectionSize();
     // The plan presentation sets the side columns' widths at every plan: kept for the drawn
@@ -152,6 +148,23 @@ void TitleRoom::setTitled(bool titled) {
     list_.doItemsLayout();
     list_.viewport()->update();
     grid_.viewport()->update();
+}
+
+QString TitleRoom::listLine(int line) const {
+    const QListWidgetItem* item = list_.item(line);
+    if (item == nullptr) return {};
+    const QString text = item->text();
+    const QString titles = titled_ && listTitles_ ? listTitles_(line) : QString();
+    return titles.isEmpty() ? text : text + TitlesLead + titles;
+}
+
+QString TitleRoom::gridLine(int row, int col) const {
+    const QTableWidgetItem* item = grid_.item(row - 1, col - 1);
+    const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
+    if (!titled_) return text;
+    const QString words = text.simplified();
+    const QString titles = !words.isEmpty() && gridTitles_ ? gridTitles_(row, col) : QString();
+    return titles.isEmpty() ? words : words + TitlesLead + titles;
 }
 
 bool TitleRoom::eventFilter(QObject* watched, QEvent* event) {

@@ -31,6 +31,11 @@ class TitleRoom : public QObject {
     void setTitled(bool titled);
     bool titled() const { return titled_; }
 
+    // What a line of the list and a song cell of the grid show, for the tests and the
+    // accessibility layer: the text, and with room its titles after it.
+    QString listLine(int line) const;
+    QString gridLine(int row, int col) const;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -40,6 +45,8 @@ class TitleRoom : public QObject {
 
     QListWidget& list_;
     PlanGrid& grid_;
+    std::function<QString(int)> listTitles_;
+    std::function<QString(int, int)> gridTitles_;
     QAbstractItemDelegate* listDelegate_;
     QAbstractItemDelegate* gridDelegate_;
     bool titled_ = false;
