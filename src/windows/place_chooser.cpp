@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "windows/qt_seams.h"
 
@@ -37,7 +38,8 @@ class PlaceDialog : public QFileDialog {
             QFileInfo(selected.first()) == QFileInfo(directory().absolutePath()))
             return;
         chosen = selected;
-        QDialog::accept();
+        // Not QFileDialog::accept, which would go into a folder instead.
+        done(QDialog::Accepted);
     }
 };
 

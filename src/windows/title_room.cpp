@@ -160,7 +160,7 @@ QString TitleRoom::listLine(int line) const {
 
 QString TitleRoom::gridLine(int row, int col) const {
     const QTableWidgetItem* item = grid_.item(row - 1, col - 1);
-    const QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
+    QString text = item ? item->data(Qt::DisplayRole).toString() : QString();
     if (!titled_) return text;
     const QString words = text.simplified();
     const QString titles = !words.isEmpty() && gridTitles_ ? gridTitles_(row, col) : QString();
