@@ -32,7 +32,7 @@ inline constexpr int Failure = 8;
 enum class Button { Play, Pause, Stop, Eject };
 
 // Whether a disc can be put into the drive in this run: a changer of disc images and
-// folders holds a fixed set of discs, a real drive takes any disc.
+// folders holds the discs it was given (more may be added later), a real drive takes any disc.
 enum class Insertable { Yes, No, Unknown };
 
 // What the device is told to do. Apart from Open, commands on a closed device do nothing.
