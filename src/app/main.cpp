@@ -92,6 +92,8 @@ int run(int argc, char** argv) {
     // start only where discs are changed by hand, else from the media control's menu.
     auto driveWindow = std::make_unique<windows::DriveWindow>(device.changer());
     const bool showDriveWindow = device.changer().hasLooseDiscs();
+    // No drive and no disc: the discs come from the drive window, which says how.
+    const bool offerAdding = device.changer().count() == 0;
     // The output the user wants: the one named for this run, else the one chosen last
     // time, even where it is not plugged in now (the sound goes to it once it is).
     std::unique_ptr<cdaudio::OutputChoice> outputChoice;
@@ -126,7 +128,10 @@ int run(int argc, char** argv) {
         QObject::connect(&main, &windows::MainWindow::unloaded, driveWindow.get(), &QWidget::close);
     });
     QObject::connect(&startup, &windows::Startup::mainWindowShown, [&](windows::MainWindow& main) {
-        if (showDriveWindow) driveWindow->showBeside(main);
+        if (showDriveWindow || offerAdding) driveWindow->showBeside(main);
+    });
+    QObject::connect(&startup, &windows::Startup::noticesTold, [&] {
+        if (offerAdding) driveWindow->offerAdding();
     });
     startup.begin();
     return QApplication::exec();

@@ -92,18 +92,38 @@ void fillWithDemoDiscs(DiscChanger& changer) {
 bool fillWithPaths(DiscChanger& changer, const QStringList& paths, const DeviceHooks& hooks,
                    QString* error) {
     for (const QString& path : paths) {
-        QString why;
-        std::unique_ptr<DiscSource> disc = hooks.openDisc(path, &why);
-        if (!disc) {
-            *error = withProgramName(
-                why.isEmpty() ? QStringLiteral("no se puede abrir «%1».").arg(path) : why);
+        // Every disc of a folder of albums, or what stopped the first that failed.
+        QStringList refusals;
+        std::vector<OpenedDisc> discs = openDiscs(
+            path,
+            [&hooks](const QString& one, QString* failure) {
+                std::unique_ptr<DiscSource> disc = hooks.openDisc(one, failure);
+                if (!disc && failure->isEmpty())
+                    *failure = QStringLiteral("no se puede abrir «%1».").arg(one);
+                return disc;
+            },
+            &refusals);
+        if (!refusals.isEmpty()) {
+            *error = withProgramName(refusals.first());
             return false;
         }
-        const DiscChanger::Kind kind = kindOf(*disc);
-        changer.add(std::move(disc), kind);
+        for (OpenedDisc& opened : discs) {
+            // The same place named twice is one disc.
+            if (changer.indexOfPath(opened.path) >= 0) continue;
+            const DiscChanger::Kind kind = kindOf(*opened.disc);
+            changer.add(std::move(opened.disc), kind, opened.path);
+        }
     }
     changer.insert(0);
     return true;
+}
+
+// Discs the user adds in the drive window open as those of the command line do.
+void letAddDiscs(DiscChanger& changer, const DeviceHooks& hooks) {
+    if (!hooks.openDisc) return;
+    changer.setOpener([open = hooks.openDisc](const QString& path, QStringList* refusals) {
+        return openDiscs(path, open, refusals);
+    });
 }
 
 void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, DeviceSetup* setup) {
@@ -117,11 +137,13 @@ void fillWithDefaultDrive(DiscChanger& changer, const DeviceHooks& hooks, Device
         "de sonido, --drive IMAGEN.cue para leer una imagen de disco o --demo para probar "
         "con los discos de demostración.")));
     setup->windowNotices.append(QStringLiteral(
-        "No se encuentra ninguna unidad de CD, así que no se pueden añadir canciones.\n\n"
-        "Conecta una unidad de CD, introduce un disco y vuelve a abrir el programa, o ábrelo "
-        "con la opción --drive CARPETA para leer una carpeta de archivos de sonido, con "
-        "--drive IMAGEN.cue para leer una imagen de disco o con --demo para probar con los "
-        "discos de demostración."));
+        "No se encuentra ninguna unidad de CD.\n\n"
+        "Para añadir canciones de carpetas de archivos de sonido, hojas CUE, listas de "
+        "reproducción o imágenes de disco, pulsa «Añadir discos…» en la ventana «Unidad de "
+        "CD», que se abre ahora. Una carpeta con una carpeta por álbum añade un disco por "
+        "álbum.\n\n"
+        "Para copiar un CD, conecta una unidad de CD, introduce el disco y vuelve a abrir el "
+        "programa."));
 }
 
 }  // namespace
@@ -151,7 +173,11 @@ DeviceSetup createDevice(const DeviceRequest& request, const DeviceHooks& hooks)
     } else {
         fillWithDefaultDrive(*changer, hooks, &setup);
     }
-    std::unique_ptr<PcmPlayer> player = makePlayer(hooks, request, changer->count() > 0, &setup);
+    letAddDiscs(*changer, hooks);
+    // Discs can be added in the drive window, so the lack of sound is told also when
+    // there is none at the start (but for the demo, which has its own).
+    std::unique_ptr<PcmPlayer> player =
+        makePlayer(hooks, request, changer->count() > 0 || !request.demo, &setup);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
     return setup;
 }

@@ -49,6 +49,14 @@ class FileDialogs {
                              const QString& filter) = 0;
 };
 
+// A chooser of several files and folders at once (the discs to add: folders, cue sheets,
+// playlists, sound files). Returns the paths chosen, none when the user cancels.
+class PlaceChooser {
+  public:
+    virtual ~PlaceChooser() = default;
+    virtual QStringList choosePlaces(const QString& title, const QString& filter) = 0;
+};
+
 // A choice of one among a few lines, such as the last lists of several windows. Returns
 // the index of the line chosen, -1 when the user cancels.
 class Chooser {

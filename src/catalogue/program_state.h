@@ -67,6 +67,9 @@ struct ProgramState {
     // Per CD number: the titles typed for the disc (disc_titles.h reads them with the
     // disc's own); empty where none were typed. Kept with the list.
     TablaDiscTitles typedTitles;
+    // Per CD number: where a disc of files or an image was opened from, so that a saved
+    // list can open it again; empty for a CD in a drive.
+    TablaTitulos discPlaces;
 
     // Tape capacities and total, in seconds.
     std::int16_t TiempoCaraA = 0;

@@ -104,6 +104,7 @@ void TrackImport::Añadir_Click() {
     if (cd.tracks() > 0) s.discAlbums(s.NumCds) = texts.album;
     // A CD number handed out again is a new disc: the titles typed for the old one go.
     if (cd.tracks() > 0) s.typedTitles(s.NumCds) = {};
+    if (cd.tracks() > 0) s.discPlaces(s.NumCds) = cd.discPlace();
 
     // A data track is no song: played, it would be noise on the tape. The songs keep the
     // disc's own track numbers.

@@ -108,6 +108,14 @@ int CdAudioDevice::tracks() const {
     return static_cast<int>(toc_.size());
 }
 
+QString CdAudioDevice::discPlace() const {
+    return changer_->inDrive() < 0 ? QString() : changer_->path(changer_->inDrive());
+}
+
+QStringList CdAudioDevice::addDiscs(const QStringList& places) {
+    return changer_->addPaths(places).refusals;
+}
+
 DiscTexts CdAudioDevice::texts() const {
     const DiscSource* disc = changer_->current();
     if (!open_ || disc == nullptr) return {};

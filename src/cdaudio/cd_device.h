@@ -32,7 +32,7 @@ inline constexpr int Failure = 8;
 enum class Button { Play, Pause, Stop, Eject };
 
 // Whether a disc can be put into the drive in this run: a changer of disc images and
-// folders holds a fixed set of discs, a real drive takes any disc.
+// folders holds the discs it was given (more may be added later), a real drive takes any disc.
 enum class Insertable { Yes, No, Unknown };
 
 // What the device is told to do. Apart from Open, commands on a closed device do nothing.
@@ -138,6 +138,14 @@ class CdDevice : public QObject {
     // Whether the disc of this fingerprint (the sum of its track lengths in milliseconds,
     // as the disc check adds them) can be in the drive in this run.
     virtual Insertable canInsert(std::int32_t /*fingerprint*/) const { return Insertable::Unknown; }
+    // Where the disc in the drive was opened from, when it is a loose disc of files or an
+    // image (so that a saved list can find it again); empty for a drive, a demo disc or
+    // no disc.
+    virtual QString discPlace() const { return {}; }
+    // Opens the discs these places hold and adds them to the discs of this run, each
+    // place once. Returns what could not be opened, one sentence each; a device that
+    // takes no discs refuses nothing and adds nothing.
+    virtual QStringList addDiscs(const QStringList& /*places*/) { return {}; }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

@@ -14,7 +14,8 @@ SavedList captureList(catalogue::Context c) {
     const forms::MainForm& f = c.form;
     SavedList list;
     // A disc none of whose songs is left shows no line; its track count is then moot.
-    for (int d = 1; d <= s.NumCds; ++d) list.discs.push_back({s.DuracionCd(d), 1, s.discAlbums(d)});
+    for (int d = 1; d <= s.NumCds; ++d)
+        list.discs.push_back({s.DuracionCd(d), 1, s.discAlbums(d), s.discPlaces(d)});
     for (int i = 1; i <= s.NumCanciones; ++i) {
         const catalogue::Cancion& song = s.Canciones(i);
         SavedSong saved{song, false};
@@ -67,6 +68,7 @@ void ListRestore::apply(const SavedList& list) {
         const auto typed = static_cast<std::size_t>(s.NumCds - 1);
         s.typedTitles(s.NumCds) =
             typed < list.typedTitles.size() ? list.typedTitles[typed] : catalogue::DiscTitles{};
+        s.discPlaces(s.NumCds) = disc.path;
     }
     s.sinIgualar.clear();
     for (const SavedSong& saved : list.songs) {

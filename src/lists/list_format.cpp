@@ -141,10 +141,17 @@ bool readTarget(const QJsonValue& settings, std::optional<double>& out) {
     return true;
 }
 
+// A member that lists written before it do not have: absent, it is empty.
+bool readOptionalText(const QJsonObject& o, const char* key, QString& out) {
+    if (!o.contains(QLatin1String(key))) return true;
+    return readText(o, key, out);
+}
+
 bool readDisc(const QJsonValue& value, SavedDisc& disc) {
     const QJsonObject o = value.toObject();
     return value.isObject() && readInt(o, "fingerprint", disc.fingerprint) &&
-           readInt(o, "tracks", disc.tracks) && readText(o, "album", disc.album);
+           readInt(o, "tracks", disc.tracks) && readText(o, "album", disc.album) &&
+           readOptionalText(o, "path", disc.path);
 }
 
 bool readSong(const QJsonValue& value, SavedSong& saved) {
@@ -295,6 +302,10 @@ QString listFault(const SavedList& list) {
             return QStringLiteral("el Cd %1 tiene un número de pistas o un título imposible.")
                 .arg(d + 1);
     }
+    for (std::size_t d = 0; d < list.discs.size(); ++d) {
+        if (list.discs[d].path.size() > MaxPathLength)
+            return QStringLiteral("el Cd %1 tiene un lugar imposible.").arg(d + 1);
+    }
     std::int32_t total = 0;
     for (std::size_t i = 0; i < list.songs.size(); ++i) {
         QString fault = songFault(list.songs[i], static_cast<int>(i) + 1, list.discs);
@@ -330,9 +341,11 @@ std::vector<catalogue::DiscTitles> keptTypedTitles(const catalogue::TablaDiscTit
 QByteArray writeList(const SavedList& list) {
     QJsonArray discs;
     for (const SavedDisc& d : list.discs) {
-        discs.append(QJsonObject{{QStringLiteral("fingerprint"), d.fingerprint},
-                                 {QStringLiteral("tracks"), d.tracks},
-                                 {QStringLiteral("album"), d.album}});
+        QJsonObject disc{{QStringLiteral("fingerprint"), d.fingerprint},
+                         {QStringLiteral("tracks"), d.tracks},
+                         {QStringLiteral("album"), d.album}};
+        if (!d.path.isEmpty()) disc.insert(QStringLiteral("path"), d.path);
+        discs.append(disc);
     }
     QJsonArray songs;
     for (const SavedSong& saved : list.songs) {

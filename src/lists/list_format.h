@@ -21,6 +21,8 @@ inline constexpr const char* FormatName = "grabeta-lista";
 
 // The longest text kept for a title, a performer or an album.
 inline constexpr int MaxTitleLength = 1000;
+// The longest place of a disc kept.
+inline constexpr int MaxPathLength = 4096;
 // The longest texts the boxes Minutos, Segundo and Text1 take.
 inline constexpr int MinutosLength = 3;
 inline constexpr int SegundoLength = 2;
@@ -30,6 +32,8 @@ struct SavedDisc {
     std::int32_t fingerprint = 0;  // DuracionCd: how the disc check knows the disc
     int tracks = 0;                // the disc's track count, as its lines show it
     QString album;
+    // Where a disc of files or an image was opened from; empty for a CD in a drive.
+    QString path;
 
     bool operator==(const SavedDisc&) const = default;
 };

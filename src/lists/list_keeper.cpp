@@ -185,6 +185,7 @@ void ListKeeper::Recuperar_Click() {
     if (!bringBack(found[chosen].list)) return;
     adopt(found[chosen]);
     listChanged();
+    addListedDiscs(found[chosen].list);
     tellMissingDiscs(found[chosen].list);
 }
 
@@ -238,6 +239,7 @@ void ListKeeper::open(const QString& path, const QString& missing) {
     }
     if (!bringBack(*outcome.list)) return;
     listChanged();
+    addListedDiscs(*outcome.list);
     tellMissingDiscs(*outcome.list);
 }
 
@@ -257,6 +259,16 @@ bool ListKeeper::bringBack(const SavedList& list) {
     return true;
 }
 
+void ListKeeper::addListedDiscs(const SavedList& list) {
+    QStringList places;
+    for (const SavedDisc& disc : list.discs) {
+        // Only a place that is still there: one that is gone is named with the missing
+        // discs below, by what the list knows of it.
+        if (!disc.path.isEmpty() && QFileInfo::exists(disc.path)) places << disc.path;
+    }
+    if (!places.isEmpty()) c_.cd.addDiscs(places);
+}
+
 void ListKeeper::tellMissingDiscs(const SavedList& list) {
     QStringList missing;
     for (std::size_t d = 0; d < list.discs.size(); ++d) {
@@ -270,12 +282,14 @@ void ListKeeper::tellMissingDiscs(const SavedList& list) {
         if (!disc.album.isEmpty()) line += QStringLiteral(", «%1»").arg(disc.album);
         line += disc.tracks == 1 ? QStringLiteral(", 1 pista")
                                  : QStringLiteral(", %1 pistas").arg(disc.tracks);
+        if (!disc.path.isEmpty())
+            line += QStringLiteral(" (estaba en %1)").arg(QDir::toNativeSeparators(disc.path));
         missing << line;
     }
     if (missing.isEmpty()) return;
     c_.boxes.show(QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:"
-                                 "\n\n%1\n\nLa lista no se podrá grabar entera hasta que abras "
-                                 "Grabeta con ellos.")
+                                 "\n\n%1\n\nLa lista no se podrá grabar entera hasta que los "
+                                 "añadas con «Añadir discos…», en la ventana «Unidad de CD».")
                       .arg(missing.join(QLatin1Char('\n'))),
                   forms::Style::Exclamation, Notice);
 }

@@ -76,6 +76,9 @@ class ListKeeper {
     // Replaces the window's list, when the user agrees if it holds other songs; returns
     // whether it did.
     bool bringBack(const SavedList& list);
+    // Adds the discs of files and images the list was made from to this run's, where they
+    // still are.
+    void addListedDiscs(const SavedList& list);
     // Names the list's CDs that no drive of this run can play.
     void tellMissingDiscs(const SavedList& list);
     // The line the chooser shows for a window's last list.

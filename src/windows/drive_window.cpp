@@ -1,6 +1,7 @@
 #include "windows/drive_window.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,7 +14,10 @@
 #include <algorithm>
 
 #include "backends/sound_output.h"
+#include "base/seams.h"
 #include "cdaudio/disc_changer.h"
+#include "windows/place_chooser.h"
+#include "windows/qt_seams.h"
 #include "windows/window_placement.h"
 
 namespace windows {
@@ -63,6 +67,11 @@ QString durationText(std::int64_t sectors) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// What the chooser offers: every kind of disc the changer opens, folders always.
+const char* const DiscFilter =
+    "Discos (*.cue *.m3u *.m3u8 *.flac *.wav *.wave *.aif *.aiff *.aifc *.ogg *.oga *.opus "
+    "*.mp3 *.toc *.nrg *.FLAC *.WAV *.MP3 *.CUE);;Todos los archivos (*)";
+
 QPushButton* makeButton(const QString& caption, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -73,7 +82,13 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 }  // namespace
 
 DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
-    : QWidget(nullptr, Qt::Window), changer_(changer) {
+    : QWidget(nullptr, Qt::Window),
+      changer_(changer),
+      ownChooser_(std::make_unique<QtPlaceChooser>(this)),
+      ownBoxes_(std::make_unique<QtMessageBoxes>()),
+      chooser_(ownChooser_.get()),
+      boxes_(ownBoxes_.get()) {
+    static_cast<QtMessageBoxes*>(ownBoxes_.get())->setOwner(this);
     setObjectName(QStringLiteral("UnidadCd"));
     setWindowTitle(QStringLiteral("Unidad de CD"));
     setAccessibleName(windowTitle());
@@ -97,6 +112,15 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     discs_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     discs_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 
+    add_ = makeButton(QStringLiteral("&Añadir discos…"), QStringLiteral("AñadirDiscos"), this);
+    add_->setToolTip(QStringLiteral(
+        "Carpetas de archivos de sonido (una carpeta con una carpeta por álbum añade un disco "
+        "por álbum), hojas CUE, listas de reproducción, archivos de sonido e imágenes de disco; "
+        "varios a la vez."));
+    remove_ = makeButton(QStringLiteral("&Quitar"), QStringLiteral("Quitar"), this);
+    remove_->setToolTip(
+        QStringLiteral("Quita de la lista el disco elegido, si ninguna canción "
+                       "es suya."));
     insert_ = makeButton(QStringLiteral("&Introducir"), QStringLiteral("Introducir"), this);
     takeOut_ = makeButton(QStringLiteral("&Sacar"), QStringLiteral("Sacar"), this);
 
@@ -104,6 +128,8 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     drive->addWidget(caption);
     drive->addWidget(inDrive_, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add_);
+    buttons->addWidget(remove_);
     buttons->addStretch(1);
     buttons->addWidget(insert_);
     buttons->addWidget(takeOut_);
@@ -132,6 +158,9 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     layout->addLayout(buttons);
     layout->addLayout(sound);
 
+    connect(add_, &QPushButton::clicked, this, &DriveWindow::addDiscs);
+    connect(remove_, &QPushButton::clicked, this, &DriveWindow::removeSelected);
+    connect(&changer_, &cdaudio::DiscChanger::discsChanged, this, &DriveWindow::fillList);
     connect(insert_, &QPushButton::clicked, this, &DriveWindow::insertSelected);
     connect(takeOut_, &QPushButton::clicked, this, &DriveWindow::takeOut);
     connect(discs_, &QTreeWidget::itemSelectionChanged, this, &DriveWindow::refresh);
@@ -144,6 +173,57 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
 
     fillList();
     resize(sizeHint());
+}
+
+DriveWindow::~DriveWindow() = default;
+
+void DriveWindow::setInUse(std::function<bool(std::int32_t fingerprint)> inUse) {
+    inUse_ = std::move(inUse);
+    refresh();
+}
+
+void DriveWindow::offerAdding() {
+    raise();
+    activateWindow();
+    add_->setFocus(Qt::OtherFocusReason);
+}
+
+// Songs may have come or gone while the user was in the main window.
+void DriveWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+void DriveWindow::addDiscs() {
+    const QStringList places =
+        chooser_->choosePlaces(QStringLiteral("Añadir discos"), QString::fromUtf8(DiscFilter));
+    if (places.isEmpty()) return;
+    const cdaudio::AddedDiscs added = changer_.addPaths(places);
+    // The first disc named is the one chosen: the user goes on with it.
+    if (!added.discs.empty() && added.discs.front() < discs_->topLevelItemCount())
+        discs_->setCurrentItem(discs_->topLevelItem(added.discs.front()));
+    if (added.refusals.isEmpty()) return;
+    const QString text = added.refusals.size() == 1
+                             ? added.refusals.first()
+                             : QStringLiteral("No se han podido añadir estos discos:\n\n%1")
+                                   .arg(added.refusals.join(QStringLiteral("\n\n")));
+    boxes_->show(text, forms::Style::Exclamation, QStringLiteral("Aviso"));
+}
+
+bool DriveWindow::removable(int index) const {
+    if (index < 0 || index >= changer_.count()) return false;
+    if (changer_.kind(index) != cdaudio::DiscChanger::Kind::LooseDisc) return false;
+    return !inUse_ || !inUse_(changer_.fingerprint(index));
+}
+
+void DriveWindow::removeSelected() {
+    const int selected = selectedIndex();
+    // The list may have changed since the button was last set.
+    if (!removable(selected)) {
+        refresh();
+        return;
+    }
+    changer_.remove(selected);
 }
 
 void DriveWindow::showBeside(const QWidget& main) {
@@ -213,6 +293,11 @@ void DriveWindow::fillList() {
     }
     fitListHeight();
     fitListWidth();
+    // Room for the discs added since, where the screen has it; never smaller.
+    if (layout() != nullptr) {
+        layout()->activate();
+        resize(sizeHint().expandedTo(size()));
+    }
     const int keep = selected >= 0 ? selected : changer_.inDrive();
     if (keep >= 0 && keep < discs_->topLevelItemCount()) {
         discs_->setCurrentItem(discs_->topLevelItem(keep));
@@ -259,6 +344,13 @@ void DriveWindow::refresh() {
     inDrive_->setText(current < 0 ? QStringLiteral("ninguno") : changer_.disc(current).name());
     inDrive_->setAccessibleName(inDrive_->text());
     const int selected = selectedIndex();
+    remove_->setEnabled(removable(selected));
+    remove_->setToolTip(
+        selected >= 0 && !remove_->isEnabled() &&
+                changer_.kind(selected) == cdaudio::DiscChanger::Kind::LooseDisc
+            ? QStringLiteral("Hay canciones de este disco en la lista: bórralas antes de "
+                             "quitarlo.")
+            : QStringLiteral("Quita de la lista el disco elegido, si ninguna canción es suya."));
     insert_->setEnabled(selected >= 0 && selected != current);
     takeOut_->setEnabled(current >= 0);
 }

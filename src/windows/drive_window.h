@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -18,6 +20,10 @@ namespace cdaudio {
 class DiscChanger;
 struct SoundOutput;
 }  // namespace cdaudio
+namespace forms {
+class MessageBoxes;
+class PlaceChooser;
+}  // namespace forms
 
 namespace windows {
 
@@ -27,6 +33,17 @@ class DriveWindow : public QWidget {
     // Never a child of the main window: a prompt modal to the main window would block
     // its children too. The owner keeps it and destroys it before the changer.
     explicit DriveWindow(cdaudio::DiscChanger& changer);
+    ~DriveWindow() override;
+
+    // "Añadir discos…" asks this chooser (Qt's own by default) and tells what could not
+    // be added in these boxes (boxes of the window's own by default).
+    void setChooser(forms::PlaceChooser& chooser) { chooser_ = &chooser; }
+    void setBoxes(forms::MessageBoxes& boxes) { boxes_ = &boxes; }
+    // Whether a song of the window's list is of the disc of this fingerprint: such a disc
+    // cannot be taken out of the changer ("Quitar"). Without it, no disc is in use.
+    void setInUse(std::function<bool(std::int32_t fingerprint)> inUse);
+    // Brings the window up with "Añadir discos…" in focus, for a run that has no disc.
+    void offerAdding();
 
     // Shows the window beside the main window, wholly on the screen.
     void showBeside(const QWidget& main);
@@ -45,7 +62,13 @@ class DriveWindow : public QWidget {
     // system default).
     void outputChosen(const QByteArray& id, const QString& description);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void addDiscs();
+    void removeSelected();
+    bool removable(int index) const;
     void fillList();
     void fitListHeight();
     void fitListWidth();
@@ -57,10 +80,17 @@ class DriveWindow : public QWidget {
     cdaudio::DiscChanger& changer_;
     QTreeWidget* discs_;
     QLabel* inDrive_;
+    QPushButton* add_;
+    QPushButton* remove_;
     QPushButton* insert_;
     QPushButton* takeOut_;
     QLabel* outputCaption_;
     QComboBox* output_;
+    std::unique_ptr<forms::PlaceChooser> ownChooser_;
+    std::unique_ptr<forms::MessageBoxes> ownBoxes_;
+    forms::PlaceChooser* chooser_;
+    forms::MessageBoxes* boxes_;
+    std::function<bool(std::int32_t)> inUse_;
 };
 
 class MainWindow;

@@ -12,6 +12,9 @@
 #include <QScreen>
 
 #include "base/scrambled_texts.h"
+#include "catalogue/song_titles.h"
+#include "catalogue/time_values.h"
+#include "plan/plan_presentation.h"
 #include "windows/centring.h"
 #include "windows/media_control.h"
 #include "windows/picture_box.h"
@@ -19,6 +22,7 @@
 #include "windows/qt_controls.h"
 #include "windows/subsystems.h"
 #include "windows/svg_picture.h"
+#include "windows/title_room.h"
 #include "windows/twips.h"
 
 namespace windows {
@@ -69,7 +73,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(services), subsystems_(std::make_unique<Subsystems>()) {
     setObjectName(QStringLiteral("Grabeta"));
     setWindowIcon(::windows::windowIcon());
-    setFixedSize(twipsToPixels(8535), twipsToPixels(5880));
+    // Never smaller than drawn; larger, the song list and the plan grid take the room.
+    setMinimumSize(drawnSize());
+    resize(drawnSize());
     setFont(formFont());
     // Frame captions sit on the frame's border, so the controls inside keep their places.
     setStyleSheet(QStringLiteral(
@@ -81,6 +87,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         " left: 6px; padding: 0 2px; }"));
     buildControls(*this, mainControlTable(), controls_);
     buildPictures(*this, mainPictureTable(), controls_);
+    makeRoomForTitles();
     createTimers();
     fillForm();
     setTabOrder();
@@ -90,6 +97,88 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
 MainWindow::~MainWindow() {
     Form_Unload();
+}
+
+QSize MainWindow::drawnSize() {
+    return {twipsToPixels(8535), twipsToPixels(5880)};
+}
+
+namespace {
+
+// Edges of the form, in twips, that the rule of a larger window goes by.
+constexpr int ListRight = 4095;   // Lista's right edge: the right column lies beyond it
+constexpr int ListBottom = 2130;  // Lista's bottom: the left column below it moves down
+constexpr int GridBottom = 4725;  // Enseña's bottom: the bottom row lies below it
+constexpr int RightColumn = 4200;
+constexpr int FarRight = 7000;  // of the bottom row: Salir and the note at its right end
+
+// Where a control on the window goes when the window is wider by dw and taller by dh
+// pixels than drawn: the list takes the width and the upper half of the height, the grid
+// the width and the lower half.
+QRect placeFor(const QRect& twips, QWidget* widget, const MainControls& c, int dw, int dh) {
+    QRect r = twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    const int upper = dh / 2;
+    if (widget == c.Lista) return r.adjusted(0, 0, dw, upper);
+    if (widget == c.Enseña) return r.adjusted(0, upper, dw, dh);
+    if (widget == c.Frame5) return r.translated(dw, upper);
+    if (twips.y() >= GridBottom) {
+        const int dx = twips.x() >= FarRight ? dw : (twips.x() >= RightColumn ? dw / 2 : 0);
+        return r.translated(dx, dh);
+    }
+    if (twips.x() >= RightColumn) return r.translated(dw, 0);
+    if (twips.x() < ListRight && twips.y() >= ListBottom) return r.translated(0, upper);
+    return r;
+}
+
+}  // namespace
+
+void MainWindow::layOutControls(QSize size) {
+    const int dw = std::max(0, size.width() - drawnSize().width());
+    const int dh = std::max(0, size.height() - drawnSize().height());
+    for (const ControlRow& row : mainControlTable()) {
+        if (row.frame != nullptr) continue;  // moves with its frame
+        QWidget* widget =
+            std::visit([this](auto member) -> QWidget* { return controls_.*member; }, row.slot);
+        if (widget) widget->setGeometry(placeFor(row.twips, widget, controls_, dw, dh));
+    }
+    for (const PictureRow& row : mainPictureTable()) {
+        if (row.frame != nullptr) continue;
+        QWidget* widget = controls_.Picture.at(static_cast<std::size_t>(row.number));
+        if (widget) widget->setGeometry(placeFor(row.twips, widget, controls_, dw, dh));
+    }
+    if (titleRoom_) titleRoom_->setTitled(dw > 0);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutControls(size());
+}
+
+// The titles a line shows when the window is larger: only for a line that shows the song
+// the titles are of (in the middle of a delete the lines and the table part for a moment).
+void MainWindow::makeRoomForTitles() {
+    auto listTitles = [this](int line) -> QString {
+        const int song = line + 1;
+        if (song < 1 || song > state_.NumCanciones || line >= controls_.Lista->count()) return {};
+        const catalogue::Cancion& c = state_.Canciones(song);
+        const QString lead =
+            QStringLiteral("CD %1  Canción Nº %2")
+                .arg(catalogue::plainNumber(c.NumCd), catalogue::twoDigits(c.Pista));
+        if (!controls_.Lista->item(line)->text().startsWith(lead + QLatin1Char(' '))) return {};
+        return catalogue::songTitles(state_, song);
+    };
+    auto gridTitles = [this](int row, int col) -> QString {
+        const catalogue::ProgramState& s = state_;
+        if (row < 1 || (col != 1 && col != 2) || (col == 1 && row > s.NumCaraA)) return {};
+        const int k = col == 1 ? row : s.NumCaraA + row;
+        if (k > s.NumCanciones) return {};
+        const int song = s.Orden(k);
+        if (song < 1 || song > s.NumCanciones) return {};
+        if (controls_.Enseña->cellText(row, col) != plan::songText(s.Canciones(song))) return {};
+        return catalogue::songTitles(s, song);
+    };
+    titleRoom_ = std::make_unique<TitleRoom>(*controls_.Lista, *controls_.Enseña,
+                                             std::move(listTitles), std::move(gridTitles));
 }
 
 void MainWindow::createTimers() {

@@ -21,6 +21,7 @@
 namespace windows {
 
 struct Subsystems;
+class TitleRoom;
 
 struct MainWindowServices {
     cdaudio::CdDevice& cd;
@@ -44,6 +45,7 @@ class MainWindow : public QWidget, public forms::Window {
     const MainControls& controls() const { return controls_; }
     MediaControl& mediaControl() { return *controls_.Cd; }
     PlanGrid& grid() { return *controls_.Enseña; }
+    const TitleRoom& titleRoom() const { return *titleRoom_; }
     QTimer& timer1() { return timer1_; }
     QTimer& timer2() { return timer2_; }
 
@@ -54,6 +56,9 @@ class MainWindow : public QWidget, public forms::Window {
     void setBusyPointer(bool busy) override;
 
     void Salir_Click();
+
+    // The size the form was drawn at, and its smallest.
+    static QSize drawnSize();
 
     // What the subsystems' handlers get.
     catalogue::Context context();
@@ -73,6 +78,7 @@ class MainWindow : public QWidget, public forms::Window {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,6 +89,11 @@ class MainWindow : public QWidget, public forms::Window {
     void wireHandlers();
     void Form_Load();
     void Form_Unload();
+    // Every control of the window at its place for this size: as drawn at the drawn size;
+    // larger, the song list and the plan grid take the room and what lies beside or below
+    // them moves with them.
+    void layOutControls(QSize size);
+    void makeRoomForTitles();
     // The form's adapter over a widget, kept as long as the window.
     template <typename Adapter, typename... Parts>
     Adapter* adapt(Parts&... parts);
@@ -94,6 +105,7 @@ class MainWindow : public QWidget, public forms::Window {
     std::vector<std::unique_ptr<forms::Control>> adapters_;
     std::vector<std::unique_ptr<forms::Timer>> timerAdapters_;
     std::unique_ptr<Subsystems> subsystems_;
+    std::unique_ptr<TitleRoom> titleRoom_;
 
     QTimer timer1_;
     QTimer timer2_;

@@ -37,7 +37,7 @@ void Startup::showMainWindow() {
     emit mainWindowShown(*main_);
     // From the event loop, once the window is on the screen and the start-up window's
     // tick has returned: a box waits in an event loop of its own.
-    if (!notices_.isEmpty()) QTimer::singleShot(0, this, &Startup::tellNotices);
+    QTimer::singleShot(0, this, &Startup::tellNotices);
 }
 
 void Startup::tellNotices() {
@@ -46,6 +46,7 @@ void Startup::tellNotices() {
         if (!main_) return;
         services_.boxes.show(notice, forms::Style::Exclamation, QStringLiteral("Aviso"));
     }
+    if (main_) emit noticesTold();
 }
 
 }  // namespace windows

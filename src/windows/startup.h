@@ -30,6 +30,8 @@ class Startup : public QObject {
   signals:
     void mainWindowLoaded(MainWindow& window);
     void mainWindowShown(MainWindow& window);
+    // The notices have been told (or there were none): the user may go on.
+    void noticesTold();
 
   private:
     void loadMainWindow();

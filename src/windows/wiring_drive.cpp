@@ -67,6 +67,17 @@ void wireDriveWindow(DriveWindow& drive, MainWindow& main,
         drive.activateWindow();
     });
 
+    // A disc with songs in the list stays in the changer: the recording will ask for it.
+    drive.setInUse([window = QPointer(&main)](std::int32_t fingerprint) {
+        if (!window) return false;
+        const catalogue::ProgramState& s = window->state();
+        for (int i = 1; i <= s.NumCanciones; ++i) {
+            const int cd = s.Canciones(i).NumCd;
+            if (cd >= 1 && cd <= s.NumCds && s.DuracionCd(cd) == fingerprint) return true;
+        }
+        return false;
+    });
+
     // The recording clock runs from a recording's first Play to its end, through its
     // pauses and prompts.
     new RecordingWatch(main.timer1(), drive, std::move(recordingChanged));

@@ -58,8 +58,10 @@ lists::SavedList listOf(const Discs& discs, const QString& segundo = QStringLite
     const DiscImage* const images[] = {&discs.first, &discs.second};
     for (int d = 0; d < 2; ++d) {
         const std::vector<cdaudio::TrackInfo> toc = images[d]->tableOfContents();
-        list.discs.push_back({levels::discFingerprint(toc), int(toc.size()),
-                              d == 0 ? QStringLiteral("Álbum") : QStringLiteral("Otro")});
+        list.discs.push_back({levels::discFingerprint(toc),
+                              int(toc.size()),
+                              d == 0 ? QStringLiteral("Álbum") : QStringLiteral("Otro"),
+                              {}});
         for (std::size_t t = 0; t < toc.size(); ++t) {
             catalogue::Cancion song;
             song.NumCd = static_cast<std::int16_t>(d + 1);

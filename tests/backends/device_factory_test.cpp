@@ -209,8 +209,9 @@ TEST_F(Factory, WithoutOptionsTheDefaultDriveOrAnEmptyDriveWithOneHint) {
     for (const char* hint : {"usa --drive CARPETA", "--drive IMAGEN.cue", "--demo"})
         EXPECT_TRUE(none.notices.first().contains(hint)) << hint;
     ASSERT_EQ(none.windowNotices.size(), 1);
-    for (const char* hint : {"unidad de CD", "--drive CARPETA", "carpeta de archivos de sonido",
-                             "--drive IMAGEN.cue", "--demo"})
+    // The window's notice points to the drive window, where discs are added.
+    for (const char* hint : {"unidad de CD", "«Añadir discos…»", "«Unidad de CD»",
+                             "carpetas de archivos de sonido", "imágenes de disco"})
         EXPECT_TRUE(none.windowNotices.first().contains(QString::fromUtf8(hint))) << hint;
 
     hasDefaultDrive = true;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/capture_player.h"
 #include "cdaudio/playback_clock.h"
@@ -114,6 +118,80 @@ TEST(ChangerKinds, OnlyLooseDiscsAreChangedByHand) {
     drives.add(cdaudio_test::sampleDisc());
     EXPECT_TRUE(drives.hasLooseDiscs());
     EXPECT_FALSE(cdaudio::DiscChanger().hasLooseDiscs());
+}
+
+}  // namespace
+
+namespace {
+
+// Discs added at run time: each place once, however it is spelt, the first into an
+// empty drive, and what cannot be opened told; a loose disc taken out of the changer
+// stays readable for whoever still holds it, and a drive stays.
+TEST(ChangerPlaces, AddsEachPlaceOnceAndRemovesOnlyLooseDiscs) {
+    cdaudio_test::ensureCoreApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Artista/Uno")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Artista/Dos")));
+    const QString uno = dir.filePath(QStringLiteral("Artista/Uno"));
+    const QString dos = dir.filePath(QStringLiteral("Artista/Dos"));
+    QStringList opened;
+    DiscChanger changer;
+    int drives = 0;
+    changer.add(std::make_unique<CountingDrive>(&drives), DiscChanger::Kind::Drive);
+    changer.takeOut();
+    int listChanges = 0;
+    QObject::connect(&changer, &DiscChanger::discsChanged, [&] { ++listChanges; });
+    EXPECT_FALSE(changer.canOpen());
+    EXPECT_EQ(changer.addPaths({uno}).refusals.size(), 1);
+    changer.setOpener([&](const QString& path, QStringList* refusals) {
+        opened << path;
+        std::vector<OpenedDisc> discs;
+        if (path.endsWith(QLatin1String("Artista"))) {  // a folder of albums
+            discs.push_back({uno, cdaudio_test::sampleDisc()});
+            discs.push_back({dos, cdaudio_test::otherDisc()});
+        } else if (path == uno) {
+            discs.push_back({uno, cdaudio_test::sampleDisc()});
+        } else {
+            *refusals << QStringLiteral("No existe «%1».").arg(path);
+        }
+        return discs;
+    });
+
+    const AddedDiscs first = changer.addPaths({uno, uno + QStringLiteral("/../Uno/")});
+    EXPECT_EQ(opened, QStringList{uno});
+    EXPECT_EQ(first.added, 1);
+    EXPECT_EQ(first.discs, std::vector<int>{1});
+    EXPECT_EQ(changer.inDrive(), 1) << "the drive was empty";
+    EXPECT_EQ(changer.path(1), QFileInfo(uno).canonicalFilePath());
+    EXPECT_EQ(changer.path(0), QString()) << "a drive has no place";
+    EXPECT_EQ(changer.indexOfPath(uno + QStringLiteral("/")), 1);
+
+    // The artist's folder: Uno is there already, Dos is new; the drive keeps its disc.
+    const AddedDiscs second =
+        changer.addPaths({dir.filePath(QStringLiteral("Artista")), dir.filePath("nada")});
+    EXPECT_EQ(second.added, 1);
+    EXPECT_EQ(second.discs, (std::vector<int>{1, 2}));
+    EXPECT_EQ(second.refusals.size(), 1);
+    EXPECT_EQ(changer.count(), 3);
+    EXPECT_EQ(changer.inDrive(), 1);
+    EXPECT_EQ(listChanges, 2);
+    // 9000 + 12345 sectors, as the disc check adds them.
+    EXPECT_EQ(changer.fingerprint(2), 284600);
+
+    // The disc in the drive comes out of it first; the one after it moves up.
+    DiscSource* held = &changer.disc(1);
+    EXPECT_FALSE(changer.remove(0)) << "a drive stays";
+    ASSERT_TRUE(changer.remove(1));
+    EXPECT_EQ(changer.inDrive(), -1);
+    EXPECT_EQ(changer.count(), 2);
+    EXPECT_EQ(changer.path(1), QFileInfo(dos).canonicalFilePath());
+    EXPECT_FALSE(held->tableOfContents().empty()) << "still readable by a reader that has it";
+    changer.insert(1);
+    ASSERT_TRUE(changer.addPaths({uno}).added == 1) << "gone from the changer, it can come back";
+    EXPECT_EQ(changer.inDrive(), 1);
+    EXPECT_TRUE(changer.remove(2));
+    EXPECT_EQ(changer.inDrive(), 1) << "a disc after the one in the drive leaves it in";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 
 #include "doubles/cdaudio_support.h"
+#include "doubles/scripted_message_boxes.h"
+#include "doubles/scripted_place_chooser.h"
 #include "windows/drive_window.h"
 
 namespace {
@@ -27,7 +29,7 @@ class DriveWindowTest : public ::testing::Test {
 
     template <typename T>
     T* find(const char* name) {
-        T* widget = window.findChild<T*>(QString::fromLatin1(name));
+        T* widget = window.findChild<T*>(QString::fromUtf8(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -109,6 +111,81 @@ TEST_F(DriveWindowTest, StaysUsableWhileTheMainWindowShowsAPrompt) {
                       insert->mapTo(&window, insert->rect().center()));
     EXPECT_EQ(rig.device->tracks(), 2);
     prompt.close();
+}
+
+}  // namespace
+
+namespace {
+
+// "Añadir discos…" and "Quitar": discs come through the chooser and the changer, what
+// cannot be opened is told in one box, and a disc with songs in the list stays.
+class DriveWindowDiscs : public DriveWindowTest {
+  protected:
+    void SetUp() override {
+        DriveWindowTest::SetUp();
+        rig.changer->setOpener([](const QString& path, QStringList* refusals) {
+            std::vector<OpenedDisc> discs;
+            if (path.endsWith(QLatin1String("/bueno")))
+                discs.push_back({path, cdaudio_test::otherDisc()});
+            else
+                *refusals << QStringLiteral("La carpeta «%1» está vacía.").arg(path);
+            return discs;
+        });
+        window.setChooser(chooser);
+        window.setBoxes(boxes);
+    }
+
+    doubles::ScriptedPlaceChooser chooser;
+    doubles::ScriptedMessageBoxes boxes;
+    QPushButton* add = find<QPushButton>("AñadirDiscos");
+    QPushButton* remove = find<QPushButton>("Quitar");
+};
+
+TEST_F(DriveWindowDiscs, AddsWhatTheChooserGivesAndTellsWhatItCouldNot) {
+    EXPECT_EQ(add->text(), QStringLiteral("&Añadir discos…"));
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);  // cancelled
+    EXPECT_EQ(rig.changer->count(), 2);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    chooser.answer({QStringLiteral("/discos/bueno"), QStringLiteral("/discos/vacio")});
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(chooser.titles.size(), 2);
+    EXPECT_EQ(chooser.titles.last(), QStringLiteral("Añadir discos"));
+    EXPECT_TRUE(chooser.filters.last().contains(QStringLiteral("*.cue")));
+    EXPECT_TRUE(chooser.filters.last().contains(QStringLiteral("*.m3u")));
+    auto* list = find<QTreeWidget>("Discos");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2)) << "the disc added is the one chosen";
+    EXPECT_EQ(inDrive->text(), QStringLiteral("Otro disco")) << "into the empty drive";
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("La carpeta «/discos/vacio» está vacía.")});
+
+    // The same place again is the same disc.
+    chooser.answer({QStringLiteral("/discos/bueno")});
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+}
+
+TEST_F(DriveWindowDiscs, QuitaOnlyADiscNoSongIsOf) {
+    const std::int32_t sample = rig.changer->fingerprint(0);
+    window.setInUse([sample](std::int32_t fingerprint) { return fingerprint == sample; });
+    select(0);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_TRUE(remove->toolTip().contains(QStringLiteral("bórralas"))) << "says why";
+    select(1);
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(insert, Qt::LeftButton);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(rig.changer->count(), 1);
+    EXPECT_EQ(find<QTreeWidget>("Discos")->topLevelItemCount(), 1);
+    EXPECT_EQ(inDrive->text(), QStringLiteral("ninguno")) << "out of the drive first";
+    EXPECT_EQ(rig.device->tracks(), 0);
+}
+
+TEST_F(DriveWindowDiscs, OffersAddingWithTheButtonInFocus) {
+    window.offerAdding();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(window.focusWidget(), add);
 }
 
 }  // namespace

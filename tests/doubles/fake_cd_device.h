@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -74,6 +75,23 @@ class FakeCdDevice : public cdaudio::CdDevice {
     }
     // The discs of a changer of images and folders, when the run has one.
     std::optional<std::vector<FakeDisc>> changerDiscs;
+
+    // Where the disc in the drive came from (empty: a CD in a drive).
+    QString discPlace() const override { return place; }
+    QString place;
+    // Each call's places; a place found in placedDiscs joins changerDiscs.
+    QStringList addDiscs(const QStringList& places) override {
+        addedPlaces << places;
+        for (const QString& where : places) {
+            const auto found = placedDiscs.find(where);
+            if (found == placedDiscs.end()) continue;
+            if (!changerDiscs) changerDiscs.emplace();
+            changerDiscs->push_back(found->second);
+        }
+        return {};
+    }
+    QStringList addedPlaces;
+    std::map<QString, FakeDisc> placedDiscs;
 
     void insert(const FakeDisc& disc) { disc_ = disc; }
     void takeOut() { disc_.reset(); }

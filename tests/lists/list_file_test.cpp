@@ -28,8 +28,10 @@ using lists::SavedList;
 // in three scripts, the last song trimmed, a plan with both sides.
 SavedList sampleList(int songs, int titleLength = 12) {
     SavedList list;
-    list.discs = {{123456789, 40, QStringLiteral("Canciones de la Peña")},
-                  {-5, 35, QStringLiteral("東京 — Été")}};
+    // The second disc, of a drive, has no place: the file leaves the member out.
+    list.discs = {{123456789, 40, QStringLiteral("Canciones de la Peña"),
+                   QStringLiteral("/música/Peña/Canciones de la Peña")},
+                  {-5, 35, QStringLiteral("東京 — Été"), {}}};
     for (int i = 1; i <= songs; ++i) {
         catalogue::Cancion c;
         c.NumCd = static_cast<std::int16_t>(i % 2 + 1);

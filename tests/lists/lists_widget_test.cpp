@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,43 @@ TEST_F(Lists, TheLastListComesBackAfterACloseAndRecordsTheSameTape) {
     EXPECT_EQ(after.cd.plays, plays);
 }
 
+// A list of discs of files keeps where each was; recovered in a run that does not hold
+// them, it adds those still there, and names only the one that is gone, with its place.
+TEST_F(Lists, ARecoveredListAddsItsDiscsWhereTheyStillAre) {
+    QTemporaryDir places;
+    const QString first = places.filePath(QStringLiteral("Primero"));
+    const QString second = places.filePath(QStringLiteral("Segundo"));
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+    {
+        ListWindow before(folder.path());
+        before.show();
+        for (std::size_t d = 0; d < Discs.size(); ++d) {
+            before.cd.insert(Discs[d]);
+            before.cd.place = d == 0 ? first : second;
+            before.widget<QPushButton>("Añadir").click();
+        }
+        const lists::SavedList saved = before.captured();
+        ASSERT_EQ(saved.discs.size(), 2U);
+        EXPECT_EQ(saved.discs[0].path, first);
+        EXPECT_EQ(saved.discs[1].path, second);
+    }
+    ASSERT_TRUE(QDir(second).removeRecursively());
+    ListWindow after(folder.path());
+    after.cd.changerDiscs = std::vector<FakeDisc>{};
+    after.cd.placedDiscs = {{first, Discs[0]}};
+    after.show();
+    after.keeper().Recuperar_Click();
+    after.settle();
+    EXPECT_EQ(after.cd.addedPlaces, QStringList{first}) << "a place that is gone is not tried";
+    EXPECT_EQ(after.boxes.texts(),
+              QStringList{QStringLiteral("Estos Cds de la lista no están entre los discos de esta "
+                                         "sesión:\n\nCd Nº 2, 3 pistas (estaba en %1)\n\nLa "
+                                         "lista no se podrá grabar entera hasta que los añadas "
+                                         "con «Añadir discos…», en la ventana «Unidad de CD».")
+                              .arg(second)});
+    EXPECT_EQ(after.captured().discs[1].path, second) << "kept for when it is back";
+}
+
 // A run whose changer does not hold one of the list's CDs: the recovery says so at
 // once, and the recording, when it comes to that CD, ends at its prompt.
 TEST_F(Lists, ACdThisRunCannotHoldIsToldAtRecoveryAndEndsTheRecordingAtItsPrompt) {
@@ -97,8 +135,8 @@ TEST_F(Lists, ACdThisRunCannotHoldIsToldAtRecoveryAndEndsTheRecordingAtItsPrompt
     QTest::keyClick(after.window.get(), Qt::Key_R, Qt::ControlModifier);
     const doubles::ShownBox told{
         QStringLiteral("Estos Cds de la lista no están entre los discos de esta sesión:\n\nCd "
-                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que abras "
-                       "Grabeta con ellos."),
+                       "Nº 2, 3 pistas\n\nLa lista no se podrá grabar entera hasta que los "
+                       "añadas con «Añadir discos…», en la ventana «Unidad de CD»."),
         forms::Style::Exclamation, QStringLiteral("Aviso")};
     EXPECT_EQ(after.boxes.shown, std::vector<doubles::ShownBox>{told});
     ASSERT_TRUE(after.cd.playEnabled());
