@@ -328,7 +328,7 @@ TEST(ExportSides, TheProgramStoppedByALimitOrASignalLeavesNothing) {
     const QString cue = disc.write(dir.path(), QStringLiteral("largo"));
     lists::SavedList list;
     const std::vector<cdaudio::TrackInfo> toc = disc.tableOfContents();
-    list.discs.push_back({levels::discFingerprint(toc), 1, QStringLiteral("Largo")});
+    list.discs.push_back({levels::discFingerprint(toc), 1, QStringLiteral("Largo"), {}});
     catalogue::Cancion song;
     song.NumCd = 1;
     song.Pista = 1;
