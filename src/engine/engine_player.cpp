@@ -625,8 +625,7 @@ void EnginePlayer::tick() {
                 QStringLiteral("El disco no se leyó a tiempo: la cinta tiene un hueco de %1 s.")
                     .arg(QString::number(double(ms) / 1000.0, 'f', 1)
                              .replace(QLatin1Char('.'), QLatin1Char(',')));
-            // In the song, or in the silence before it: longer than asked.
-            gap = cdaudio::OutputGap{std::int32_t(ms), range->queued == Frames()};
+            gap = cdaudio::OutputGap{std::int32_t(ms), false};
         } else if (range != nullptr && range->phase != Item::Phase::Heard) {
             const std::int64_t written = locked.written();
             if (!watch_.watching() && written > heard.count()) watch_.start(nowUs, heard);

@@ -99,8 +99,7 @@ bool Renderer::renderRange(Item& item, std::int16_t*& out, std::int64_t& room) {
     if (item.reader == nullptr) {
         if (mode_ == Mode::Live) {
             // Its reader waits for the range before it to be read.
-            // A range that follows on is due: what goes out meanwhile lengthens its silence.
-            if (item.queued > Frames() || item.continuous) item.starved += Frames(room);
+            if (item.queued > Frames()) item.starved += Frames(room);
             return false;
         }
         startReader(item);
@@ -114,8 +113,10 @@ bool Renderer::renderRange(Item& item, std::int16_t*& out, std::int64_t& room) {
             return false;
         }
         // Not read yet: a drive's first read after a seek can take a second. Once the range
-        // has begun, what goes out meanwhile is a hole in it.
-        if (item.queued > Frames() || item.continuous) item.starved += Frames(room);
+        // has begun, what goes out meanwhile is a hole in it; before it, the silence before
+        // it goes on until its first frames are read (a drive's seek after a prompt
+        // lengthens that silence, it cuts nothing).
+        if (item.queued > Frames()) item.starved += Frames(room);
         return false;
     }
     item.gain.process(out, n);

@@ -55,8 +55,7 @@ class Renderer : public FrameSource {
         // It goes on in a stream that sounds already (it follows on, or was cued): while its
         // first frames are not read yet the stream goes on with silence.
         bool continuous = false;
-        // Frames that went out as silence while it was due: after its first frame, or, for
-        // a range that goes on in a sounding stream, once the silence before it was over.
+        // Frames that went out as silence after its first one: a hole in it.
         Frames starved;
 
         bool isRange() const { return std::holds_alternative<RangeAtGain>(segment); }
