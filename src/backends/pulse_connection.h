@@ -26,6 +26,34 @@ class QObject;
 
 namespace cdaudio {
 
+// The loop's lock, held for a scope; on the loop's own thread, which holds it already in
+// every callback, it takes nothing.
+class PulseLoopLock {
+  public:
+    explicit PulseLoopLock(pa_threaded_mainloop* loop);
+    ~PulseLoopLock() { unlock(); }
+    PulseLoopLock(const PulseLoopLock&) = delete;
+    PulseLoopLock& operator=(const PulseLoopLock&) = delete;
+    void unlock();
+
+  private:
+    pa_threaded_mainloop* loop_;
+};
+
+// Opens every callback that runs on the loop's thread. libpulse is not built with
+// ThreadSanitizer, which then does not see its lock hand over what a callback and the
+// other threads share under it; this tells it (and does nothing in other builds).
+class PulseCallbackScope {
+  public:
+    explicit PulseCallbackScope(pa_threaded_mainloop* loop);
+    ~PulseCallbackScope();
+    PulseCallbackScope(const PulseCallbackScope&) = delete;
+    PulseCallbackScope& operator=(const PulseCallbackScope&) = delete;
+
+  private:
+    pa_threaded_mainloop* loop_;
+};
+
 // An output as the server names it: id is the sink's name (what Qt Multimedia called the
 // device's id, so that a remembered choice still matches), description what the user sees.
 struct PulseOutput {

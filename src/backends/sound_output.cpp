@@ -1,6 +1,7 @@
 #include "backends/sound_output.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QMediaDevices>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "backends/audio_sink_player.h"
@@ -21,15 +24,34 @@ const QString FileName = QStringLiteral("salida-de-sonido.json");
 const QString FormatName = QStringLiteral("grabeta-sound-output");
 // Far above what the file ever holds, so that something else under its name is not read.
 constexpr qint64 LargestFile = 64 * 1024;
+constexpr int QtCatchUpMs = 500;
 
-// Null for the default, and for an output that is not there any more: that one falls
-// back to the default rather than fail every play.
-QAudioDevice deviceWithId(const QByteArray& id) {
-    if (id.isEmpty()) return {};
+QAudioDevice qtDeviceWithId(const QByteArray& id) {
     for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
         if (device.id() == id) return device;
     }
     return {};
+}
+
+// Null for the default, and for an output that is not there any more: that one falls
+// back to the default rather than fail every play. The list of outputs is told of a new
+// one by the server a moment before Qt Multimedia's own list has it (each learns it on a
+// connection of its own): an output the server lists gets that moment.
+QAudioDevice deviceWithId(const QByteArray& id) {
+    if (id.isEmpty()) return {};
+    QAudioDevice device = qtDeviceWithId(id);
+    const auto listed = [&id] {
+        const QList<SoundOutput> outputs = systemOutputs();
+        return std::any_of(outputs.begin(), outputs.end(),
+                           [&id](const SoundOutput& o) { return o.id == id; });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (device.isNull() && waited.elapsed() < QtCatchUpMs && listed()) {
+        QThread::msleep(5);
+        device = qtDeviceWithId(id);
+    }
+    return device;
 }
 
 QString quoted(const QString& text) {

@@ -355,11 +355,12 @@ bool killStream(const QString& index) {
         PulseConnection* connection;
         std::optional<bool> done;
     } outcome{connection.get(), std::nullopt};
-    pa_threaded_mainloop_lock(connection->loop());
+    PulseLoopLock lock(connection->loop());
     pa_operation* op = pa_context_kill_sink_input(
         connection->context(), index.toUInt(),
         [](pa_context*, int success, void* data) {
             auto* o = static_cast<Outcome*>(data);
+            const PulseCallbackScope scope(o->connection->loop());
             o->done = success != 0;
             o->connection->signal();
         },
@@ -368,7 +369,7 @@ bool killStream(const QString& index) {
         connection->waitUntil([&] { return outcome.done.has_value(); }, 5000);
         pa_operation_unref(op);
     }
-    pa_threaded_mainloop_unlock(connection->loop());
+    lock.unlock();
     return outcome.done.value_or(false);
 }
 
