@@ -270,6 +270,9 @@ TEST_F(PulseSinkTest, PlaysTheSignalSampleExactWhileHeardFollowsTheClockBelowPul
     EXPECT_LT(heardMs, wallMs * 1.2);
     EXPECT_TRUE(events_.events().empty()) << "an event on a plain play";
     sink.reset();
+    const std::int64_t rendered = source.rendered();
+    QThread::msleep(100);
+    EXPECT_EQ(source.rendered(), rendered) << "rendered after the sink was destroyed";
 
     std::size_t sounding = 0;
     const std::vector<std::int16_t> recorded = monitor.stop();
@@ -433,6 +436,30 @@ TEST_F(PulseSinkTest, KillingTheStreamOrSuspendingItsOutputIsTold) {
                 << "the stream does not play on";
         }
     }
+}
+
+// A render that holds the server's thread longer than the latency (which a renderer
+// never does) leaves the output dry: the server says so.
+class StallingSource : public SignalSource {
+  public:
+    void render(std::int16_t* out, Frames frames) override {
+        SignalSource::render(out, frames);
+        if (rendered() > SampleRate && !stalled_.exchange(true)) QThread::msleep(600);
+    }
+
+  private:
+    std::atomic<bool> stalled_{false};
+};
+
+TEST_F(PulseSinkTest, AnOutputRunDryIsTold) {
+    StallingSource source;
+    std::unique_ptr<engine::SoundSink> sink = open({}, source);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(waitFor([&] { return events_.has(SinkEvent::Kind::Underflow); }));
+    EXPECT_EQ(events_.events().front().text, QStringLiteral("Grabeta_null"));
+    EXPECT_FALSE(sink->failure().failed()) << "an underflow does not end the stream";
+    const Frames heard = sink->heard();
+    EXPECT_TRUE(waitFor([&] { return sink->heard() > heard + Frames(SampleRate / 10); }));
 }
 
 TEST_F(PulseSinkTest, AnOutputThatIsNotThereOrNoServerGivesAClearFailureAtOnce) {
