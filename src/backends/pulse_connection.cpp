@@ -191,6 +191,7 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
         unlock(loop_);
         return fail(why);
     }
+    alive_ = true;
     pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
                                                           PA_SUBSCRIPTION_MASK_SERVER);
@@ -218,11 +219,6 @@ QString PulseConnection::descriptionOf(const QByteArray& id) const {
         if (output.id == id) return output.description;
     }
     return {};
-}
-
-bool PulseConnection::alive() const {
-    const PulseLoopLock lock(loop_);
-    return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
 }
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -261,7 +257,9 @@ void PulseConnection::contextState(pa_context* context, void* self) {
     const PulseCallbackScope scope(connection->loop_);
     connection->signal();
     if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return;
-    // The server went away: none of its outputs is there any more.
+    // The server went away: none of its outputs is there any more, and the next use makes
+    // a new connection.
+    connection->alive_ = false;
     bool had = false;
     {
         const std::scoped_lock lock(connection->listMutex_);

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,8 +84,8 @@ class PulseConnection {
     QList<PulseOutput> outputs() const;
     // The description of the output of that id; empty when it is not listed.
     QString descriptionOf(const QByteArray& id) const;
-    // Whether the context still talks to the server.
-    bool alive() const;
+    // Whether the context still talks to the server. Takes no lock of the loop's.
+    bool alive() const { return alive_.load(); }
 
     pa_threaded_mainloop* loop() const { return loop_; }
     pa_context* context() const { return context_; }
@@ -111,6 +112,7 @@ class PulseConnection {
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::atomic<bool> alive_{false};
 
     // Of the loop's thread only: a refresh under way, and what it has gathered.
     int pending_ = 0;
