@@ -348,6 +348,35 @@ TEST_F(PulseSinkTest, AnOutputUnloadedEndsTheStreamAsGoneAndNothingPlaysElsewher
     EXPECT_EQ(sounding, 0U) << "the default output played the stream";
 }
 
+// The server refuses to move the stream, as it would move it to follow a new default.
+TEST_F(PulseSinkTest, TheServerCannotMoveTheStreamElsewhere) {
+    NullSinkModule deck;
+    ASSERT_TRUE(deck.loaded());
+    SignalSource source;
+    std::unique_ptr<engine::SoundSink> sink = open(Deck, source);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(waitFor([&] { return sink->pulled() > Frames::zero(); }));
+    const QStringList ours = streams();
+    ASSERT_EQ(ours.size(), 1);
+    EXPECT_TRUE(
+        pactl({QStringLiteral("move-sink-input"), ours.first(), QString::fromUtf8(NullSink)})
+            .isNull())
+        << "the server moved the stream";
+    ASSERT_FALSE(pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(NullSink)}).isNull());
+    runEventsFor(200);
+    EXPECT_EQ(sink->deviceId(), Deck);
+    EXPECT_FALSE(events_.has(SinkEvent::Kind::Moved));
+    const QString inputs =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    const QString sinks =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    const QString deckIndex = sinks.split('\n')
+                                  .filter(QString::fromUtf8('\t' + Deck + '\t'))
+                                  .value(0)
+                                  .section('\t', 0, 0);
+    EXPECT_EQ(inputs.section('\t', 1, 1), deckIndex) << "the stream left its output";
+}
+
 // Ends a stream as the server's own command line does (pacmd kill-sink-input), through a
 // connection of the test's own.
 bool killStream(const QString& index) {
