@@ -204,8 +204,9 @@ void sink(benchmark::State& state, bool sounding, int requestsPerLatency) {
         state.SkipWithError("no sound output (run under scripts/with-sound-server.sh)");
         return;
     }
-    const auto opener = cdaudio::pulseSinkOpener(
-        [requestsPerLatency](Frames latency) { return Frames(latency.count() / requestsPerLatency); });
+    const auto opener = cdaudio::pulseSinkOpener([requestsPerLatency](Frames latency) {
+        return Frames(latency.count() / requestsPerLatency);
+    });
     for (auto _ : state) {
         BenchSource source(sounding);
         NoEvents events;
@@ -262,9 +263,10 @@ void paplay(benchmark::State& state) {
         pid_t child = 0;
         int status = 0;
         rusage usage{};
-        const bool ok = posix_spawnp(&child, "paplay", nullptr, nullptr, argv.data(), environ) == 0 &&
-                        wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
-                        WEXITSTATUS(status) == 0;
+        const bool ok =
+            posix_spawnp(&child, "paplay", nullptr, nullptr, argv.data(), environ) == 0 &&
+            wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0;
         Usage used = since(start);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -287,8 +289,8 @@ void paplay(benchmark::State& state) {
     };
     for (const int requests : {2, 4, 8}) {
         const std::string per = "/requests_per_latency:" + std::to_string(requests);
-        shape(benchmark::RegisterBenchmark(("BM_Sink/silence" + per).c_str(), sink, false,
-                                           requests));
+        shape(
+            benchmark::RegisterBenchmark(("BM_Sink/silence" + per).c_str(), sink, false, requests));
         shape(benchmark::RegisterBenchmark(("BM_Sink/ring" + per).c_str(), sink, true, requests));
     }
     shape(benchmark::RegisterBenchmark("BM_Sink/paplay", paplay));

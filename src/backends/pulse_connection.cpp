@@ -10,9 +10,44 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define GRABETA_PULSE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GRABETA_PULSE_TSAN 1
+#endif
+#endif
+#ifdef GRABETA_PULSE_TSAN
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace cdaudio {
 
 namespace {
+
+// What ThreadSanitizer is told of the loop's lock: taken (acquire) and let go (release).
+void lockTaken([[maybe_unused]] pa_threaded_mainloop* loop) {
+#ifdef GRABETA_PULSE_TSAN
+    __tsan_acquire(loop);
+#endif
+}
+
+void lockLetGo([[maybe_unused]] pa_threaded_mainloop* loop) {
+#ifdef GRABETA_PULSE_TSAN
+    __tsan_release(loop);
+#endif
+}
+
+void lock(pa_threaded_mainloop* loop) {
+    pa_threaded_mainloop_lock(loop);
+    lockTaken(loop);
+}
+
+void unlock(pa_threaded_mainloop* loop) {
+    lockLetGo(loop);
+    pa_threaded_mainloop_unlock(loop);
+}
 
 // Stands for one watcher on its context's thread. The loop's thread posts to it while
 // holding the registry's lock, and its destructor takes that lock first, so a post never
@@ -67,6 +102,24 @@ QString pulseError(pa_context* context) {
 
 }  // namespace
 
+PulseLoopLock::PulseLoopLock(pa_threaded_mainloop* loop)
+    : loop_(pa_threaded_mainloop_in_thread(loop) != 0 ? nullptr : loop) {
+    if (loop_ != nullptr) lock(loop_);
+}
+
+void PulseLoopLock::unlock() {
+    if (loop_ != nullptr) cdaudio::unlock(loop_);
+    loop_ = nullptr;
+}
+
+PulseCallbackScope::PulseCallbackScope(pa_threaded_mainloop* loop) : loop_(loop) {
+    lockTaken(loop_);
+}
+
+PulseCallbackScope::~PulseCallbackScope() {
+    lockLetGo(loop_);
+}
+
 std::shared_ptr<PulseConnection> PulseConnection::shared(base::Failure* failure) {
     Globals& g = globals();
     const std::scoped_lock lock(g.connectionMutex);
@@ -92,12 +145,12 @@ PulseConnection::PulseConnection() = default;
 PulseConnection::~PulseConnection() {
     if (loop_ == nullptr) return;
     if (context_ != nullptr) {
-        pa_threaded_mainloop_lock(loop_);
+        lock(loop_);
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_set_subscribe_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
         pa_context_unref(context_);
-        pa_threaded_mainloop_unlock(loop_);
+        unlock(loop_);
     }
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
@@ -119,13 +172,13 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
     pa_context_set_state_callback(context_, &PulseConnection::contextState, this);
     if (pa_threaded_mainloop_start(loop_) < 0) return fail(QStringLiteral("no se pudo empezar"));
 
-    pa_threaded_mainloop_lock(loop_);
+    lock(loop_);
     // No autospawn: without a server the connection fails at once rather than start one
     // (or wait for one) while the window waits.
     if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         const QString why = pulseError(context_);
-        pa_threaded_mainloop_unlock(loop_);
+        unlock(loop_);
         return fail(why);
     }
     const auto settled = [this] {
@@ -135,9 +188,10 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
     waitUntil(settled, ConnectTimeoutMs);
     if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
         const QString why = settled() ? pulseError(context_) : QStringLiteral("no contesta");
-        pa_threaded_mainloop_unlock(loop_);
+        unlock(loop_);
         return fail(why);
     }
+    alive_ = true;
     pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
                                                           PA_SUBSCRIPTION_MASK_SERVER);
@@ -150,7 +204,7 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
             return listedOnce_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
         },
         ConnectTimeoutMs);
-    pa_threaded_mainloop_unlock(loop_);
+    unlock(loop_);
     return true;
 }
 
@@ -167,13 +221,6 @@ QString PulseConnection::descriptionOf(const QByteArray& id) const {
     return {};
 }
 
-bool PulseConnection::alive() const {
-    pa_threaded_mainloop_lock(loop_);
-    const bool good = PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
-    pa_threaded_mainloop_unlock(loop_);
-    return good;
-}
-
 bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs) {
     struct Deadline {
         PulseConnection* self;
@@ -183,11 +230,16 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, int timeoutMs
         context_, pa_rtclock_now() + pa_usec_t(timeoutMs) * PA_USEC_PER_MSEC,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
             auto* d = static_cast<Deadline*>(data);
+            const PulseCallbackScope scope(d->self->loop_);
             d->passed = true;
             d->self->signal();
         },
         &deadline);
-    while (!done() && !deadline.passed) pa_threaded_mainloop_wait(loop_);
+    while (!done() && !deadline.passed) {
+        lockLetGo(loop_);
+        pa_threaded_mainloop_wait(loop_);
+        lockTaken(loop_);
+    }
     if (timer != nullptr) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
     return done();
 }
@@ -202,9 +254,12 @@ void PulseConnection::watch(QObject* context, std::function<void()> changed) {
 
 void PulseConnection::contextState(pa_context* context, void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
+    const PulseCallbackScope scope(connection->loop_);
     connection->signal();
     if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return;
-    // The server went away: none of its outputs is there any more.
+    // The server went away: none of its outputs is there any more, and the next use makes
+    // a new connection.
+    connection->alive_ = false;
     bool had = false;
     {
         const std::scoped_lock lock(connection->listMutex_);
@@ -218,7 +273,9 @@ void PulseConnection::contextState(pa_context* context, void* self) {
 // output) gives a fresh list: the server holds a few outputs, and a change is rare.
 void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t, std::uint32_t,
                                  void* self) {
-    static_cast<PulseConnection*>(self)->refresh();
+    auto* connection = static_cast<PulseConnection*>(self);
+    const PulseCallbackScope scope(connection->loop_);
+    connection->refresh();
 }
 
 void PulseConnection::refresh() {
@@ -234,6 +291,7 @@ void PulseConnection::refresh() {
         context_,
         [](pa_context*, const pa_server_info* info, void* data) {
             auto* self = static_cast<PulseConnection*>(data);
+            const PulseCallbackScope scope(self->loop_);
             if (info != nullptr && info->default_sink_name != nullptr)
                 self->gatheredDefault_ = info->default_sink_name;
             if (--self->pending_ == 0) self->listed();
@@ -248,6 +306,7 @@ void PulseConnection::refresh() {
         context_,
         [](pa_context*, const pa_sink_info* info, int eol, void* data) {
             auto* self = static_cast<PulseConnection*>(data);
+            const PulseCallbackScope scope(self->loop_);
             if (eol == 0 && info != nullptr) {
                 self->gathered_.append(
                     {QByteArray(info->name),

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,34 @@
 class QObject;
 
 namespace cdaudio {
+
+// The loop's lock, held for a scope; on the loop's own thread, which holds it already in
+// every callback, it takes nothing.
+class PulseLoopLock {
+  public:
+    explicit PulseLoopLock(pa_threaded_mainloop* loop);
+    ~PulseLoopLock() { unlock(); }
+    PulseLoopLock(const PulseLoopLock&) = delete;
+    PulseLoopLock& operator=(const PulseLoopLock&) = delete;
+    void unlock();
+
+  private:
+    pa_threaded_mainloop* loop_;
+};
+
+// Opens every callback that runs on the loop's thread. libpulse is not built with
+// ThreadSanitizer, which then does not see its lock hand over what a callback and the
+// other threads share under it; this tells it (and does nothing in other builds).
+class PulseCallbackScope {
+  public:
+    explicit PulseCallbackScope(pa_threaded_mainloop* loop);
+    ~PulseCallbackScope();
+    PulseCallbackScope(const PulseCallbackScope&) = delete;
+    PulseCallbackScope& operator=(const PulseCallbackScope&) = delete;
+
+  private:
+    pa_threaded_mainloop* loop_;
+};
 
 // An output as the server names it: id is the sink's name (what Qt Multimedia called the
 // device's id, so that a remembered choice still matches), description what the user sees.
@@ -55,8 +84,8 @@ class PulseConnection {
     QList<PulseOutput> outputs() const;
     // The description of the output of that id; empty when it is not listed.
     QString descriptionOf(const QByteArray& id) const;
-    // Whether the context still talks to the server.
-    bool alive() const;
+    // Whether the context still talks to the server. Takes no lock of the loop's.
+    bool alive() const { return alive_.load(); }
 
     pa_threaded_mainloop* loop() const { return loop_; }
     pa_context* context() const { return context_; }
@@ -83,6 +112,7 @@ class PulseConnection {
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::atomic<bool> alive_{false};
 
     // Of the loop's thread only: a refresh under way, and what it has gathered.
     int pending_ = 0;

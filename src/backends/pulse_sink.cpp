@@ -29,27 +29,6 @@ std::uint32_t bytesOf(Frames frames) {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(frames.count(), 1)) * FrameBytes;
 }
 
-// Holds the loop's lock unless this is the loop's own thread, which holds it already.
-class LoopLock {
-  public:
-    explicit LoopLock(pa_threaded_mainloop* loop)
-        : loop_(pa_threaded_mainloop_in_thread(loop) != 0 ? nullptr : loop) {
-        if (loop_ != nullptr) pa_threaded_mainloop_lock(loop_);
-    }
-    ~LoopLock() {
-        if (loop_ != nullptr) pa_threaded_mainloop_unlock(loop_);
-    }
-    LoopLock(const LoopLock&) = delete;
-    LoopLock& operator=(const LoopLock&) = delete;
-    void unlock() {
-        if (loop_ != nullptr) pa_threaded_mainloop_unlock(loop_);
-        loop_ = nullptr;
-    }
-
-  private:
-    pa_threaded_mainloop* loop_;
-};
-
 class PulseSink final : public engine::SoundSink {
   public:
     PulseSink(std::shared_ptr<PulseConnection> connection, engine::FrameSource& source,
@@ -59,8 +38,7 @@ class PulseSink final : public engine::SoundSink {
     PulseSink(const PulseSink&) = delete;
     PulseSink& operator=(const PulseSink&) = delete;
 
-    bool start(const QByteArray& deviceId, Frames latency, Frames request,
-               base::Failure* failure);
+    bool start(const QByteArray& deviceId, Frames latency, Frames request, base::Failure* failure);
 
     Frames pulled() const override { return Frames(pulled_.load()); }
     Frames heard() const override;
@@ -111,7 +89,7 @@ class PulseSink final : public engine::SoundSink {
 
 PulseSink::~PulseSink() {
     if (stream_ == nullptr) return;
-    LoopLock lock(connection_->loop());
+    PulseLoopLock lock(connection_->loop());
     if (lookup_ != nullptr) {
         pa_operation_cancel(lookup_);
         pa_operation_unref(lookup_);
@@ -128,7 +106,7 @@ PulseSink::~PulseSink() {
 bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request,
                       base::Failure* failure) {
     pa_context* context = connection_->context();
-    LoopLock lock(connection_->loop());
+    PulseLoopLock lock(connection_->loop());
     const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 2};
     stream_ = pa_stream_new(context, "Grabeta", &spec, nullptr);
     if (stream_ == nullptr) {
@@ -206,7 +184,7 @@ void PulseSink::noteDevice() {
 }
 
 Frames PulseSink::heard() const {
-    LoopLock lock(connection_->loop());
+    PulseLoopLock lock(connection_->loop());
     pa_usec_t played = 0;
     if (stream_ != nullptr && PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) &&
         pa_stream_get_time(stream_, &played) == 0) {
@@ -217,7 +195,7 @@ Frames PulseSink::heard() const {
 }
 
 void PulseSink::hold(bool held) {
-    LoopLock lock(connection_->loop());
+    PulseLoopLock lock(connection_->loop());
     held_ = held;
     if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
     if (pa_operation* op = pa_stream_cork(stream_, held ? 1 : 0, nullptr, nullptr))
@@ -227,6 +205,7 @@ void PulseSink::hold(bool held) {
 // Exactly what the server asks for, in the blocks of its own memory it lends.
 void PulseSink::written(pa_stream* stream, std::size_t bytes, void* self) {
     auto* sink = static_cast<PulseSink*>(self);
+    const PulseCallbackScope scope(sink->connection_->loop());
     bytes = bytes / FrameBytes * FrameBytes;
     while (bytes > 0) {
         void* data = nullptr;
@@ -247,22 +226,27 @@ void PulseSink::written(pa_stream* stream, std::size_t bytes, void* self) {
 
 void PulseSink::stateChanged(pa_stream* stream, void* self) {
     auto* sink = static_cast<PulseSink*>(self);
+    const PulseCallbackScope scope(sink->connection_->loop());
     sink->connection_->signal();
     if (sink->running_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) sink->ended();
 }
 
 void PulseSink::underflowed(pa_stream*, void* self) {
-    static_cast<PulseSink*>(self)->tell(SinkEvent::Kind::Underflow);
+    auto* sink = static_cast<PulseSink*>(self);
+    const PulseCallbackScope scope(sink->connection_->loop());
+    sink->tell(SinkEvent::Kind::Underflow);
 }
 
 void PulseSink::suspended(pa_stream* stream, void* self) {
-    static_cast<PulseSink*>(self)->tell(pa_stream_is_suspended(stream) == 1
-                                            ? SinkEvent::Kind::Suspended
-                                            : SinkEvent::Kind::Resumed);
+    auto* sink = static_cast<PulseSink*>(self);
+    const PulseCallbackScope scope(sink->connection_->loop());
+    sink->tell(pa_stream_is_suspended(stream) == 1 ? SinkEvent::Kind::Suspended
+                                                   : SinkEvent::Kind::Resumed);
 }
 
 void PulseSink::moved(pa_stream*, void* self) {
     auto* sink = static_cast<PulseSink*>(self);
+    const PulseCallbackScope scope(sink->connection_->loop());
     sink->noteDevice();
     sink->tell(SinkEvent::Kind::Moved);
 }
@@ -282,6 +266,7 @@ void PulseSink::ended() {
         context, id.constData(),
         [](pa_context*, const pa_sink_info* info, int eol, void* self) {
             auto* sink = static_cast<PulseSink*>(self);
+            const PulseCallbackScope scope(sink->connection_->loop());
             if (sink->over_) return;
             if (info != nullptr) {
                 sink->endAs(SinkEvent::Kind::Killed);

@@ -270,6 +270,9 @@ TEST_F(PulseSinkTest, PlaysTheSignalSampleExactWhileHeardFollowsTheClockBelowPul
     EXPECT_LT(heardMs, wallMs * 1.2);
     EXPECT_TRUE(events_.events().empty()) << "an event on a plain play";
     sink.reset();
+    const std::int64_t rendered = source.rendered();
+    QThread::msleep(100);
+    EXPECT_EQ(source.rendered(), rendered) << "rendered after the sink was destroyed";
 
     std::size_t sounding = 0;
     const std::vector<std::int16_t> recorded = monitor.stop();
@@ -345,6 +348,35 @@ TEST_F(PulseSinkTest, AnOutputUnloadedEndsTheStreamAsGoneAndNothingPlaysElsewher
     EXPECT_EQ(sounding, 0U) << "the default output played the stream";
 }
 
+// The server refuses to move the stream, as it would move it to follow a new default.
+TEST_F(PulseSinkTest, TheServerCannotMoveTheStreamElsewhere) {
+    NullSinkModule deck;
+    ASSERT_TRUE(deck.loaded());
+    SignalSource source;
+    std::unique_ptr<engine::SoundSink> sink = open(Deck, source);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(waitFor([&] { return sink->pulled() > Frames::zero(); }));
+    const QStringList ours = streams();
+    ASSERT_EQ(ours.size(), 1);
+    EXPECT_TRUE(
+        pactl({QStringLiteral("move-sink-input"), ours.first(), QString::fromUtf8(NullSink)})
+            .isNull())
+        << "the server moved the stream";
+    ASSERT_FALSE(pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(NullSink)}).isNull());
+    runEventsFor(200);
+    EXPECT_EQ(sink->deviceId(), Deck);
+    EXPECT_FALSE(events_.has(SinkEvent::Kind::Moved));
+    const QString inputs =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    const QString sinks =
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    const QString deckIndex = sinks.split('\n')
+                                  .filter(QString::fromUtf8('\t' + Deck + '\t'))
+                                  .value(0)
+                                  .section('\t', 0, 0);
+    EXPECT_EQ(inputs.section('\t', 1, 1), deckIndex) << "the stream left its output";
+}
+
 // Ends a stream as the server's own command line does (pacmd kill-sink-input), through a
 // connection of the test's own.
 bool killStream(const QString& index) {
@@ -355,11 +387,12 @@ bool killStream(const QString& index) {
         PulseConnection* connection;
         std::optional<bool> done;
     } outcome{connection.get(), std::nullopt};
-    pa_threaded_mainloop_lock(connection->loop());
+    PulseLoopLock lock(connection->loop());
     pa_operation* op = pa_context_kill_sink_input(
         connection->context(), index.toUInt(),
         [](pa_context*, int success, void* data) {
             auto* o = static_cast<Outcome*>(data);
+            const PulseCallbackScope scope(o->connection->loop());
             o->done = success != 0;
             o->connection->signal();
         },
@@ -368,7 +401,7 @@ bool killStream(const QString& index) {
         connection->waitUntil([&] { return outcome.done.has_value(); }, 5000);
         pa_operation_unref(op);
     }
-    pa_threaded_mainloop_unlock(connection->loop());
+    lock.unlock();
     return outcome.done.value_or(false);
 }
 
@@ -432,6 +465,30 @@ TEST_F(PulseSinkTest, KillingTheStreamOrSuspendingItsOutputIsTold) {
                 << "the stream does not play on";
         }
     }
+}
+
+// A render that holds the server's thread longer than the latency (which a renderer
+// never does) leaves the output dry: the server says so.
+class StallingSource : public SignalSource {
+  public:
+    void render(std::int16_t* out, Frames frames) override {
+        SignalSource::render(out, frames);
+        if (rendered() > SampleRate && !stalled_.exchange(true)) QThread::msleep(600);
+    }
+
+  private:
+    std::atomic<bool> stalled_{false};
+};
+
+TEST_F(PulseSinkTest, AnOutputRunDryIsTold) {
+    StallingSource source;
+    std::unique_ptr<engine::SoundSink> sink = open({}, source);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(waitFor([&] { return events_.has(SinkEvent::Kind::Underflow); }));
+    EXPECT_EQ(events_.events().front().text, QStringLiteral("Grabeta_null"));
+    EXPECT_FALSE(sink->failure().failed()) << "an underflow does not end the stream";
+    const Frames heard = sink->heard();
+    EXPECT_TRUE(waitFor([&] { return sink->heard() > heard + Frames(SampleRate / 10); }));
 }
 
 TEST_F(PulseSinkTest, AnOutputThatIsNotThereOrNoServerGivesAClearFailureAtOnce) {
