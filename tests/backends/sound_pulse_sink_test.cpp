@@ -554,8 +554,11 @@ TEST_F(PulseSinkTest, TheListFollowsOutputsAddedAndRemoved) {
     ASSERT_TRUE(waitFor([&] { return listed().size() == 2; }, 2000));
     toldAt.clear();
     ASSERT_FALSE(pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(Deck)}).isNull());
-    ASSERT_TRUE(waitFor([&] { return !toldAt.empty(); }, 2000)) << "a new default is not told";
-    EXPECT_EQ(listed(), (QList<QByteArray>{Deck, NullSink}));
+    // The watcher may still be told of the output added just before (its refresh and this
+    // change come one after the other): what counts is that the new default comes first.
+    ASSERT_TRUE(waitFor(
+        [&] { return !toldAt.empty() && listed() == QList<QByteArray>{Deck, NullSink}; }, 2000))
+        << "a new default is not told";
     EXPECT_EQ(systemOutputs().first().description, DeckName);
 }
 
