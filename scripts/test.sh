@@ -97,7 +97,10 @@ asan_chain() {
   stage asan-build "${background[@]}" bash -c 'cmake -S . -B build-sanitize -DGRABETA_WERROR=ON \
     -DGRABETA_SANITIZE=ON -DGRABETA_TSAN=OFF -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF >/dev/null &&
     cmake --build build-sanitize' || return 1
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # LeakSanitizer's exit check runs in every test process; scripts/lsan.supp names what
+  # libraries keep on purpose.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     stage asan-tests "${urgent[@]}" ctest --test-dir build-sanitize --output-on-failure -j"$jobs" || true
 }
 
