@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "backends/cdio_log.h"
@@ -50,15 +51,21 @@ class CdioHandle {
     CdIo_t* cdio_;
 };
 
+// What cdio-paranoia calls the host's byte order: 1 big-endian, 0 little-endian.
+constexpr int HostBigEndian = std::endian::native == std::endian::big ? 1 : 0;
+
 // cdio-paranoia's reading state over a handle it does not own.
 class ParanoiaSession {
   public:
     // nullptr when paranoia finds no audio to read on the disc. An image file has no
     // jitter nor scratches to read around: its sectors are read once each, as they are
     // (in the host's byte order, which the session still works out).
-    static std::unique_ptr<ParanoiaSession> start(CdIo_t* cdio, bool image) {
+    // byteOrder: what an earlier session of the same disc found (-1: not known yet), so
+    // that a session after a seek does not read the disc again to work it out.
+    static std::unique_ptr<ParanoiaSession> start(CdIo_t* cdio, bool image, int& byteOrder) {
         cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
         if (drive == nullptr) return nullptr;
+        drive->bigendianp = byteOrder;
         if (cdio_cddap_open(drive) != 0) {
             cdio_cddap_close_no_free_cdio(drive);
             return nullptr;
@@ -68,6 +75,7 @@ class ParanoiaSession {
             cdio_cddap_close_no_free_cdio(drive);
             return nullptr;
         }
+        byteOrder = drive->bigendianp;
         cdio_paranoia_modeset(
             paranoia, image ? PARANOIA_MODE_DISABLE : PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
         return std::unique_ptr<ParanoiaSession>(new ParanoiaSession(drive, paranoia));
@@ -200,6 +208,7 @@ struct CdioSource::Disc {
     // Declared after the handle it reads from, so that it is freed first.
     std::unique_ptr<ParanoiaSession> paranoia;
     bool paranoiaTried = false;
+    int byteOrder = -1;  // as the disc's first session found it
 };
 
 std::unique_ptr<CdioSource> CdioSource::open(const QString& path, QString* error) {
@@ -326,6 +335,27 @@ bool CdioSource::imageIntact(QString* error) const {
 }
 
 bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
+    // An image, once a session has worked out its byte order, is read as it is: nothing
+    // of cdio-paranoia is needed to read a file once a sector, and a session's set-up at
+    // every song's seek costs more than the song's reads.
+    if (image_ && disc_->byteOrder >= 0) {
+        if (cdio_read_audio_sector(disc_->handle.get(), out, lba) == DRIVER_OP_SUCCESS) {
+            if (disc_->byteOrder != HostBigEndian) {
+                for (std::int32_t i = 0; i < SamplesPerSector; ++i)
+                    out[i] = static_cast<std::int16_t>((static_cast<std::uint16_t>(out[i]) << 8) |
+                                                       (static_cast<std::uint16_t>(out[i]) >> 8));
+            }
+            return true;
+        }
+        // Past what a shrunken image still holds: its file is named.
+        if (!imageIntact(error)) return false;
+        if (error != nullptr) {
+            *error = QStringLiteral("No se puede leer el sector %1 del disco %2.")
+                         .arg(lba)
+                         .arg(quoted(path_));
+        }
+        return false;
+    }
     // A session that seeks holds on to more memory with every jump (some 80 MB over twenty
     // plays); a fresh one per seek stays small and reads faster. Its set-up costs some
     // milliseconds, which the player hides by reading a written range ahead.
@@ -334,7 +364,7 @@ bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* e
         disc_->paranoiaTried = false;
     }
     if (!disc_->paranoiaTried) {
-        disc_->paranoia = ParanoiaSession::start(disc_->handle.get(), image_);
+        disc_->paranoia = ParanoiaSession::start(disc_->handle.get(), image_, disc_->byteOrder);
         disc_->paranoiaTried = true;
     }
     if (disc_->paranoia != nullptr && disc_->paranoia->read(lba, out)) return true;

@@ -12,7 +12,7 @@ using cdaudio::PlayerState;
 
 // How often what is heard is followed while a play goes out: the end of a range is met on
 // an alarm of its own, so this only paces the stall watch and the readers.
-constexpr std::int64_t TickMs = 100;
+constexpr std::int64_t TickMs = 250;
 // How long an idle stream goes on with silence before it closes.
 constexpr std::int64_t IdleKeepMs = 3000;
 // A cue whose silence is shorter than what a running stream holds, and this much more,
