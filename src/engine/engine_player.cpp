@@ -18,8 +18,9 @@ constexpr std::int64_t IdleKeepMs = 3000;
 // A cue whose silence is shorter than what a running stream holds, and this much more,
 // gets a stream of its own: the range then sounds after exactly its silence.
 constexpr std::int64_t CueMarginFrames = cdaudio::SampleRate / 50;
-// A stream opens once this much of the play is read, or its read has ended...
-constexpr std::size_t FirstFrames = cdaudio::SampleRate / 10;
+// A stream opens once what it takes in its first pull (a latency's worth) is read, or its
+// read has ended: frames missing past the first one would go out as a hole in the play...
+constexpr auto FirstFrames = std::size_t(EnginePlayer::Latency.count());
 // ...or once it has waited this long: a drive's first read after a seek can take a second,
 // and the play then starts with silence rather than not at all.
 constexpr std::int64_t OpenWaitMs = 1500;
