@@ -1,6 +1,7 @@
 // The engine's player under any sequence of commands (start, follow, cue, stop, pause,
-// resume, prepare, clearFollowing, the clock moving on), over a fake output and a manual
-// clock, on a small synthetic disc. After each run it checks what the output played:
+// resume, prepare, clearFollowing, the clock moving on), over a fake output (the first
+// byte: counting in steps or not) and a manual clock, on a small disc whose every frame
+// differs. After each run it checks what the output played:
 //  - every play Done with success was heard whole and bit-exact, plays in order, and a
 //    range followed on in time comes after exactly the silence asked;
 //  - nothing of a dropped range is heard after its drop;
@@ -108,10 +109,10 @@ struct Drop {
 
 class Run {
   public:
-    Run() {
+    explicit Run(doubles::CountQuirks quirks) {
         auto clock = std::make_unique<doubles::ManualPlaybackClock>();
         clock_ = clock.get();
-        auto outputs = std::make_unique<doubles::FakeSinks>(*clock_);
+        auto outputs = std::make_unique<doubles::FakeSinks>(*clock_, quirks);
         outputs_ = outputs.get();
         outputs_->addDevice("deck", QStringLiteral("Pletina"));
         outputs_->keepClosedStreams();
@@ -204,7 +205,7 @@ class Run {
     StreamPoint point() const {
         const doubles::FakeSink* sink = outputs_->current();
         if (sink == nullptr) return {};
-        return {outputs_->opens().size(), sink->pulled().count(), sink->heard().count()};
+        return {outputs_->opens().size(), sink->pulled().count(), sink->played().count()};
     }
 
     void noteStarted(const Range& r) {
@@ -308,7 +309,7 @@ class Run {
         for (const auto& c : outputs_->closedStreams())
             all.emplace_back(&c.samples, c.heard.count());
         if (const doubles::FakeSink* sink = outputs_->current())
-            all.emplace_back(&sink->samples(), sink->heard().count());
+            all.emplace_back(&sink->samples(), sink->played().count());
         return all;
     }
 
@@ -488,7 +489,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 512) return 0;
-    Run run;
-    run.execute(data, size);
+    if (size == 0) return 0;
+    // The first byte: whether the output reports its count in steps, as some servers do.
+    doubles::CountQuirks quirks;
+    if (data[0] % 4 == 3) quirks.step = 1024;
+    Run run(quirks);
+    run.execute(data + 1, size - 1);
     return 0;
 }

@@ -39,6 +39,11 @@ class FakeSink : public engine::SoundSink {
 
     engine::Frames pulled() const override { return engine::Frames(pulled_); }
     engine::Frames heard() const override;
+    // What it has really played out, whatever its count says.
+    engine::Frames played() const {
+        settle();
+        return engine::Frames(processed_);
+    }
     void hold(bool held) override;
     bool held() const override { return held_; }
     base::Failure failure() const override { return failure_; }
