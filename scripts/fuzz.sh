@@ -14,7 +14,8 @@ parallel=(-j"$(nproc 2>/dev/null || echo 2)")
 out=$root/build-fuzz
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$clang" -DGRABETA_FUZZ=ON \
   -DGRABETA_TESTS=OFF -DGRABETA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(read_number_fuzz descifra_texto_fuzz list_reader_fuzz cue_sheet_fuzz playlist_fuzz)
+targets=(read_number_fuzz descifra_texto_fuzz list_reader_fuzz cue_sheet_fuzz playlist_fuzz
+  engine_commands_fuzz)
 [ -f "$root/tests/plan/reference_search_support.cpp" ] && targets+=(plan_search_fuzz)
 cmake --build "$out" "${parallel[@]}" --target "${targets[@]}" >"$out/build.log" 2>&1 || {
   cat "$out/build.log"
@@ -33,6 +34,8 @@ options() {
     echo -max_len=2048 -dict="$root/fuzz/cue_sheet.dict" -close_fd_mask=2
     ;;
   playlist_fuzz) echo -max_len=1024 ;;
+  # A few dozen commands: a run's clock is bounded anyway.
+  engine_commands_fuzz) echo -max_len=256 ;;
   *) echo -max_len=256 ;;
   esac
 }

@@ -8,8 +8,8 @@
 #   package      the Debian package of build/, checked (and installed, as root)
 #   asan-build   AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
 #   asan-tests   every ctest test there
-#   tsan-build   ThreadSanitizer, the suites of the reader, ring, source, player and
-#                device (build-tsan/)
+#   tsan-build   ThreadSanitizer, the suites of the reader, ring, source, renderer,
+#                players and device (build-tsan/)
 #   tsan-tests   their tests
 #   fuzz         the libFuzzer targets (build-fuzz/), GRABETA_FUZZ_SECONDS each (20)
 # Each stage writes build-logs/<stage>.log; the summary gives each stage's wall time and
@@ -105,9 +105,9 @@ asan_chain() {
 }
 
 # ThreadSanitizer over the suites whose code runs on more than one thread: the reader and
-# its ring, the sources, the player and the device. (The widget suites' only other
-# threads are Qt's own, which it was not built to check.)
-tsan_suites=(backends_tests cdaudio_tests)
+# its ring, the sources, the renderer and the players, and the device. (The widget suites'
+# only other threads are Qt's own, which it was not built to check.)
+tsan_suites=(backends_tests cdaudio_tests engine_tests)
 tsan_chain() {
   stage tsan-build "${background[@]}" bash -c "cmake -S . -B build-tsan -DGRABETA_WERROR=ON \
     -DGRABETA_TSAN=ON -DGRABETA_SANITIZE=OFF -DGRABETA_TESTS=ON -DGRABETA_BENCH=OFF >/dev/null &&
@@ -116,7 +116,7 @@ tsan_chain() {
   # with threads; without it ThreadSanitizer ends the test at the next thread it starts.
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$root/scripts/tsan.supp" \
     stage tsan-tests "${urgent[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-    -L '^core-(backends|cdaudio)$' || true
+    -L '^core-(backends|cdaudio|engine)$' || true
 }
 
 started=$SECONDS

@@ -42,14 +42,21 @@ std::optional<StallWatch::Hole> StallWatch::note(std::int64_t nowUs, Frames hear
     const bool moved = heard != lastHeard_;
     const std::int64_t lagUs = nowUs - cdaudio::toMicroseconds(heard);
     if (!standing_ && broke_) {
-        // Told, not inferred: the stall began at the last reading that moved.
+        // Told, not inferred: the stall began at the last reading that moved, which may be
+        // this one (the break came after what it counts). It is measured from here on, by
+        // the readings to come: a count that moved up to the break does not end it.
         broke_ = false;
         standing_ = true;
-        std::int64_t reference = lagUs;
+        if (moved) {
+            lastHeard_ = heard;
+            lastMoveUs_ = nowUs;
+        }
+        std::int64_t reference = lastMoveUs_ - cdaudio::toMicroseconds(lastHeard_);
         for (const auto& [at, lag] : lags_) reference = std::min(reference, lag);
-        lagRefUs_ = lags_.empty() ? lastMoveUs_ - cdaudio::toMicroseconds(lastHeard_) : reference;
+        lagRefUs_ = reference;
         standingLagUs_ = lagUs;
         standingAt_ = lastHeard_;
+        return std::nullopt;
     }
     if (moved) {
         lastHeard_ = heard;

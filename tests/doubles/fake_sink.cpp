@@ -28,6 +28,10 @@ FakeSink::FakeSink(FakeSinks& owner, const cdaudio::PlaybackClock& clock,
 
 FakeSink::~FakeSink() {
     owner_.lastSamples_ = samples_;
+    if (owner_.keepClosed_) {
+        settle();
+        owner_.closed_.push_back({samples_, Frames(processed_)});
+    }
     std::erase(owner_.live_, this);
 }
 

@@ -39,6 +39,11 @@ class FakeSink : public engine::SoundSink {
 
     engine::Frames pulled() const override { return engine::Frames(pulled_); }
     engine::Frames heard() const override;
+    // What it has really played out, whatever its count says.
+    engine::Frames played() const {
+        settle();
+        return engine::Frames(processed_);
+    }
     void hold(bool held) override;
     bool held() const override { return held_; }
     base::Failure failure() const override { return failure_; }
@@ -112,6 +117,14 @@ class FakeSinks : public engine::SoundSinkOpener {
     const std::vector<std::int16_t>& lastSamples() const { return lastSamples_; }
     // The outputs streams were opened on, in order.
     const std::vector<QByteArray>& opens() const { return opens_; }
+    // A stream that has closed: every frame it pulled, and how many of them it played out.
+    struct Closed {
+        std::vector<std::int16_t> samples;
+        engine::Frames heard;
+    };
+    // From here on, every stream that closes is kept, in order.
+    void keepClosedStreams() { keepClosed_ = true; }
+    const std::vector<Closed>& closedStreams() const { return closed_; }
 
   private:
     friend class FakeSink;
@@ -121,6 +134,8 @@ class FakeSinks : public engine::SoundSinkOpener {
     std::vector<FakeSink*> live_;
     std::vector<QByteArray> opens_;
     std::vector<std::int16_t> lastSamples_;
+    bool keepClosed_ = false;
+    std::vector<Closed> closed_;
 };
 
 }  // namespace doubles
