@@ -13,6 +13,8 @@ using cdaudio::PlayerState;
 // How often what is heard is followed while a play goes out: the end of a range is met on
 // an alarm of its own, so this only paces the stall watch and the readers.
 constexpr std::int64_t TickMs = 250;
+// ...and this often while the output stands still.
+constexpr std::int64_t StandingTickMs = 20;
 // How long an idle stream goes on with silence before it closes.
 constexpr std::int64_t IdleKeepMs = 3000;
 // A cue whose silence is shorter than what a running stream holds, and this much more,
@@ -656,7 +658,8 @@ void EnginePlayer::tick() {
     }
     followHearing(heard);
     if (sink_ == nullptr || state_ == PlayerState::Idle || state_ == PlayerState::Paused) return;
-    scheduleTick(endsInMs);
+    // An output that stands is looked at often, so the hole is told as soon as it moves.
+    scheduleTick(watch_.standing() ? std::min<std::int64_t>(endsInMs, StandingTickMs) : endsInMs);
 }
 
 void EnginePlayer::followHearing(Frames heard) {

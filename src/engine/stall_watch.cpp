@@ -80,7 +80,9 @@ std::optional<StallWatch::Hole> StallWatch::note(std::int64_t nowUs, Frames hear
         lagRefUs_ = reference;
         standingLagUs_ = lagUs;
         standingAt_ = heard;
-        if (!moved) return std::nullopt;
+        // Whether it moved up to the stand or not, the stand may go on: the readings after
+        // this one tell when it is over.
+        return std::nullopt;
     }
     if (!moved) standingLagUs_ = std::max(standingLagUs_, lagUs);
     const std::int64_t holeMs = (std::max(lagUs, standingLagUs_) - lagRefUs_) / 1000;
