@@ -54,9 +54,11 @@ void ProgramRig::TearDown() {
 }
 
 void ProgramRig::startProgram(const QStringList& drives,
-                              const std::function<void(windows::StartupWindow&)>& afterLoad) {
+                              const std::function<void(windows::StartupWindow&)>& afterLoad,
+                              const QStringList& options) {
     QStringList arguments{QStringLiteral("grabeta")};
     for (const QString& path : drives) arguments << QStringLiteral("--drive") << path;
+    arguments << options;
     const app::CommandLine commandLine = app::parseCommandLine(arguments);
     ASSERT_FALSE(commandLine.exits()) << commandLine.text.toStdString();
     setup_ = cdaudio::createDevice(commandLine.deviceRequest());

@@ -58,10 +58,12 @@ class ProgramRig : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // As main() does, with the command line a user would type: --drive for each path.
-    // afterLoad runs once the main window is loaded and before it is shown.
+    // As main() does, with the command line a user would type: --drive for each path,
+    // then the options given (--output NAME, say). afterLoad runs once the main window is
+    // loaded and before it is shown.
     void startProgram(const QStringList& drives,
-                      const std::function<void(windows::StartupWindow&)>& afterLoad = {});
+                      const std::function<void(windows::StartupWindow&)>& afterLoad = {},
+                      const QStringList& options = {});
 
     static void settle();
     // Runs the event loop until done() or the time is up. Not QTest::qWait: it sleeps
