@@ -50,6 +50,7 @@ void ProgramRig::TearDown() {
     settle();
     startup_.reset();
     drive_.reset();
+    outputChoice_.reset();
     setup_.device.reset();
 }
 
@@ -69,11 +70,23 @@ void ProgramRig::startProgram(const QStringList& drives,
     ASSERT_EQ(device_->changer().count(), drives.size());
 
     drive_ = std::make_unique<windows::DriveWindow>(device_->changer());
+    // As main() does: the output named for the run follows the server's list of outputs,
+    // held while a recording runs.
+    if (setup_.chooseOutput) {
+        outputChoice_ = std::make_unique<cdaudio::OutputChoice>(
+            cdaudio::systemOutputs, setup_.chooseOutput, setup_.outputs, setup_.outputId,
+            cdaudio::SoundOutput{setup_.outputId, {}});
+        cdaudio::OutputChoice* choice = outputChoice_.get();
+        cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
+    }
     startup_ = std::make_unique<windows::Startup>(
         windows::MainWindowServices{*device_, boxes_, timeOfDay_, yielder_});
     QObject::connect(
         startup_.get(), &windows::Startup::mainWindowLoaded, [this](windows::MainWindow& main) {
             boxes_.setOwner(&main);
+            windows::wireDriveWindow(*drive_, main, [this](bool recording) {
+                if (outputChoice_) outputChoice_->setHeld(recording);
+            });
             QObject::connect(&main, &windows::MainWindow::unloaded, drive_.get(), &QWidget::close);
         });
     QObject::connect(

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "backends/output_choice.h"
 #include "cdaudio/cd_audio_device.h"
 #include "prompt_answerer_support.h"
 #include "support/find_widget.h"
@@ -105,6 +106,8 @@ class ProgramRig : public ::testing::Test {
     windows::SystemTimeOfDay timeOfDay_;
     windows::EventYielder yielder_;
     std::unique_ptr<windows::DriveWindow> drive_;
+    // The output wanted and the one the player has, as main() keeps them.
+    std::unique_ptr<cdaudio::OutputChoice> outputChoice_;
     std::unique_ptr<windows::Startup> startup_;
     windows::MainWindow* main_ = nullptr;
     std::unique_ptr<PromptAnswerer> answerer_;

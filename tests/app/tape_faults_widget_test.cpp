@@ -370,6 +370,73 @@ INSTANTIATE_TEST_SUITE_P(Unloads, GoneOutputTest,
                                            GoneCase{"inASilence", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same while a prompt is open between two songs: the first song's disc is done and
+// the second's is asked for. Nothing sounds then, but the tape is not over: the next song
+// must not go to the default output either.
+using GoneInAPromptTest = TapeFaultRig;
+
+TEST_F(GoneInAPromptTest, AChosenOutputThatGoesWhileADiscIsAskedForStopsTheRecording) {
+    SecondSink chosen(ChosenSink, ChosenName);
+    ASSERT_TRUE(chosen.loaded()) << "pactl cannot load a second null sink";
+    const cdaudio::testing::DiscImage first =
+        cdaudio::testing::DiscImage::audio({TrackSectors[0]}, 5);
+    const cdaudio::testing::DiscImage second =
+        cdaudio::testing::DiscImage::audio({TrackSectors[1]}, 6);
+    const QStringList paths = {first.write(dir_.path(), QStringLiteral("uno")),
+                               second.write(dir_.path(), QStringLiteral("dos"))};
+    answerer_ = std::make_unique<tape::PromptAnswerer>(clock_);
+    bool unloaded = false;
+    answerer_->setBeforeAnswer([&](QMessageBox& box, const tape::Prompt& p) {
+        if (recording_ && p.title == QStringLiteral("Aviso") && !unloaded) {
+            unloaded = chosen.unload();
+            // The server's word that the output went reaches the program meanwhile.
+            QTest::qWait(300);
+        }
+        insertDiscAskedFor(p, 10);
+        if (recording_)
+            screenshot(name() + QStringLiteral("-%1").arg(answerer_->prompts().size()), &box);
+    });
+    ASSERT_NO_FATAL_FAILURE(startProgram(paths, {}, {QStringLiteral("--output"), ChosenSink}));
+    answerer_->setPositionSource([this] { return int{state().CancionActual}; });
+    click("Añadir");
+    ASSERT_NO_FATAL_FAILURE(insertDisc(1));
+    click("Añadir");
+    ASSERT_EQ(state().NumCanciones, 2);
+    click("Option6");
+    ASSERT_NO_FATAL_FAILURE(type("Segundo", QString::number(SilenceSeconds)));
+    click("Go");
+    ASSERT_TRUE(device_->playEnabled()) << answerer_->texts().join('\n').toStdString();
+    ASSERT_EQ(state().NumCaraA, 2);
+    prompted_ = answerer_->prompts().size();
+    tape::MonitorRecording onDefault(dir_.filePath(QStringLiteral("default.raw")));
+    ASSERT_TRUE(onDefault.start());
+    ASSERT_NO_FATAL_FAILURE(play());
+    const bool ended = waitFor(
+        [this] {
+            return answerer_->answered(tape::EndMessage) ||
+                   !recordingPrompts().filter(QStringLiteral("No se ha podido")).isEmpty();
+        },
+        30000);
+    recording_ = false;
+    // The default output is listened to for as long as the second song would have sounded.
+    waitFor([] { return false; }, 4000);
+    const Samples onDefaultHeard = onDefault.stop(0);
+    ASSERT_TRUE(unloaded) << "no disc was asked for";
+    ASSERT_TRUE(ended);
+    // Disc 2 is in the drive at Play; disc 1 is asked for first, then disc 2 after it.
+    EXPECT_EQ(recordingPrompts(),
+              QStringList({QStringLiteral("Error: ") + tape::discPrompt(1),
+                           QStringLiteral("Aviso: ") + tape::discPrompt(2),
+                           QStringLiteral("Error: No se ha podido reproducir la canción Nº 01 del "
+                                          "Cd Nº 2.\n\nCausa: La salida de sonido «%1» ya no "
+                                          "está disponible.\n\nLa grabación se ha detenido; "
+                                          "pulsa Play para empezar de nuevo.")
+                               .arg(ChosenName)}));
+    EXPECT_TRUE(std::all_of(onDefaultHeard.begin(), onDefaultHeard.end(), [](std::int16_t s) {
+        return s == 0;
+    })) << "the tape went on on the default output";
+}
+
 // ---------------------------------------------------------------------------------------
 // What a desktop's sound settings do when the user picks another output for the program
 // during a song: they ask the server to move its stream. The program opens its streams so
