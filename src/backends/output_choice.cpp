@@ -21,9 +21,10 @@ void OutputChoice::choose(const SoundOutput& output) {
 
 void OutputChoice::refresh() {
     outputs_ = list_();
-    // An output that is gone is left even during a recording: nothing plays there any
-    // more, and a stream opened on it would never start.
-    if (!held_ || (!applied_.isEmpty() && !listed(applied_))) applyTarget();
+    // During a recording not even an output that is gone is left: the tape would go on on
+    // another (the speakers) after a prompt. The player's next stream fails to open on it
+    // and the recording stops, naming it; its end applies the default.
+    if (!held_) applyTarget();
     emit changed();
 }
 

@@ -2,8 +2,8 @@
 // The sound output the user wants and the one the player is given, kept apart: a card
 // that is unplugged while the program runs gives way to the system default at once (a
 // stream opened on an output that is gone never starts), and takes the sound back once
-// it is plugged in again. While a recording runs nothing moves but away from an output
-// that is gone, so that a tape keeps its output.
+// it is plugged in again. While a recording runs nothing moves, not even away from an
+// output that is gone, so that a tape keeps its output or stops.
 
 #include <QObject>
 #include <functional>

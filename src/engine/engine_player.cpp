@@ -546,9 +546,11 @@ void EnginePlayer::onSinkEvent(std::uint64_t stream, const SinkEvent& event) {
         case SinkEvent::Kind::Moved:
         case SinkEvent::Kind::Killed:
         case SinkEvent::Kind::DeviceGone: {
-            // A tape never goes on on another output.
-            QString text = event.text;
-            if (text.isEmpty()) text = outputGone(sink_->deviceName());
+            // A tape never goes on on another output. Why the stream ended, the sink's
+            // failure says; the event names the output only.
+            QString text = sink_->failure().text;
+            if (text.isEmpty())
+                text = outputGone(event.text.isEmpty() ? sink_->deviceName() : event.text);
             if (state_ == PlayerState::Idle) {
                 // Nothing was going to it; the next play opens where chosen.
                 toneOn_ = false;

@@ -36,7 +36,7 @@ struct SinkEvent {
         DeviceGone,  // the stream's output left the system
     };
     Kind kind = Kind::Underflow;
-    // What the sink knows more, for the user (Spanish): the output's name, say.
+    // The output's name, for the user. Why a stream ended, failure() says.
     QString text;
 };
 

@@ -50,13 +50,16 @@ void ProgramRig::TearDown() {
     settle();
     startup_.reset();
     drive_.reset();
+    outputChoice_.reset();
     setup_.device.reset();
 }
 
 void ProgramRig::startProgram(const QStringList& drives,
-                              const std::function<void(windows::StartupWindow&)>& afterLoad) {
+                              const std::function<void(windows::StartupWindow&)>& afterLoad,
+                              const QStringList& options) {
     QStringList arguments{QStringLiteral("grabeta")};
     for (const QString& path : drives) arguments << QStringLiteral("--drive") << path;
+    arguments << options;
     const app::CommandLine commandLine = app::parseCommandLine(arguments);
     ASSERT_FALSE(commandLine.exits()) << commandLine.text.toStdString();
     setup_ = cdaudio::createDevice(commandLine.deviceRequest());
@@ -67,11 +70,23 @@ void ProgramRig::startProgram(const QStringList& drives,
     ASSERT_EQ(device_->changer().count(), drives.size());
 
     drive_ = std::make_unique<windows::DriveWindow>(device_->changer());
+    // As main() does: the output named for the run follows the server's list of outputs,
+    // held while a recording runs.
+    if (setup_.chooseOutput) {
+        outputChoice_ = std::make_unique<cdaudio::OutputChoice>(
+            cdaudio::systemOutputs, setup_.chooseOutput, setup_.outputs, setup_.outputId,
+            cdaudio::SoundOutput{setup_.outputId, {}});
+        cdaudio::OutputChoice* choice = outputChoice_.get();
+        cdaudio::watchOutputs(choice, [choice] { choice->refresh(); });
+    }
     startup_ = std::make_unique<windows::Startup>(
         windows::MainWindowServices{*device_, boxes_, timeOfDay_, yielder_});
     QObject::connect(
         startup_.get(), &windows::Startup::mainWindowLoaded, [this](windows::MainWindow& main) {
             boxes_.setOwner(&main);
+            windows::wireDriveWindow(*drive_, main, [this](bool recording) {
+                if (outputChoice_) outputChoice_->setHeld(recording);
+            });
             QObject::connect(&main, &windows::MainWindow::unloaded, drive_.get(), &QWidget::close);
         });
     QObject::connect(

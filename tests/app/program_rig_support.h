@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backends/device_factory.h"
+#include "backends/output_choice.h"
 #include "cdaudio/cd_audio_device.h"
 #include "prompt_answerer_support.h"
 #include "support/find_widget.h"
@@ -58,10 +59,12 @@ class ProgramRig : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // As main() does, with the command line a user would type: --drive for each path.
-    // afterLoad runs once the main window is loaded and before it is shown.
+    // As main() does, with the command line a user would type: --drive for each path,
+    // then the options given (--output NAME, say). afterLoad runs once the main window is
+    // loaded and before it is shown.
     void startProgram(const QStringList& drives,
-                      const std::function<void(windows::StartupWindow&)>& afterLoad = {});
+                      const std::function<void(windows::StartupWindow&)>& afterLoad = {},
+                      const QStringList& options = {});
 
     static void settle();
     // Runs the event loop until done() or the time is up. Not QTest::qWait: it sleeps
@@ -103,6 +106,8 @@ class ProgramRig : public ::testing::Test {
     windows::SystemTimeOfDay timeOfDay_;
     windows::EventYielder yielder_;
     std::unique_ptr<windows::DriveWindow> drive_;
+    // The output wanted and the one the player has, as main() keeps them.
+    std::unique_ptr<cdaudio::OutputChoice> outputChoice_;
     std::unique_ptr<windows::Startup> startup_;
     windows::MainWindow* main_ = nullptr;
     std::unique_ptr<PromptAnswerer> answerer_;

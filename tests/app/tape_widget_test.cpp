@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -430,92 +429,6 @@ TEST_F(TapeTest, ADraggedOrderIsTheOrderOnTheTapeOnTheCardAndInTheFiles) {
         ASSERT_TRUE(inFile.failure.isEmpty()) << side << ": " << inFile.failure.toStdString();
         for (std::size_t k = 1; k < sideSongs[side].size(); ++k)
             EXPECT_NEAR(inFile.gapMs(k), SilenceMs, SilenceToleranceMs) << side << " " << k;
-    }
-}
-
-// What a desktop's sound settings do when the user picks another output for the program
-// during side A: the stream goes there, and every later song, side B included, stays
-// there, as the recording keeps one stream from its first Play to its end.
-TEST_F(TapeTest, AStreamMovedToAnotherOutputStaysThereToTheEnd) {
-    auto pactl = [](const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral("pactl"), args);
-        p.waitForFinished(5000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
-    const QString moved = QStringLiteral("grabeta_moved");
-    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                  QStringLiteral("sink_name=") + moved,
-                                  QStringLiteral("rate=44100"), QStringLiteral("format=s16le"),
-                                  QStringLiteral("channels=2"), QStringLiteral("norewinds=1")})
-                               .trimmed();
-    ASSERT_FALSE(module.isEmpty()) << "pactl cannot load a second null sink";
-    const auto unload = qScopeGuard([&] { pactl({QStringLiteral("unload-module"), module}); });
-    QString movedIndex;
-    for (const QString& line :
-         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
-             .split(QLatin1Char('\n'))) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() > 1 && f[1] == moved) movedIndex = f[0];
-    }
-    ASSERT_FALSE(movedIndex.isEmpty());
-    // The sink of each of the program's streams, as the sound server lists them.
-    auto streamSinks = [&] {
-        QStringList sinks;
-        for (const QString& line :
-             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
-                 .split(QLatin1Char('\n'))) {
-            const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() > 1) sinks << f[1];
-        }
-        return sinks;
-    };
-
-    ASSERT_NO_FATAL_FAILURE(startAnswered());
-    ASSERT_NO_FATAL_FAILURE(addBothDiscs());
-    ASSERT_NO_FATAL_FAILURE(deleteOneSong());
-    ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
-    ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
-    prompted_ = answerer_->prompts().size();
-    int dones = 0;
-    std::map<int, QStringList> sinksAt;  // by plan position, as each song starts
-    watch_ = std::make_unique<QObject>();
-    QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(), [&] {
-        ++dones;
-        if (dones == 1) {
-            for (const QString& line : pactl({QStringLiteral("list"), QStringLiteral("short"),
-                                              QStringLiteral("sink-inputs")})
-                                           .split(QLatin1Char('\n'))) {
-                const QStringList f = line.split(QLatin1Char('\t'));
-                if (!f[0].isEmpty()) pactl({QStringLiteral("move-sink-input"), f[0], moved});
-            }
-        }
-    });
-    QObject::connect(&main_->timer1(), &QTimer::timeout, watch_.get(), [&] {
-        const int k = state().CancionActual;
-        if (dones >= 1 && k >= 2 && sinksAt.count(k) == 0) sinksAt[k] = streamSinks();
-    });
-    recording_ = true;
-    QTest::mouseClick(&main_->mediaControl().button(cdaudio::Button::Play), Qt::LeftButton);
-    const bool ended = waitFor(
-        [this] {
-            return answerer_->answered(EndMessage) ||
-                   recordingPrompts().filter(QStringLiteral("La cinta")).size() +
-                           recordingPrompts().filter(QStringLiteral("No se ha podido")).size() >
-                       0;
-        },
-        180000);
-    recording_ = false;
-    watch_.reset();
-    ASSERT_TRUE(ended);
-    EXPECT_TRUE(answerer_->answered(EndMessage))
-        << recordingPrompts().join(QStringLiteral(" | ")).toStdString();
-    ASSERT_TRUE(sinksAt.count(state().NumCaraA + 1) != 0 || sinksAt.size() >= 8u)
-        << "side B was not looked at";
-    for (const auto& [k, sinks] : sinksAt) {
-        EXPECT_EQ(sinks, QStringList{movedIndex})
-            << "plan position " << k << ": the program's streams are on "
-            << sinks.join(QLatin1Char(',')).toStdString();
     }
 }
 

@@ -52,9 +52,11 @@ TEST(OutputChoice, AnUnpluggedCardGivesWayToTheDefaultAtOnceAndTakesTheSoundBack
     const Step steps[] = {
         {"unplugged", false, false, {}},
         {"plugged in", false, true, Deck.id},
-        {"unplugged during a recording: nothing plays there any more", true, false, {}},
-        {"plugged in during a recording: the recording stays where it is", true, true, {}},
+        {"unplugged during a recording: the tape stays on it (and stops)", true, false, Deck.id},
+        {"plugged in during a recording: the recording stays where it is", true, true, Deck.id},
         {"the recording ends", false, true, Deck.id},
+        {"unplugged during a recording that then ends: the default", true, false, Deck.id},
+        {"the recording ends", false, false, {}},
     };
     Rig rig(Deck, Deck.id);
     for (const Step& step : steps) {
@@ -67,7 +69,7 @@ TEST(OutputChoice, AnUnpluggedCardGivesWayToTheDefaultAtOnceAndTakesTheSoundBack
         EXPECT_EQ(rig.choice.wanted(), Deck) << "the user's choice outlives the card";
         EXPECT_EQ(rig.choice.outputs(), rig.listed);
     }
-    EXPECT_EQ(rig.applied, (std::vector<QByteArray>{{}, Deck.id, {}, Deck.id}));
+    EXPECT_EQ(rig.applied, (std::vector<QByteArray>{{}, Deck.id, {}}));
 }
 
 // Remembered from the last run but not plugged in at start: the player was made on the

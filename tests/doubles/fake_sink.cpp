@@ -101,7 +101,8 @@ void FakeSink::end(engine::SinkEvent::Kind kind, const QString& text) {
                                      ? base::Failure::Kind::DeviceGone
                                      : base::Failure::Kind::Other,
                                  text);
-    listener_.sinkEvent({kind, text});
+    // As the sound server's sink: the event names the output, the failure says why.
+    listener_.sinkEvent({kind, deviceName_});
 }
 
 std::int64_t FakeSink::heardAtUs(std::int64_t frame) const {

@@ -55,7 +55,8 @@ class FakeSink : public engine::SoundSink {
     // Plays nothing until stand(false), as a server whose output is suspended or stuck;
     // tell: it says so (SinkEvent::Suspended), as a server that knows.
     void stand(bool on, bool tell = false);
-    // The server ends the stream: the listener hears of it.
+    // The server ends the stream: the listener hears of it, named by its output as the
+    // sound server's sink tells it, and failure() says why (text).
     void end(engine::SinkEvent::Kind kind, const QString& text);
     // Every frame pulled since the stream opened, interleaved stereo.
     const std::vector<std::int16_t>& samples() const { return samples_; }
