@@ -56,6 +56,8 @@ class CdAudioDevice : public CdDevice {
     Insertable canInsert(std::int32_t fingerprint) const override {
         return changer_->canInsert(fingerprint);
     }
+    std::vector<std::vector<TrackInfo>> tablesWithFingerprint(
+        std::int32_t fingerprint) const override;
     void cueAfter(std::int32_t silenceMs) override;
 
     bool isOpen() const { return open_; }

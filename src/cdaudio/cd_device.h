@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "cdaudio/disc_source.h"
 #include "cdaudio/pcm_output.h"
@@ -138,6 +139,12 @@ class CdDevice : public QObject {
     // Whether the disc of this fingerprint (the sum of its track lengths in milliseconds,
     // as the disc check adds them) can be in the drive in this run.
     virtual Insertable canInsert(std::int32_t /*fingerprint*/) const { return Insertable::Unknown; }
+    // The tables of contents of the discs of this run with this fingerprint that can be
+    // read now (of a drive, the disc in it); empty when none is known.
+    virtual std::vector<std::vector<TrackInfo>> tablesWithFingerprint(
+        std::int32_t /*fingerprint*/) const {
+        return {};
+    }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

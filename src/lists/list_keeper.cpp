@@ -245,6 +245,13 @@ void ListKeeper::open(const QString& path, const QString& missing) {
 }
 
 bool ListKeeper::bringBack(const SavedList& list) {
+    const QString off = songsOffTheirDiscs(list, [this](std::int32_t fingerprint) {
+        return c_.cd.tablesWithFingerprint(fingerprint);
+    });
+    if (!off.isEmpty()) {
+        tell(QStringLiteral("No se puede abrir esta lista: ") + off);
+        return false;
+    }
     // Songs the user has gathered are not thrown away unasked; an empty window, or the
     // very list being opened, loses nothing.
     if (c_.state.NumCanciones > 0 && !(captureList(c_) == list) &&

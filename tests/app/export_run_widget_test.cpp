@@ -148,6 +148,12 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
     lists::SavedList empty;
     empty.settings.silence = true;
     empty.settings.segundo = QStringLiteral("1");
+    // Hand-edited: the second disc's first song runs 7 s past its track, the first disc's
+    // last song is of no length.
+    lists::SavedList offTrack = listOf(discs);
+    offTrack.songs[2].song.LongitudMs += 7000;
+    lists::SavedList noLength = listOf(discs);
+    noLength.songs[1].song.LongitudMs = 0;
 
     struct Case {
         const char* name;
@@ -195,6 +201,21 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
          2,
          QStringLiteral("no se puede abrir esta lista"),
          {}},
+        {"a song past its track, its disc given",
+         discs.write(QStringLiteral("fuera.json"), offTrack),
+         discs.drives,
+         QStringLiteral("flac"),
+         2,
+         QStringLiteral("no se puede abrir esta lista: la canción del Cd Nº 2, pista 01 no cabe "
+                        "en su pista del disco"),
+         {}},
+        {"a song of no length",
+         discs.write(QStringLiteral("cero.json"), noLength),
+         discs.drives,
+         QStringLiteral("flac"),
+         2,
+         QStringLiteral("tiene una canción imposible: Cd Nº 1, pista 02, que no dura nada"),
+         {}},
         {"the wrong disc",
          unplanned,
          {discs.otherCue},
@@ -214,6 +235,9 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
             EXPECT_TRUE(error.startsWith(QStringLiteral("grabeta: "))) << error.toStdString();
             EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
             EXPECT_FALSE(error.contains(QLatin1Char('\n')));
+            if (c.drives == discs.drives) {
+                EXPECT_FALSE(error.contains(QStringLiteral("no está entre los discos")));
+            }
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
     }
