@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -240,6 +241,73 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
             }
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Songs of 818 sectors (10.907 s each, "00 : 10" on their lines) exported from a disc
+// image: the sides' files never hold more sound than a side of the tape.
+TEST(ExportSides, ASideHoldsNoMoreSoundThanTheTape) {
+    struct Case {
+        const char* name;
+        int songs;
+        const char* minutes;
+        int status;
+        double sideASeconds;  // of the written Cara A, when written
+    };
+    const Case cases[] = {
+        // 14 songs would need 152.7 s of a 150 s side: refused as too long.
+        {"27 songs on a 5-minute tape", 27, "5", 2, 0.0},
+        // 22 songs fill side A to 239.95 s; side B takes the other 4.
+        {"26 songs on an 8-minute tape", 26, "8", 0, 22 * 818 / 75.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const DiscImage image =
+            DiscImage::audio(std::vector<std::int32_t>(static_cast<std::size_t>(c.songs), 818), 7);
+        const QString drive = image.write(dir.path(), QStringLiteral("disco"));
+        const std::vector<cdaudio::TrackInfo> toc = image.tableOfContents();
+        lists::SavedList list;
+        list.discs.push_back({levels::discFingerprint(toc), c.songs, QStringLiteral("Álbum")});
+        for (std::size_t t = 0; t < toc.size(); ++t) {
+            catalogue::Cancion song;
+            song.NumCd = 1;
+            song.Pista = static_cast<std::int16_t>(t + 1);
+            song.PosicionMs =
+                cdaudio::sectorsToMilliseconds(toc[t].firstSector + cdaudio::PregapSectors);
+            song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[t].sectorCount);
+            song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
+            list.songs.push_back({song, false});
+        }
+        list.settings.tape = 4;
+        list.settings.minutos = QString::fromUtf8(c.minutes);
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("lista.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lists::writeList(list));
+        file.close();
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("caras"));
+        QString error;
+        ASSERT_EQ(exportTo(file.fileName(), {drive}, folder, QStringLiteral("wav"), &error),
+                  c.status)
+            << error.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral("la cinta es demasiado corta")))
+                << error.toStdString();
+            continue;
+        }
+        // 44-byte header, then 16-bit stereo at 44.1 kHz.
+        const double seconds[] = {
+            (QFileInfo(QDir(folder).filePath(QStringLiteral("Álbum - Cara A.wav"))).size() - 44) /
+                176400.0,
+            (QFileInfo(QDir(folder).filePath(QStringLiteral("Álbum - Cara B.wav"))).size() - 44) /
+                176400.0};
+        EXPECT_NEAR(seconds[0], c.sideASeconds, 0.05);
+        EXPECT_LE(seconds[0], 240.0);
+        EXPECT_NEAR(seconds[1], 4 * 818 / 75.0, 0.05);
     }
 }
 
