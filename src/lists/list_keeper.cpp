@@ -64,7 +64,7 @@ QString newLastListFile(const QString& folder) {
                                  .arg(QCoreApplication::applicationPid())
                                  .arg(made)
                                  .arg(extra == 0 ? QString() : QStringLiteral("-%1").arg(extra));
-        const QString path = QDir(folder).filePath(name);
+        QString path = QDir(folder).filePath(name);
         if (!QFileInfo::exists(path) && !QFileInfo::exists(lockPath(path))) return path;
     }
 }
