@@ -16,6 +16,11 @@ SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks
     : SearchRun(state, hooks),
       memory_(memory),
       silence_(catalogue::silenceFrames(hooks.silenceSeconds())) {
+    const std::int64_t allWeights = total() + songCount() * silence_;
+    noSplit_ = allWeights - capacityB() - silence_ > capacityA() + silence_;
+}
+
+void SearchWithSilence::buildTable() {
     std::vector<std::int64_t> weights;
     weights.reserve(static_cast<std::size_t>(songCount()));
     for (const std::int64_t frames : lengthList()) weights.push_back(frames + silence_);
@@ -36,6 +41,9 @@ void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight) {
         return;
     }
     for (int song = first; song <= songCount(); ++song) {
+        if (!sums_ && pruning_ && ++steps_ == StepsBeforeTable) {
+            buildTable();
+        }
         if (!mayAccept(song, placedWeight)) {
             return;
         }
@@ -60,6 +68,12 @@ void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight) {
 // own condition does).
 bool SearchWithSilence::mayAccept(int first, std::int64_t placedWeight) const {
     if (!pruning_) {
+        return true;
+    }
+    if (noSplit_) {
+        return false;
+    }
+    if (!sums_) {
         return true;
     }
     const std::int64_t high = capacityA() + silence_;

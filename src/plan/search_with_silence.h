@@ -31,10 +31,18 @@ class SearchWithSilence : private SearchRun {
     void readSilence();
     std::int64_t bestFreeA() const;
 
+    // Builds the table of totals: only once the search has taken this many steps, since
+    // most searches end (an exact fill, a short list) before a table would pay for itself.
+    void buildTable();
+    static constexpr int StepsBeforeTable = 256;
+
     SearchMemory& memory_;
     std::int64_t silence_;
     std::optional<ReachableSums> sums_;
-    bool pruning_ = false;
+    // No split at all: side B's songs and silences pass its capacity whatever side A holds.
+    bool noSplit_ = false;
+    bool pruning_ = true;
+    int steps_ = 0;
 };
 
 }  // namespace plan

@@ -14,7 +14,6 @@ SearchWithoutSilence::SearchWithoutSilence(catalogue::ProgramState& state, Searc
     : SearchRun(state, hooks),
       memory_(memory),
       shortestFrom_(static_cast<std::size_t>(songCount()) + 2, NoSong),
-      sums_(lengthList(), capacityA()),
       largestRestanteForB_(capacityA() + capacityB() - total()) {
     for (int song = songCount(); song >= 1; --song) {
         shortestFrom_[static_cast<std::size_t>(song)] =
@@ -35,6 +34,9 @@ void SearchWithoutSilence::step(int nivel, int first, std::int64_t shortestSkipp
         return;
     }
     for (int song = first; song <= songCount(); ++song) {
+        if (!sums_ && ++steps_ == StepsBeforeTable) {
+            sums_.emplace(lengthList(), capacityA());
+        }
         if (!mayAccept(song, restante(), shortestSkipped)) {
             return;
         }
@@ -62,7 +64,11 @@ bool SearchWithoutSilence::mayAccept(int first, std::int64_t restante,
     if (shortestSkipped != NoSong) {
         lowest = std::max(lowest, restante - shortestSkipped);
     }
-    return sums_.reaches(first, lowest, restante);
+    // Side B cannot take the rest whatever side A holds: nothing to find.
+    if (largestRestanteForB_ < 0) {
+        return false;
+    }
+    return !sums_ || sums_->reaches(first, lowest, restante);
 }
 
 // shortestLeft: the shortest length among the songs not placed, NoSong when all are.

@@ -26,10 +26,15 @@ class SearchWithoutSilence : private SearchRun {
 
     static constexpr std::int64_t NoSong = std::int64_t{1} << 60;
 
+    // The table of totals is built only once the search has taken this many steps, since
+    // most searches end (an exact fill, a short list) before it would pay for itself.
+    static constexpr int StepsBeforeTable = 256;
+
     SearchMemory& memory_;
     // shortestFrom_[m]: the shortest length among songs m..n; NoSong past the last song.
     std::vector<std::int64_t> shortestFrom_;
-    ReachableSums sums_;
+    std::optional<ReachableSums> sums_;
+    int steps_ = 0;
     // Largest Restante that side B still allows: LibreB = TiempoCaraB - (the songs not
     // on side A) must not be negative.
     std::int64_t largestRestanteForB_;
