@@ -56,7 +56,7 @@ class QuietHooks : public plan::SearchHooks {
     double silenceSeconds() override { return silence_; }
     bool untilLimit() override { return false; }
     double limitSeconds() override { return 0.0; }
-    void showCandidate(std::int16_t, std::int16_t) override { ++candidates; }
+    void showCandidate(std::int64_t, std::int64_t) override { ++candidates; }
     void progressRefresh() override {}
     void yieldEvents() override {}
     int candidates = 0;

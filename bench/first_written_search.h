@@ -4,7 +4,7 @@
 // the search without silence, and acceptance with silence only when the raw free time
 // drops as well. It finds less than the real search in some cases (equal lengths, a
 // candidate with more songs and less free time after silences); what matters here is
-// how long it takes.
+// how long it takes. It counts the songs' whole seconds (and shows free time in them).
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +17,9 @@ namespace bench {
 
 class FirstWrittenSearch {
   public:
+    // As first written: in whole seconds, 32767 for no plan.
+    static constexpr std::int16_t NoPlan = 32767;
+
     FirstWrittenSearch(catalogue::ProgramState& state, plan::SearchHooks& hooks,
                        plan::SearchMemory& memory)
         : state_(state),
@@ -89,8 +92,8 @@ class FirstWrittenSearch {
                                      (state_.TiempoTotal -
                                       (state_.TiempoCaraB - (n - nivel - 1) * g - restante)))
                                : state_.TiempoCaraB;
-                if (mejor_ == plan::NoPlan) {
-                    memory_.MejorLibreA = plan::NoPlan;
+                if (mejor_ == NoPlan) {
+                    memory_.MejorLibreA = NoPlan;
                 }
                 const int libreA = restante - memory_.SilencioA;
                 if (memory_.MejorLibreA <= libreA || libreA < 0) {
@@ -151,7 +154,7 @@ class FirstWrittenSearch {
         if (freeA == 0 || (hooks_.untilLimit() && hooks_.limitSeconds() >= freeA)) {
             state_.Parar = true;
         }
-        hooks_.showCandidate(static_cast<std::int16_t>(freeA), static_cast<std::int16_t>(freeB));
+        hooks_.showCandidate(freeA, freeB);
         hooks_.yieldEvents();
         mejor_ = restante;
         state_.NumCaraA = static_cast<std::int16_t>(nivel);
@@ -167,7 +170,7 @@ class FirstWrittenSearch {
     std::vector<std::int16_t> seleccion_;
     std::vector<int> duraciones_;
     int cursor_ = 1;
-    std::int16_t mejor_ = plan::NoPlan;
+    std::int16_t mejor_ = NoPlan;
 };
 
 }  // namespace bench

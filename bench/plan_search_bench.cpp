@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/program_state.h"
+#include "catalogue/sound_length.h"
 #include "first_written_search.h"
 #include "plan/plan_search.h"
 #include "plan/search_optimum_support.h"
@@ -56,6 +57,7 @@ catalogue::ProgramState stateFor(const SongList& list) {
     int song = 0;
     for (const int length : list.lengths) {
         state.Canciones(++song).Segundos = static_cast<std::int16_t>(length);
+        state.Canciones(song).LongitudMs = length * 1000;
         total += length;
     }
     state.NumCanciones = static_cast<std::int16_t>(song);
@@ -71,11 +73,11 @@ class QuietHooks : public plan::SearchHooks {
     double silenceSeconds() override { return silence_; }
     bool untilLimit() override { return false; }
     double limitSeconds() override { return 0.0; }
-    void showCandidate(std::int16_t freeA, std::int16_t) override { lastFreeA = freeA; }
+    void showCandidate(std::int64_t freeA, std::int64_t) override { lastFreeA = freeA; }
     void progressRefresh() override {}
     void yieldEvents() override {}
 
-    int lastFreeA = plan::NoSplit;
+    std::int64_t lastFreeA = plan::NoSplit;
 
   private:
     double silence_;
@@ -87,10 +89,11 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void report(benchmark::State& run, const catalogue::ProgramState& state, std::int16_t mejor) {
+// Mejor and the free time in frames; -1 for none.
+void report(benchmark::State& run, const catalogue::ProgramState& state, std::int64_t mejor) {
     run.counters["songs"] = state.NumCanciones;
     run.counters["side"] = state.TiempoCaraA;
-    run.counters["Mejor"] = mejor;
+    run.counters["Mejor"] = static_cast<double>(mejor >= plan::NoSplit ? -1 : mejor);
     run.counters["NumCaraA"] = state.NumCaraA;
     run.counters["peak_MB"] = peakMegabytes();
 }
@@ -99,7 +102,7 @@ void fastSearch(benchmark::State& run, const SongList& list, double silence) {
     catalogue::ProgramState state = stateFor(list);
     QuietHooks hooks(silence);
     plan::SearchMemory memory;
-    std::int16_t mejor = 0;
+    std::int64_t mejor = 0;
     for (auto _ : run) {
         state.Parar = false;
         hooks.lastFreeA = plan::NoSplit;
@@ -108,23 +111,30 @@ void fastSearch(benchmark::State& run, const SongList& list, double silence) {
         benchmark::DoNotOptimize(mejor);
     }
     report(run, state, mejor);
-    run.counters["freeA"] = hooks.lastFreeA;
+    run.counters["freeA"] =
+        static_cast<double>(hooks.lastFreeA >= plan::NoSplit ? -1 : hooks.lastFreeA);
 }
 
 // The best free time on side A by bitsets over sums (with silence: one per count of
 // songs) and no search: what the search's last accepted candidate must show.
 void bitsetOptimum(benchmark::State& run, const SongList& list, double silence) {
     const catalogue::ProgramState state = stateFor(list);
-    const plan::SplitSides sides{list.lengths, list.sideCapacity, list.sideCapacity,
-                                 state.TiempoTotal};
-    int best = 0;
+    plan::SplitSides sides{{},
+                           catalogue::secondsToFrames(list.sideCapacity),
+                           catalogue::secondsToFrames(list.sideCapacity),
+                           0};
+    for (int song = 1; song <= state.NumCanciones; ++song) {
+        sides.lengths.push_back(catalogue::songFrames(state.Canciones(song)));
+        sides.total += sides.lengths.back();
+    }
+    std::int64_t best = 0;
     for (auto _ : run) {
-        best = silence > 0.0 ? plan::bestFreeAWithSilence(sides, silence)
+        best = silence > 0.0 ? plan::bestFreeAWithSilence(sides, catalogue::silenceFrames(silence))
                              : plan::bestFreeAWithoutSilence(sides);
         benchmark::DoNotOptimize(best);
     }
     report(run, state, 0);
-    run.counters["freeA"] = best;
+    run.counters["freeA"] = static_cast<double>(best >= plan::NoSplit ? -1 : best);
 }
 
 std::vector<int> cycling(int count, const std::vector<int>& values) {
@@ -139,7 +149,7 @@ void firstWrittenSearch(benchmark::State& run, const SongList& list, double sile
     catalogue::ProgramState state = stateFor(list);
     QuietHooks hooks(silence);
     plan::SearchMemory memory;
-    std::int16_t mejor = 0;
+    std::int64_t mejor = 0;
     for (auto _ : run) {
         state.Parar = false;
         bench::FirstWrittenSearch search(state, hooks, memory);

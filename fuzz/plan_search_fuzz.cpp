@@ -1,8 +1,8 @@
 // The fast plan search against the plain reference search on any small case: the same
 // accepted candidates in the same order, the same plan, the same stop. Besides short song
 // lists it makes crowded ones: hundreds of songs of which at most two fit on side A, with
-// silences long enough for the silences of all songs to pass 32 000 s or with long
-// denominators, and TiempoTotal and TiempoCaraB set freely.
+// silences long enough for the silences of all songs to pass 32 000 s or of a fraction of
+// a frame, and TiempoCaraB set freely. Lengths are in milliseconds.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -18,7 +18,7 @@ struct Outcome {
     std::vector<plan::AcceptedCandidate> candidates;
     std::vector<std::int16_t> orden;
     std::int16_t numCaraA = 0;
-    std::int16_t mejor = 0;
+    std::int64_t mejor = 0;
     bool parar = false;
     std::int16_t tiempoCaraA = 0;
     bool operator==(const Outcome&) const = default;
@@ -31,14 +31,12 @@ struct Case {
     bool hasta = false;
     double limit = 0;
     int stopAtYield = 0;
-    int totalShift = 0;
     int sideBShift = 0;
 };
 
 template <typename Search>
 Outcome run(const Case& c, Search search) {
-    catalogue::ProgramState state = plan::searchState(c.lengths, c.capacity);
-    state.TiempoTotal = static_cast<std::int16_t>(state.TiempoTotal + c.totalShift);
+    catalogue::ProgramState state = plan::searchStateMs(c.lengths, c.capacity);
     state.TiempoCaraB = static_cast<std::int16_t>(state.TiempoCaraB + c.sideBShift);
     plan::RecordingSearchHooks hooks(state);
     hooks.silence = c.silence;
@@ -69,14 +67,13 @@ bool makeCrowded(const std::uint8_t* data, std::size_t size, Case& c) {
     const int shortest = c.capacity / 3 + 1;
     const std::size_t pattern = size - 11;
     for (int i = 0; i < n; ++i)
-        c.lengths.push_back(shortest + data[11 + static_cast<std::size_t>(i) % pattern] % 40);
+        c.lengths.push_back((shortest + data[11 + static_cast<std::size_t>(i) % pattern] % 40) *
+                                1000 +
+                            data[8 + static_cast<std::size_t>(i) % 3] * 3);
     c.silence = OddSilences[data[5] % 8];
     c.hasta = (data[6] & 1) != 0;
     c.limit = data[6] % 80;
     c.stopAtYield = data[7] % 4;
-    int total = 0;
-    for (const int length : c.lengths) total += length;
-    c.totalShift = ((data[8] | (data[9] << 8)) % 60001 - 30000) - static_cast<std::int16_t>(total);
     c.sideBShift = (data[10] << 7) % (32768 - c.capacity);
     return true;
 }
@@ -91,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         const int n = 1 + data[0] % 11;
         if (size < static_cast<std::size_t>(6 + n)) return 0;
-        for (int i = 0; i < n; ++i) c.lengths.push_back((data[6 + i] % 40) * 15);  // many equal
+        // Many equal; milliseconds of whole seconds, of a track's sectors or any.
+        for (int i = 0; i < n; ++i) {
+            const int seconds = (data[6 + i] % 40) * 15;
+            const int kind = data[6 + i] / 40 % 3;
+            c.lengths.push_back(kind == 0   ? seconds * 1000
+                                : kind == 1 ? (seconds * 75 + data[3] % 75) * 40 / 3
+                                            : seconds * 1000 + data[4] * 3);
+        }
         c.capacity = 15 * (data[1] % 160);
         const int silenceKind = data[2] % 5;
         c.silence = silenceKind == 0   ? 0.0

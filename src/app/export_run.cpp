@@ -84,6 +84,16 @@ int runExport(const CommandLine& commandLine, QString* errorLine) {
                                                                              : setup.error);
         return FailureCode;
     }
+    // A song off its disc is named here: the disc that has its CD's fingerprint was given.
+    if (const QString off =
+            lists::songsOffTheirDiscs(*read.list,
+                                      [&](std::int32_t fingerprint) {
+                                          return setup.device->tablesWithFingerprint(fingerprint);
+                                      });
+        !off.isEmpty()) {
+        *errorLine = line(QStringLiteral("No se puede abrir esta lista: ") + off);
+        return FailureCode;
+    }
     // The plan the window would record: the saved one where it still fits the list's
     // tape and silence, else the one Calcular makes of the list.
     QString error;

@@ -16,6 +16,9 @@ enum class Style {
     // Exclamation icon with OK and a second button that gives up what waits for the box
     // ("Detener la grabación"); that button answers Cancel.
     OkStop = 49,
+    // Exclamation icon with "Medir ahora" (answers Yes), "Grabar sin igualar" (No) and
+    // "Cancelar" (Cancel): songs to be matched that are not measured yet, at Play.
+    MeasureOrRecord = 51,
 };
 
 // The button pressed, by its code.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "catalogue/disc_titles.h"
+#include "catalogue/sound_length.h"
 #include "catalogue/time_values.h"
 
 namespace card {
@@ -12,26 +13,31 @@ namespace {
 const QString PlainTitle = QStringLiteral("Cinta de casete");
 
 // The silences the recording waits between the songs of one side: none before the first
-// or after the last, as the search counted them.
-int silenceSeconds(const catalogue::ProgramState& state, std::size_t songs) {
+// or after the last, as the search counted them, in frames.
+std::int64_t silenceFrames(const catalogue::ProgramState& state, std::size_t songs) {
     if (!state.planInputs || !state.planInputs->silence || songs < 2) return 0;
-    return catalogue::roundHalfEven32(static_cast<double>(songs - 1) *
-                                      state.planInputs->silenceSeconds);
+    return static_cast<std::int64_t>(songs - 1) *
+           catalogue::silenceFrames(state.planInputs->silenceSeconds);
 }
 
+// The total is what the songs and silences really take and the free time what they leave,
+// each rounded down to the second; each song keeps the whole seconds of its line.
 CardSide side(const catalogue::ProgramState& state, const QString& name, int first, int last,
               int capacity) {
     CardSide result;
     result.name = name;
+    std::int64_t frames = 0;
     for (int k = first; k <= last; ++k) {
         const catalogue::Cancion& song = state.Canciones(state.Orden(k));
         const catalogue::TrackTitles titles = catalogue::songTitles(state, song);
         result.songs.push_back(
             {song.NumCd, song.Pista, titles.title, titles.performer, song.Segundos});
-        result.totalSeconds += song.Segundos;
+        frames += catalogue::songFrames(song);
     }
-    result.totalSeconds += silenceSeconds(state, result.songs.size());
-    result.freeSeconds = capacity - result.totalSeconds;
+    frames += silenceFrames(state, result.songs.size());
+    result.totalSeconds = static_cast<int>(catalogue::framesToSecondsDown(frames));
+    result.freeSeconds = static_cast<int>(
+        catalogue::framesToSecondsDown(catalogue::secondsToFrames(capacity) - frames));
     return result;
 }
 

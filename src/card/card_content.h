@@ -21,7 +21,10 @@ struct CardSong {
 struct CardSide {
     QString name;  // "Cara A"
     std::vector<CardSong> songs;
-    int totalSeconds = 0;  // the songs and the silences between them
+    // The songs and the silences between them as they really sound (silences in whole
+    // frames, as the search counts them), and what they leave of the side; both rounded
+    // down to the second.
+    int totalSeconds = 0;
     int freeSeconds = 0;
 };
 

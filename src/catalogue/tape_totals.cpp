@@ -1,6 +1,9 @@
 #include "catalogue/tape_totals.h"
 
+#include <algorithm>
+
 #include "catalogue/plan_inputs.h"
+#include "catalogue/sound_length.h"
 #include "catalogue/time_values.h"
 
 namespace catalogue {
@@ -41,6 +44,11 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     for (int i = 1; i <= s.NumCanciones; ++i) total += s.Canciones(i).Segundos;
     s.TiempoTotal = roundHalfEven16(total);
     if (s.TiempoTotal <= LongestTape) toldTotal_ = 0;
+    // Whether the songs fit a tape, and what they leave of it, is a matter of how long they
+    // sound, rounded up to the second: their whole seconds, rounded down, can hold a
+    // second less each.
+    const std::int64_t sounding =
+        std::max<std::int64_t>(s.TiempoTotal, -framesToSecondsDown(-totalFrames(s)));
 
     f.Label5->setCaption(plainNumber(s.NumCanciones));
     const bool longTotal = splitSeconds(s.TiempoTotal).minutes > 99;
@@ -48,39 +56,42 @@ void TapeTotals::CalculaTotales(bool Ajustar) {
     // Songs longer than the whole tape leave side B a negative time. Its minutes are cut
     // toward zero and its seconds keep the sign, so 61 seconds too many read -01 : -01:
     // the same reading as a positive time, with the sign in front of each part.
-    if (s.TiempoTotal > s.TiempoCaraA) {
+    const auto seconds = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+    };
+    if (sounding > s.TiempoCaraA) {
         f.Label9->setCaption(QStringLiteral("A: 00 : 00  B: ") +
-                             timeText(s.TiempoCaraA + s.TiempoCaraB - s.TiempoTotal));
+                             timeText(seconds(s.TiempoCaraA + s.TiempoCaraB - sounding)));
     } else {
-        f.Label9->setCaption(QStringLiteral("A: ") + timeText(s.TiempoCaraA - s.TiempoTotal) +
+        f.Label9->setCaption(QStringLiteral("A: ") + timeText(seconds(s.TiempoCaraA - sounding)) +
                              QStringLiteral("  B: ") + timeText(s.TiempoCaraB));
     }
 
     bool doesNotFit = true;
     if (Ajustar) {
         if (f.Option1->value())
-            doesNotFit = s.TiempoTotal > Tape46;
+            doesNotFit = sounding > Tape46;
         else if (f.Option2->value())
-            doesNotFit = s.TiempoTotal > Tape60;
+            doesNotFit = sounding > Tape60;
         else if (f.Option3->value())
-            doesNotFit = s.TiempoTotal > Tape90;
+            doesNotFit = sounding > Tape90;
         else
-            doesNotFit = s.TiempoTotal > otrosMinutes * 60;
+            doesNotFit = static_cast<double>(sounding) > otrosMinutes * 60;
     }
 
     // Selecting an option runs its click at once, which recomputes for the new tape.
     if (doesNotFit) {
-        if (s.TiempoTotal <= Tape46) {
+        if (sounding <= Tape46) {
             f.Option1->setValue(true);
-        } else if (s.TiempoTotal <= Tape60) {
+        } else if (sounding <= Tape60) {
             f.Option2->setValue(true);
-        } else if (s.TiempoTotal <= Tape90) {
+        } else if (sounding <= Tape90) {
             f.Option3->setValue(true);
         } else if (s.TiempoTotal > LongestTape) {
             // No length typed could help, so asking for one would only hold the focus in
             // Minutos: the user hears once what is too much and may delete or trim.
             tellTooLong();
-        } else if (otrosMinutes * 60 < s.TiempoTotal) {
+        } else if (otrosMinutes * 60 < static_cast<double>(sounding)) {
             c_.boxes.show(QStringLiteral("Introduce el tiempo de la cinta."),
                           forms::Style::Exclamation, QStringLiteral("Error"));
             f.Option4->setValue(true);

@@ -1,6 +1,7 @@
 #include "cdaudio/cd_audio_device.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cdaudio {
 
@@ -338,6 +339,22 @@ const TrackInfo* CdAudioDevice::selectedTrack() const {
 
 std::int32_t CdAudioDevice::inTimeFormat(std::int64_t sectors) const {
     return timeFormat() == format::Msf ? sectorsToMsf(sectors) : sectorsToMilliseconds(sectors);
+}
+
+// Added as the disc check adds the lengths the device reports for its tracks.
+std::vector<std::vector<TrackInfo>> CdAudioDevice::tablesWithFingerprint(
+    std::int32_t fingerprint) const {
+    std::vector<std::vector<TrackInfo>> tables;
+    for (int i = 0; i < changer_->count(); ++i) {
+        if (changer_->kind(i) == DiscChanger::Kind::Drive && i != changer_->inDrive()) continue;
+        std::vector<TrackInfo> toc = changer_->disc(i).tableOfContents();
+        std::int64_t sum = 0;
+        for (const TrackInfo& track : toc)
+            sum = std::min<std::int64_t>(sum + sectorsToMilliseconds(track.sectorCount),
+                                         std::numeric_limits<std::int32_t>::max());
+        if (!toc.empty() && sum == fingerprint) tables.push_back(std::move(toc));
+    }
+    return tables;
 }
 
 }  // namespace cdaudio

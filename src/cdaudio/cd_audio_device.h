@@ -58,6 +58,8 @@ class CdAudioDevice : public CdDevice {
     }
     QString discPlace() const override;
     QStringList addDiscs(const QStringList& places) override;
+    std::vector<std::vector<TrackInfo>> tablesWithFingerprint(
+        std::int32_t fingerprint) const override;
     void cueAfter(std::int32_t silenceMs) override;
 
     bool isOpen() const { return open_; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "cdaudio/disc_source.h"
 #include "cdaudio/pcm_output.h"
@@ -146,6 +147,12 @@ class CdDevice : public QObject {
     // place once. Returns what could not be opened, one sentence each; a device that
     // takes no discs refuses nothing and adds nothing.
     virtual QStringList addDiscs(const QStringList& /*places*/) { return {}; }
+    // The tables of contents of the discs of this run with this fingerprint that can be
+    // read now (of a drive, the disc in it); empty when none is known.
+    virtual std::vector<std::vector<TrackInfo>> tablesWithFingerprint(
+        std::int32_t /*fingerprint*/) const {
+        return {};
+    }
 
   signals:
     // Cancel starts false; a handler that refuses the press sets it, and the command is

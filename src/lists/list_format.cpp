@@ -5,9 +5,13 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#include "cdaudio/cd_audio_device.h"
 
 namespace lists {
 
@@ -56,6 +60,27 @@ QString typedTitlesFault(const SavedList& list) {
                 .arg(d + 1);
     }
     return {};
+}
+
+QString songName(const catalogue::Cancion& s) {
+    return QStringLiteral("Cd Nº %1, pista %2").arg(s.NumCd).arg(s.Pista, 2, 10, QLatin1Char('0'));
+}
+
+// The songs no tape can take: of no length, or longer than a song can be. All of them
+// in one sentence.
+QString songLengthFaults(const std::vector<SavedSong>& songs) {
+    QStringList named;
+    for (const SavedSong& saved : songs) {
+        const catalogue::Cancion& s = saved.song;
+        if (s.LongitudMs == 0)
+            named << songName(s) + QStringLiteral(", que no dura nada");
+        else if (s.LongitudMs > LongestSongMs)
+            named << songName(s) + QStringLiteral(", que dura más de 99 : 59");
+    }
+    if (named.isEmpty()) return {};
+    return (named.size() == 1 ? QStringLiteral("tiene una canción imposible: ")
+                              : QStringLiteral("tiene canciones imposibles: ")) +
+           named.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 bool typedNumber(double value) {
@@ -314,6 +339,7 @@ QString listFault(const SavedList& list) {
         if (total > MaxTotalSeconds)
             return QStringLiteral("sus canciones duran más que el tiempo máximo de una lista.");
     }
+    if (QString fault = songLengthFaults(list.songs); !fault.isEmpty()) return fault;
     const SavedSettings& s = list.settings;
     if (s.tape < 1 || s.tape > 4 || s.minutos.size() > MinutosLength ||
         s.segundo.size() > SegundoLength || s.text1.size() > Text1Length)
@@ -461,6 +487,32 @@ ReadOutcome readList(const QByteArray& bytes) {
     if (!readTypedTitles(root, list)) return refused(Damaged);
     if (const QString fault = listFault(list); !fault.isEmpty()) return refused(fault);
     return {std::move(list), {}};
+}
+
+// As the level analysis and the export find a song's disc: its range within its own
+// track, which starts after the lead-in's two seconds.
+QString songsOffTheirDiscs(const SavedList& list, const DiscTables& tablesOf) {
+    QStringList named;
+    for (const SavedSong& saved : list.songs) {
+        const catalogue::Cancion& s = saved.song;
+        if (s.NumCd < 1 || s.NumCd > static_cast<int>(list.discs.size())) continue;
+        const auto tables = tablesOf(list.discs[static_cast<std::size_t>(s.NumCd - 1)].fingerprint);
+        if (tables.empty()) continue;
+        const bool held = std::any_of(tables.begin(), tables.end(), [&](const auto& toc) {
+            if (s.Pista < 1 || s.Pista > static_cast<int>(toc.size())) return false;
+            const cdaudio::TrackInfo& t = toc[static_cast<std::size_t>(s.Pista - 1)];
+            const std::int64_t start = cdaudio::sectorsToMilliseconds(std::int64_t{t.firstSector} +
+                                                                      cdaudio::PregapSectors);
+            const std::int64_t end = start + cdaudio::sectorsToMilliseconds(t.sectorCount);
+            return s.PosicionMs >= start && std::int64_t{s.PosicionMs} + s.LongitudMs <= end;
+        });
+        if (!held) named << songName(s);
+    }
+    if (named.isEmpty()) return {};
+    return (named.size() == 1 ? QStringLiteral("la canción del %1 no cabe en su pista del disco.")
+                              : QStringLiteral("las canciones del %1 no caben en sus pistas del "
+                                               "disco."))
+        .arg(named.join(QStringLiteral("; del ")));
 }
 
 }  // namespace lists

@@ -6,11 +6,13 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "catalogue/program_state.h"
+#include "cdaudio/disc_source.h"
 
 namespace lists {
 
@@ -104,5 +106,18 @@ struct ReadOutcome {
 // Reads a file's bytes; anything but a whole, faultless list of a known version is
 // refused with a message for the user.
 ReadOutcome readList(const QByteArray& bytes);
+
+// The longest song a list holds: 99 : 59 and its last millisecond.
+inline constexpr std::int32_t LongestSongMs = 6000000 - 1;
+
+// The tables of contents of the discs at hand that have a fingerprint; empty when none
+// is known.
+using DiscTables =
+    std::function<std::vector<std::vector<cdaudio::TrackInfo>>(std::int32_t fingerprint)>;
+
+// The songs whose range leaves their track on every disc at hand of their CD's
+// fingerprint, named by CD and track in one sentence ("la canción del Cd Nº 1, pista
+// 03, …"); empty when there are none. A CD no disc at hand has is not judged here.
+QString songsOffTheirDiscs(const SavedList& list, const DiscTables& tablesOf);
 
 }  // namespace lists

@@ -1,5 +1,7 @@
 #include "lists/list_keeper.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +23,9 @@ const QString Notice = QStringLiteral("Aviso");
 // Far above the longest list the program can make (999 songs, long titles), so reading
 // stops early on a file that is something else.
 constexpr qint64 LargestFile = 64LL * 1024 * 1024;
-// More windows than anyone keeps open at once.
-constexpr int Slots = 64;
+// The last lists kept: every window's and session's, newest first.
+constexpr int KeptLastLists = 10;
+const QString LastListPattern = QStringLiteral("ultima-lista*.json");
 
 QString lockPath(const QString& file) {
     return file + QStringLiteral(".lock");
@@ -45,20 +48,30 @@ ReadOutcome readListFile(const QString& path) {
     return readList(bytes);
 }
 
-QString lastListFile(const QString& folder, int slot) {
-    const QString name = slot == 0 ? QStringLiteral("ultima-lista.json")
-                                   : QStringLiteral("ultima-lista-%1.json").arg(slot + 1);
-    return QDir(folder).filePath(name);
+// Named by the moment and the process, so that no two windows, of this session or of
+// another, ever pick the same file.
+QString newLastListFile(const QString& folder) {
+    static int made = 0;
+    ++made;
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int extra = 0;; ++extra) {
+        const QString name = QStringLiteral("ultima-lista-%1-%2-%3%4.json")
+                                 .arg(stamp)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(made)
+                                 .arg(extra == 0 ? QString() : QStringLiteral("-%1").arg(extra));
+        QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(lockPath(path))) return path;
+    }
 }
 
 QStringList lastListFiles(const QString& folder) {
-    std::vector<QFileInfo> found;
-    for (int slot = 0; slot < Slots; ++slot) {
-        const QFileInfo info(lastListFile(folder, slot));
-        if (info.exists()) found.push_back(info);
-    }
+    QFileInfoList found =
+        QDir(folder).entryInfoList(QStringList{LastListPattern}, QDir::Files, QDir::NoSort);
     std::stable_sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.lastModified() > b.lastModified();
+        if (a.lastModified() != b.lastModified()) return a.lastModified() > b.lastModified();
+        return a.fileName() > b.fileName();
     });
     QStringList paths;
     for (const QFileInfo& info : found) paths << info.filePath();
@@ -72,42 +85,55 @@ ListKeeper::ListKeeper(catalogue::Context context, ListRestore& restore,
       dialogs_(&dialogs),
       chooser_(&chooser),
       folder_(std::move(folder)),
+      path_(newLastListFile(folder_)),
       // The window as it starts is not worth writing over the last session's list.
       written_(writeList(captureList(context))) {}
 
 ListKeeper::~ListKeeper() = default;
 
 void ListKeeper::setFolder(const QString& folder) {
-    releaseSlot();
+    releaseFile();
     folder_ = folder;
+    path_ = newLastListFile(folder_);
 }
 
 QString ListKeeper::lastListPath() const {
-    return lastListFile(folder_, std::max(slot_, 0));
+    return path_;
 }
 
-QString ListKeeper::claimSlot() {
+QString ListKeeper::claimFile() {
     if (QString why = files::makeFolder(folder_); !why.isEmpty()) return why;
-    for (int slot = 0; slot < Slots; ++slot) {
-        auto lock = std::make_unique<QLockFile>(lockPath(lastListFile(folder_, slot)));
+    for (;;) {
+        auto lock = std::make_unique<QLockFile>(lockPath(path_));
         errno = 0;
         if (lock->tryLock(0)) {
             lock_ = std::move(lock);
-            slot_ = slot;
             return {};
         }
-        // Held by a running window: the next slot. Anything else is the folder's fault.
+        // Another window took this name after all: a new one. Anything else is the
+        // folder's fault.
         if (lock->error() != QLockFile::LockFailedError) {
             const int error = errno;
-            return files::writeTrouble(error == 0 ? EACCES : error, lastListFile(folder_, slot));
+            return files::writeTrouble(error == 0 ? EACCES : error, path_);
         }
+        path_ = newLastListFile(folder_);
     }
-    return QStringLiteral("hay demasiadas ventanas de Grabeta abiertas");
 }
 
-void ListKeeper::releaseSlot() {
+// Past the newest lists, each file that no running window holds goes, with its lock.
+void ListKeeper::pruneOldLists() const {
+    const QStringList files = lastListFiles(folder_);
+    for (qsizetype i = KeptLastLists; i < files.size(); ++i) {
+        if (files[i] == path_) continue;
+        QLockFile lock(lockPath(files[i]));
+        if (!lock.tryLock(0)) continue;
+        QFile::remove(files[i]);
+        lock.unlock();
+    }
+}
+
+void ListKeeper::releaseFile() {
     lock_.reset();
-    slot_ = -1;
 }
 
 void ListKeeper::listChanged() {
@@ -116,11 +142,13 @@ void ListKeeper::listChanged() {
     if (!listFault(list).isEmpty()) return;
     const QByteArray bytes = writeList(list);
     if (bytes == written_) return;
-    QString why = slot_ < 0 ? claimSlot() : QString();
+    const bool first = lock_ == nullptr;
+    QString why = first ? claimFile() : QString();
     if (why.isEmpty()) why = writeWhole(lastListPath(), bytes);
     if (why.isEmpty()) {
         written_ = bytes;
         toldFailure_ = false;
+        if (first) pruneOldLists();
         return;
     }
     // Said once until a write succeeds again: every click would otherwise say it.
@@ -144,7 +172,7 @@ QString ListKeeper::describe(const Found& found) const {
                        .arg(songs == 1 ? QStringLiteral("canción") : QStringLiteral("canciones"))
                        .arg(catalogue::timeText(static_cast<std::int32_t>(std::min<std::int64_t>(
                            seconds, std::numeric_limits<std::int32_t>::max()))));
-    if (found.path == lastListPath() && slot_ >= 0) line += QStringLiteral(" (esta ventana)");
+    if (found.path == lastListPath() && lock_) line += QStringLiteral(" (esta ventana)");
     return line;
 }
 
@@ -155,7 +183,7 @@ void ListKeeper::Recuperar_Click() {
     }
     std::vector<Found> found;
     QString refusal;
-    for (const QString& path : lastListFiles(folder_)) {
+    for (const QString& path : lastListFiles(folder_).mid(0, KeptLastLists)) {
         ReadOutcome outcome = readListFile(path);
         if (!outcome.list) {
             if (refusal.isEmpty()) refusal = outcome.refusal;
@@ -190,16 +218,12 @@ void ListKeeper::Recuperar_Click() {
 }
 
 void ListKeeper::adopt(const Found& found) {
-    if (found.path == lastListPath() && slot_ >= 0) return;
-    for (int slot = 0; slot < Slots; ++slot) {
-        if (lastListFile(folder_, slot) != found.path) continue;
-        auto lock = std::make_unique<QLockFile>(lockPath(found.path));
-        if (!lock->tryLock(0)) return;  // another window's list, open there: a copy here
-        lock_ = std::move(lock);
-        slot_ = slot;
-        written_ = found.bytes;
-        return;
-    }
+    if (found.path == lastListPath() && lock_) return;
+    auto lock = std::make_unique<QLockFile>(lockPath(found.path));
+    if (!lock->tryLock(0)) return;  // another window's list, open there: a copy here
+    lock_ = std::move(lock);
+    path_ = found.path;
+    written_ = found.bytes;
 }
 
 void ListKeeper::Abrir_Click() {
@@ -244,6 +268,13 @@ void ListKeeper::open(const QString& path, const QString& missing) {
 }
 
 bool ListKeeper::bringBack(const SavedList& list) {
+    const QString off = songsOffTheirDiscs(list, [this](std::int32_t fingerprint) {
+        return c_.cd.tablesWithFingerprint(fingerprint);
+    });
+    if (!off.isEmpty()) {
+        tell(QStringLiteral("No se puede abrir esta lista: ") + off);
+        return false;
+    }
     // Songs the user has gathered are not thrown away unasked; an empty window, or the
     // very list being opened, loses nothing.
     if (c_.state.NumCanciones > 0 && !(captureList(c_) == list) &&

@@ -3,10 +3,12 @@
 // crash or a power cut loses at most the change under way, and named lists the user
 // saves and opens.
 //
-// Each window of the program keeps its own last list: the first one ultima-lista.json,
-// a second one open at the same time ultima-lista-2.json, and so on. A window owns its
-// file through a lock beside it from its first write until it closes; the lock of a
-// window that was killed is taken over by the next window that needs a file.
+// Each window of the program keeps its own last list, in a file of its own named by the
+// moment and the process (ultima-lista-<fecha>-<proceso>-<n>.json), so that no window
+// ever writes over a list it did not open. A window owns its file through a lock beside
+// it from its first write until it closes; a window that brings back a list whose lock is
+// free (its window is closed or was killed) goes on with that file. The 10 newest last
+// lists are kept and offered; older ones that no window holds are removed.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,8 +32,8 @@ QString writeWhole(const QString& path, const QByteArray& bytes);
 // A list file's bytes and what they say; a file that cannot be read is refused.
 ReadOutcome readListFile(const QString& path);
 
-// The last list file of the window that holds the slot'th lock (0 for the first).
-QString lastListFile(const QString& folder, int slot);
+// A name for a new window's last list that no file or lock in the folder has.
+QString newLastListFile(const QString& folder);
 // Every window's last list file that exists in the folder, newest first.
 QStringList lastListFiles(const QString& folder);
 
@@ -47,8 +49,8 @@ class ListKeeper {
     void setFolder(const QString& folder);
     void setDialogs(forms::FileDialogs& dialogs) { dialogs_ = &dialogs; }
     void setChooser(forms::Chooser& chooser) { chooser_ = &chooser; }
-    // The file this window writes its last list to; the first window's until it has
-    // written one.
+    // The file this window writes its last list to: a new one until the window brings
+    // back a list it may go on with.
     QString lastListPath() const;
 
     // After anything that may have changed the list: writes the last list when it differs
@@ -83,13 +85,13 @@ class ListKeeper {
     void tellMissingDiscs(const SavedList& list);
     // The line the chooser shows for a window's last list.
     QString describe(const Found& found) const;
-    // Takes the lock of the first slot that no running window holds; returns why it
-    // could not, empty when it did.
-    QString claimSlot();
+    // Takes the lock of this window's file; returns why it could not, empty when it did.
+    QString claimFile();
+    void pruneOldLists() const;
     // Makes a recovered window's file this window's own when no running window holds it,
     // so that the window goes on with it instead of writing over another list.
     void adopt(const Found& found);
-    void releaseSlot();
+    void releaseFile();
     void tell(const QString& text);
 
     catalogue::Context c_;
@@ -97,9 +99,9 @@ class ListKeeper {
     forms::FileDialogs* dialogs_;
     forms::Chooser* chooser_;
     QString folder_;
+    QString path_;         // this window's last list
     QString namedFolder_;  // where the last named list was saved or opened
     QByteArray written_;   // the last list's bytes as last written (or found unchanged)
-    int slot_ = -1;        // the slot whose lock this window holds, -1 before its first write
     std::unique_ptr<QLockFile> lock_;
     bool toldFailure_ = false;
     bool restoring_ = false;

@@ -1,7 +1,10 @@
 #include "plan/calculation_run.h"
 
+#include <algorithm>
+
 #include "base/control_switch.h"
 #include "catalogue/plan_inputs.h"
+#include "catalogue/sound_length.h"
 #include "catalogue/time_values.h"
 #include "plan/plan_presentation.h"
 
@@ -98,8 +101,11 @@ void CalculationRun::calculate() {
     }
     s.HoraComienzo = catalogue::startInstant(c_.clock.now());
 
-    std::int16_t Mejor = NoPlan;
-    if (s.TiempoTotal >= s.TiempoCaraA || f.Option6->value()) {
+    // Whether every song fits on side A is a matter of their real lengths: their whole
+    // seconds, rounded down, can hold less than they sound.
+    std::int64_t Mejor = NoPlan;
+    if (catalogue::totalFrames(s) >= catalogue::secondsToFrames(s.TiempoCaraA) ||
+        f.Option6->value()) {
         if (!settingsValid()) {
             backToIdle();
             return;
@@ -135,7 +141,7 @@ bool CalculationRun::settingsValid() {
     return true;
 }
 
-std::int16_t CalculationRun::search() {
+std::int64_t CalculationRun::search() {
     forms::Window& window = *c_.form.window;
     window.setBusyPointer(true);
     const SearchResult result = c_.form.Option5->value()
@@ -146,14 +152,14 @@ std::int16_t CalculationRun::search() {
 }
 
 // Every song fits on side A and no silence is wanted: the song table's order is the plan.
-std::int16_t CalculationRun::planWithoutSearch() {
+std::int64_t CalculationRun::planWithoutSearch() {
     catalogue::ProgramState& s = c_.state;
     for (int i = 1; i <= s.NumCanciones; ++i) s.Orden(i) = static_cast<std::int16_t>(i);
     s.NumCaraA = s.NumCanciones;
     return 0;
 }
 
-void CalculationRun::showOutcome(std::int16_t Mejor) {
+void CalculationRun::showOutcome(std::int64_t Mejor) {
     if (Mejor != NoPlan) {
         c_.form.Enseña->setVisible(true);
         presentation_.MuestraPlan();
@@ -191,9 +197,14 @@ double CalculationRun::limitSeconds() {
     return catalogue::readNumber(c_.form.Text1->text());
 }
 
-void CalculationRun::showCandidate(std::int16_t freeA, std::int16_t freeB) {
-    c_.form.Label7->setCaption(QStringLiteral("A: ") + catalogue::timeText(freeA) +
-                               QStringLiteral("    B: ") + catalogue::timeText(freeB));
+// What is really left on each side, rounded down to the second.
+void CalculationRun::showCandidate(std::int64_t freeA, std::int64_t freeB) {
+    const auto seconds = [](std::int64_t frames) {
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(catalogue::framesToSecondsDown(frames), INT32_MIN, INT32_MAX));
+    };
+    c_.form.Label7->setCaption(QStringLiteral("A: ") + catalogue::timeText(seconds(freeA)) +
+                               QStringLiteral("    B: ") + catalogue::timeText(seconds(freeB)));
 }
 
 // While minimized, the caption is all the user sees of the run, so it carries the time.

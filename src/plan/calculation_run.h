@@ -38,15 +38,15 @@ class CalculationRun : public SearchHooks {
     double silenceSeconds() override;
     bool untilLimit() override;
     double limitSeconds() override;
-    void showCandidate(std::int16_t freeA, std::int16_t freeB) override;
+    void showCandidate(std::int64_t freeA, std::int64_t freeB) override;
     void progressRefresh() override;
     void yieldEvents() override;
 
     void calculate();
     bool settingsValid();
-    std::int16_t search();
-    std::int16_t planWithoutSearch();
-    void showOutcome(std::int16_t Mejor);
+    std::int64_t search();
+    std::int64_t planWithoutSearch();
+    void showOutcome(std::int64_t Mejor);
     void backToIdle();
     void refuse(const QString& text);
 

@@ -1,95 +1,101 @@
 #include "plan/search_with_silence.h"
 
-#include <bit>
-#include <cstdint>
-#include <span>
+#include <vector>
+
+#include "catalogue/sound_length.h"
 
 namespace plan {
 namespace {
 
 constexpr std::int32_t RefreshEvery = 5000;
 
-bool sameValue(double first, double second) {
-    // The same bits: unlike ==, tells -0.0 from 0.0 and finds a NaN equal to itself.
-    return std::bit_cast<std::uint64_t>(first) == std::bit_cast<std::uint64_t>(second);
-}
-
 }  // namespace
 
-// A silence that is a small fraction (every one the window lets the user type) gets the
-// cheaper bound on one weight; any other gets the table by count of songs. Both cut only
-// branches without an accepted candidate.
 SearchWithSilence::SearchWithSilence(catalogue::ProgramState& state, SearchHooks& hooks,
                                      SearchMemory& memory)
-    : SearchRun(state, hooks), memory_(memory), silence_(hooks.silenceSeconds()), rule_(silence_) {
-    const std::span<const int> lengths = lengthList();
-    window_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
-    if (window_->usable()) {
-        sums_.emplace(lengths, window_->scale(), window_->offset(), window_->classes(),
-                      window_->cap());
-        pruning_ = true;
-        return;
-    }
-    window_.reset();
-    band_.emplace(rule_, state.TiempoCaraA, state.TiempoCaraB, state.TiempoTotal, lengths);
-    pruning_ = band_->usable();
+    : SearchRun(state, hooks),
+      memory_(memory),
+      silence_(catalogue::silenceFrames(hooks.silenceSeconds())) {
+    const std::int64_t allWeights = total() + songCount() * silence_;
+    noSplit_ = allWeights - capacityB() - silence_ > capacityA() + silence_;
+}
+
+void SearchWithSilence::buildTable() {
+    std::vector<std::int64_t> weights;
+    weights.reserve(static_cast<std::size_t>(songCount()));
+    for (const std::int64_t frames : lengthList()) weights.push_back(frames + silence_);
+    sums_.emplace(weights, capacityA() + silence_);
+    pruning_ = sums_->usable();
 }
 
 SearchResult SearchWithSilence::run() {
-    step(1, 1, 0, 0);
+    step(1, 1, 0);
     return SearchResult{mejor()};
 }
 
 // Levels still on the stack when Parar is set finish their loops, placing and evaluating
 // (a deeper step returns at once), exactly like the search over every ordering; the only
 // levels cut short are those where no candidate left could be accepted.
-void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight, int placedParity) {
+void SearchWithSilence::step(int nivel, int first, std::int64_t placedWeight) {
     if (stopRequested()) {
         return;
     }
     for (int song = first; song <= songCount(); ++song) {
-        if (!mayAccept(song, {nivel - 1, placedSeconds(), placedWeight, placedParity})) {
+        if (!sums_ && pruning_ && ++steps_ == StepsBeforeTable) {
+            buildTable();
+        }
+        if (!mayAccept(song, placedWeight)) {
             return;
         }
-        const int seconds = length(song);
-        if (restante() < seconds) {
+        const std::int64_t frames = length(song);
+        if (restante() < frames) {
             continue;
         }
-        const Placed withSong{nivel, placedSeconds() + seconds,
-                              placedWeight + (window_ ? window_->weight(seconds) : 0),
-                              placedParity ^ (seconds & 1)};
+        const std::int64_t withSong = placedWeight + frames + silence_;
         if (!mayAccept(song + 1, withSong)) {
             continue;
         }
         place(nivel, song);
         evaluate(nivel);
-        step(nivel + 1, song + 1, withSong.weight, withSong.parity);
+        step(nivel + 1, song + 1, withSong);
         remove(song);
     }
 }
 
-bool SearchWithSilence::mayAccept(int first, const Placed& placed) const {
+// Accepted weights W: LibreA = capacity + G - W at least 0 and below the best so far;
+// side B's songs and silences, total + n x G - W - G, no more than its capacity (with
+// every song on side A that bound is capacity B + G >= 0, which holds whenever side B's
+// own condition does).
+bool SearchWithSilence::mayAccept(int first, std::int64_t placedWeight) const {
     if (!pruning_) {
         return true;
     }
-    if (window_) {
-        return window_->mayReach(*sums_, first, placed.weight, placed.parity);
+    if (noSplit_) {
+        return false;
     }
-    return band_->mayReach(first, placed.seconds, placed.songs);
+    if (!sums_) {
+        return true;
+    }
+    const std::int64_t high = capacityA() + silence_;
+    const std::int64_t allWeights = total() + songCount() * silence_;
+    std::int64_t low = allWeights - capacityB() - silence_;
+    if (bestFreeA() != NoPlan) {
+        low = std::max(low, high - bestFreeA() + 1);
+    }
+    return sums_->reaches(first, low - placedWeight, high - placedWeight);
 }
 
 // The silence is read anew at each evaluation; should it ever differ from the value the
-// bounds were built for, the bounds no longer hold and the rest of the run prunes nothing.
+// table was built for, the table no longer holds and the rest of the run prunes nothing.
 void SearchWithSilence::readSilence() {
-    const double silence = hooks_.silenceSeconds();
-    if (!sameValue(silence, silence_)) {
+    const std::int64_t silence = catalogue::silenceFrames(hooks_.silenceSeconds());
+    if (silence != silence_) {
         silence_ = silence;
-        rule_ = SilenceRule(silence);
         pruning_ = false;
     }
 }
 
-int SearchWithSilence::bestFreeA() const {
+std::int64_t SearchWithSilence::bestFreeA() const {
     return mejor() == NoPlan ? NoPlan : memory_.MejorLibreA;
 }
 
@@ -101,24 +107,21 @@ void SearchWithSilence::evaluate(int nivel) {
         hooks_.progressRefresh();
     }
     readSilence();
-    memory_.SilencioA = rule_.silenceOnSideA(nivel);
+    const int n = songCount();
+    memory_.SilencioA = (nivel - 1) * silence_;
     memory_.LibreBConSilencio =
-        rule_.freeOnSideB(songCount(), nivel, state_.TiempoCaraB, state_.TiempoTotal, restante());
+        n == nivel ? capacityB()
+                   : capacityB() - (total() - placedFrames()) - (n - nivel - 1) * silence_;
     if (mejor() == NoPlan) {
         memory_.MejorLibreA = NoPlan;
     }
-    const int libreA = restante() - memory_.SilencioA;
+    const std::int64_t libreA = restante() - memory_.SilencioA;
     if (memory_.MejorLibreA <= libreA || libreA < 0) {
         memory_.LibreBConSilencio = -1;
     }
     if (memory_.LibreBConSilencio >= 0) {
         accept(nivel, libreA, memory_.LibreBConSilencio);
-        memory_.MejorLibreA = static_cast<std::int16_t>(libreA);
-        if (pruning_ && window_) {
-            window_->setBest(bestFreeA());
-        } else if (pruning_) {
-            band_->setBest(bestFreeA());
-        }
+        memory_.MejorLibreA = libreA;
     }
 }
 

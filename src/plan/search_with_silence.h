@@ -3,15 +3,17 @@
 // songs of each side deducted from that side's free time. See plan_search.cpp for why
 // visiting each set once in ascending order and the pruning below accept exactly what
 // the search over every ordering accepts.
+//
+// With a silence of G frames, k songs take their lengths plus (k - 1) x G on side A, so
+// each song weighs its length plus G and side A holds a set exactly when the weights fit
+// into its capacity plus G; side B's condition is a lower bound on the same weight. In
+// whole frames nothing is rounded, so one table of the totals of weights is exact.
 
 #include <cstdint>
 #include <optional>
 
+#include "plan/search_reachable_sums.h"
 #include "plan/search_run.h"
-#include "plan/search_silence_band.h"
-#include "plan/search_silence_rule.h"
-#include "plan/search_silence_window.h"
-#include "plan/search_subset_sums.h"
 
 namespace plan {
 
@@ -21,29 +23,26 @@ class SearchWithSilence : private SearchRun {
     SearchResult run();
 
   private:
-    // The songs placed: how many, their total length, their weight in the window's terms
-    // and the parity of their total length.
-    struct Placed {
-        int songs;
-        int seconds;
-        std::int64_t weight;
-        int parity;
-    };
-
-    // Songs first..n are still to be tried at this level.
-    void step(int nivel, int first, std::int64_t placedWeight, int placedParity);
-    bool mayAccept(int first, const Placed& placed) const;
+    // Songs first..n are still to be tried at this level; the songs placed weigh
+    // placedWeight.
+    void step(int nivel, int first, std::int64_t placedWeight);
+    bool mayAccept(int first, std::int64_t placedWeight) const;
     void evaluate(int nivel);
     void readSilence();
-    int bestFreeA() const;
+    std::int64_t bestFreeA() const;
+
+    // Builds the table of totals: only once the search has taken this many steps, since
+    // most searches end (an exact fill, a short list) before a table would pay for itself.
+    void buildTable();
+    static constexpr int StepsBeforeTable = 256;
 
     SearchMemory& memory_;
-    double silence_;
-    SilenceRule rule_;
-    std::optional<SilenceWindow> window_;
-    std::optional<SubsetSums> sums_;
-    std::optional<SilenceBand> band_;
-    bool pruning_ = false;
+    std::int64_t silence_;
+    std::optional<ReachableSums> sums_;
+    // No split at all: side B's songs and silences pass its capacity whatever side A holds.
+    bool noSplit_ = false;
+    bool pruning_ = true;
+    int steps_ = 0;
 };
 
 }  // namespace plan

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "plan/search_reachable_sums.h"
 #include "plan/search_run.h"
-#include "plan/search_subset_sums.h"
 
 namespace plan {
 
@@ -20,18 +20,23 @@ class SearchWithoutSilence : private SearchRun {
   private:
     // Songs first..n are still to be tried at this level; shortestSkipped is the shortest
     // length among the songs before first that are not placed (NoSong if there is none).
-    void step(int nivel, int first, int shortestSkipped);
-    bool mayAccept(int first, int seconds, int shortestSkipped) const;
-    void evaluate(int nivel, int shortestLeft);
+    void step(int nivel, int first, std::int64_t shortestSkipped);
+    bool mayAccept(int first, std::int64_t restante, std::int64_t shortestSkipped) const;
+    void evaluate(int nivel, std::int64_t shortestLeft);
 
-    static constexpr int NoSong = 1 << 30;
+    static constexpr std::int64_t NoSong = std::int64_t{1} << 60;
+
+    // The table of totals is built only once the search has taken this many steps, since
+    // most searches end (an exact fill, a short list) before it would pay for itself.
+    static constexpr int StepsBeforeTable = 256;
 
     SearchMemory& memory_;
     // shortestFrom_[m]: the shortest length among songs m..n; NoSong past the last song.
-    std::vector<int> shortestFrom_;
-    std::optional<SubsetSums> sums_;
-    // Largest Restante that side B still allows: LibreB = 2 x TiempoCaraB - TiempoTotal -
-    // Restante must not be negative.
+    std::vector<std::int64_t> shortestFrom_;
+    std::optional<ReachableSums> sums_;
+    int steps_ = 0;
+    // Largest Restante that side B still allows: LibreB = TiempoCaraB - (the songs not
+    // on side A) must not be negative.
     std::int64_t largestRestanteForB_;
 };
 

@@ -39,6 +39,13 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
         return;
     }
     catalogue::ProgramState& state = c_.state;
+    // Both are false only while paused; anything else starts a new recording. Its gains
+    // come first: making them ready may read other discs than the first song's.
+    const bool starting = state.EnMarcha || c_.cd.ejectEnabled();
+    if (starting && gains_.ready && !gains_.ready()) {
+        Cancel = true;
+        return;
+    }
     deselectAll();
     bool prompted = false;
     while (!discIsRight()) {
@@ -59,9 +66,7 @@ void Sequencer::Cd_PlayClick(bool& Cancel) {
     if (state.CancionActual == 0) position_.PreparaPrimera();
     selectCurrentLine();
 
-    // Both are false only while paused; anything else starts a new recording.
-    if (state.EnMarcha || c_.cd.ejectEnabled()) {
-        if (gains_.ready) gains_.ready();
+    if (starting) {
         clock_.showSeparators();
         forms::AlternaControles(c_.form, forms::BusyMode::Recording);
         clock_.showSong(currentSong());

@@ -27,10 +27,11 @@ class Sequencer {
         : c_(context), position_(position), clock_(clock) {}
 
     // The gains the songs are played with. of: a song's gain in dB by its index in the
-    // song table; ready: called as a recording starts, before its first Play, so that the
-    // gains are known by then. Without them every song plays at 0 dB.
+    // song table; ready: called as a recording starts, before the disc check and its first
+    // Play, so that the gains are known by then (it may read discs); false: the recording
+    // does not start. Without them every song plays at 0 dB.
     struct Gains {
-        std::function<void()> ready;
+        std::function<bool()> ready;
         std::function<double(int song)> of;
     };
     void setGains(Gains gains) { gains_ = std::move(gains); }

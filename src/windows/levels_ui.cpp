@@ -177,14 +177,15 @@ bool levelsFromCache(MainWindow& window, LevelsUi& ui) {
     return ui.known.whole(state).has_value();
 }
 
-void readyGains(MainWindow& window, LevelsUi& ui) {
+bool readyGains(MainWindow& window, LevelsUi& ui) {
     const catalogue::ProgramState& state = window.state();
-    if (!state.igualarVolumen || ui.known.gains(state) || levelsFromCache(window, ui)) return;
-    window.context().boxes.show(
-        QStringLiteral("Falta medir el volumen de alguna canción de la lista: esta grabación "
-                       "no iguala el volumen. Para igualarlo, elige \"Analizar volumen…\" "
-                       "antes de grabar."),
-        forms::Style::Exclamation, QStringLiteral("Aviso"));
+    if (!state.igualarVolumen || ui.known.gains(state) || levelsFromCache(window, ui)) return true;
+    const forms::Answer answer = window.context().boxes.show(
+        QStringLiteral("Falta medir el volumen de alguna canción de la lista. Puedes medirlo "
+                       "ahora y grabar con el volumen igualado, o grabar sin igualarlo."),
+        forms::Style::MeasureOrRecord, QStringLiteral("Aviso"));
+    if (answer == forms::Answer::No) return true;
+    return answer == forms::Answer::Yes && analyseLevels(window, ui);
 }
 
 bool analyseLevels(MainWindow& window, LevelsUi& ui) {

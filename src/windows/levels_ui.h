@@ -67,8 +67,10 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui);
 bool levelsFromCache(MainWindow& window, LevelsUi& ui);
 
 // As a recording starts with "Igualar volumen" on: the figures the cache has, and when a
-// song is still not measured, a box that says the recording goes without matching.
-void readyGains(MainWindow& window, LevelsUi& ui);
+// song is still not measured, a box that offers "Medir ahora" (the analysis, then the
+// matched recording), "Grabar sin igualar" and "Cancelar". false: the recording does not
+// start (cancelled, or the analysis did not end with every song measured).
+bool readyGains(MainWindow& window, LevelsUi& ui);
 
 // The box of a running reference tone: what to do with the deck, the tone's level, and
 // "Parar". The tone sounds while the box is open and stops when it closes.

@@ -24,6 +24,7 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
             break;
         case forms::Style::Exclamation:
         case forms::Style::OkStop:
+        case forms::Style::MeasureOrRecord:
             box.setIcon(QMessageBox::Warning);
             break;
         case forms::Style::Information:
@@ -45,6 +46,18 @@ forms::Answer QtMessageBoxes::show(const QString& text, forms::Style style, cons
         box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
         box.exec();
         return box.clickedButton() == stop ? forms::Answer::Cancel : forms::Answer::Ok;
+    }
+    if (style == forms::Style::MeasureOrRecord) {
+        QAbstractButton* measure =
+            box.addButton(QStringLiteral("&Medir ahora"), QMessageBox::AcceptRole);
+        QAbstractButton* unmatched =
+            box.addButton(QStringLiteral("&Grabar sin igualar"), QMessageBox::DestructiveRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+        box.setDefaultButton(static_cast<QPushButton*>(measure));
+        box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
+        box.exec();
+        if (box.clickedButton() == measure) return forms::Answer::Yes;
+        return box.clickedButton() == unmatched ? forms::Answer::No : forms::Answer::Cancel;
     }
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);

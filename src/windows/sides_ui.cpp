@@ -175,7 +175,7 @@ sides::ExportOutcome saveSides(MainWindow& window, Subsystems& subsystems,
 
     // The gains the recording would play with, from the same hook.
     const recording::Sequencer::Gains& gains = subsystems.sequencer->gains();
-    if (gains.ready) gains.ready();
+    if (gains.ready && !gains.ready()) return {sides::ExportOutcome::End::Cancelled, {}, {}};
     const recording::SideProgram program = recording::sideProgram(state, gains.of);
     // An export of the same title into the same folder would replace the files of the one
     // before without a word.

@@ -91,7 +91,7 @@ void wireLevels(MainWindow& window, Subsystems& subsystems) {
     // Each song plays with its matching gain once every song is measured; a list restored
     // with matching on takes its figures from the cache before its first Play.
     subsystems.sequencer->setGains(
-        {[&window, &ui] { readyGains(window, ui); },
+        {[&window, &ui] { return readyGains(window, ui); },
          [&window, &ui](int song) { return ui.known.playGainDb(window.state(), song); }});
 
     grid.setTipAddition([&window, &ui](int row, int col) {

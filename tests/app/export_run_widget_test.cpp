@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -158,6 +159,12 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
     lists::SavedList empty;
     empty.settings.silence = true;
     empty.settings.segundo = QStringLiteral("1");
+    // Hand-edited: the second disc's first song runs 7 s past its track, the first disc's
+    // last song is of no length.
+    lists::SavedList offTrack = listOf(discs);
+    offTrack.songs[2].song.LongitudMs += 7000;
+    lists::SavedList noLength = listOf(discs);
+    noLength.songs[1].song.LongitudMs = 0;
 
     struct Case {
         const char* name;
@@ -205,6 +212,21 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
          2,
          QStringLiteral("no se puede abrir esta lista"),
          {}},
+        {"a song past its track, its disc given",
+         discs.write(QStringLiteral("fuera.json"), offTrack),
+         discs.drives,
+         QStringLiteral("flac"),
+         2,
+         QStringLiteral("no se puede abrir esta lista: la canción del Cd Nº 2, pista 01 no cabe "
+                        "en su pista del disco"),
+         {}},
+        {"a song of no length",
+         discs.write(QStringLiteral("cero.json"), noLength),
+         discs.drives,
+         QStringLiteral("flac"),
+         2,
+         QStringLiteral("tiene una canción imposible: Cd Nº 1, pista 02, que no dura nada"),
+         {}},
         {"the wrong disc",
          unplanned,
          {discs.otherCue},
@@ -224,6 +246,9 @@ TEST(ExportSides, WritesBothSidesOrSaysInOneLineWhyNot) {
             EXPECT_TRUE(error.startsWith(QStringLiteral("grabeta: "))) << error.toStdString();
             EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
             EXPECT_FALSE(error.contains(QLatin1Char('\n')));
+            if (c.drives == discs.drives) {
+                EXPECT_FALSE(error.contains(QStringLiteral("no está entre los discos")));
+            }
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files);
     }
@@ -395,6 +420,73 @@ TEST(ExportSides, TheProgramStoppedByALimitOrASignalLeavesNothing) {
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("grabeta: "))) << err.toStdString();
         EXPECT_TRUE(lines[0].contains(c.says)) << err.toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Songs of 818 sectors (10.907 s each, "00 : 10" on their lines) exported from a disc
+// image: the sides' files never hold more sound than a side of the tape.
+TEST(ExportSides, ASideHoldsNoMoreSoundThanTheTape) {
+    struct Case {
+        const char* name;
+        int songs;
+        const char* minutes;
+        int status;
+        double sideASeconds;  // of the written Cara A, when written
+    };
+    const Case cases[] = {
+        // 14 songs would need 152.7 s of a 150 s side: refused as too long.
+        {"27 songs on a 5-minute tape", 27, "5", 2, 0.0},
+        // 22 songs fill side A to 239.95 s; side B takes the other 4.
+        {"26 songs on an 8-minute tape", 26, "8", 0, 22 * 818 / 75.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const DiscImage image =
+            DiscImage::audio(std::vector<std::int32_t>(static_cast<std::size_t>(c.songs), 818), 7);
+        const QString drive = image.write(dir.path(), QStringLiteral("disco"));
+        const std::vector<cdaudio::TrackInfo> toc = image.tableOfContents();
+        lists::SavedList list;
+        list.discs.push_back({levels::discFingerprint(toc), c.songs, QStringLiteral("Álbum")});
+        for (std::size_t t = 0; t < toc.size(); ++t) {
+            catalogue::Cancion song;
+            song.NumCd = 1;
+            song.Pista = static_cast<std::int16_t>(t + 1);
+            song.PosicionMs =
+                cdaudio::sectorsToMilliseconds(toc[t].firstSector + cdaudio::PregapSectors);
+            song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[t].sectorCount);
+            song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
+            list.songs.push_back({song, false});
+        }
+        list.settings.tape = 4;
+        list.settings.minutos = QString::fromUtf8(c.minutes);
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("lista.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lists::writeList(list));
+        file.close();
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("caras"));
+        QString error;
+        ASSERT_EQ(exportTo(file.fileName(), {drive}, folder, QStringLiteral("wav"), &error),
+                  c.status)
+            << error.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral("la cinta es demasiado corta")))
+                << error.toStdString();
+            continue;
+        }
+        // 44-byte header, then 16-bit stereo at 44.1 kHz.
+        const double seconds[] = {
+            (QFileInfo(QDir(folder).filePath(QStringLiteral("Álbum - Cara A.wav"))).size() - 44) /
+                176400.0,
+            (QFileInfo(QDir(folder).filePath(QStringLiteral("Álbum - Cara B.wav"))).size() - 44) /
+                176400.0};
+        EXPECT_NEAR(seconds[0], c.sideASeconds, 0.05);
+        EXPECT_LE(seconds[0], 240.0);
+        EXPECT_NEAR(seconds[1], 4 * 818 / 75.0, 0.05);
     }
 }
 

@@ -63,17 +63,18 @@ const std::vector<std::int32_t> DiscBSectors = {270, 208, 302, 296};
 
 // The road: delete track 2 of disc B (line 9), take 1 s off the start of song 2 and 1.5 s
 // off the end of disc B's track 3 (line 9 once the delete is done), a 1-minute tape (30 s
-// a side) and 1 s of silence. Side A is then songs 1 to 7 with 24 s of sound and 6 s of
-// silence, an exact fill that ends the search on its first path; side B holds disc B's
-// three songs, then song 8 of disc A. That asks for disc 1 at Play, turns the tape and
-// changes the disc at once after side A, and changes the disc again within side B.
+// a side) and 1 s of silence. Side A is then songs 1, 2, 3, 6 and 8 of disc A and disc
+// B's last two, 23.94 s of sound and 6 s of silence (by their whole seconds songs 1 to 7
+// seemed to fill it, but they sound 26.8 s); side B disc B's first song, then songs 4, 5
+// and 7 of disc A. That asks for disc 1 at Play, changes the disc within side A, turns
+// the tape with disc B still in, and changes the disc again within side B.
 constexpr int DeletedLine = 9;
 constexpr int StartTrimLine = 1;
 constexpr int EndTrimLine = 9;
 // The two trimmed songs by their number in the song table, once the delete is done.
 constexpr int StartTrimmedSong = 2;
 constexpr int EndTrimmedSong = 10;
-const std::vector<std::int16_t> PlannedOrder = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8};
+const std::vector<std::int16_t> PlannedOrder = {1, 2, 3, 6, 8, 10, 11, 9, 4, 5, 7};
 constexpr std::int16_t PlannedSideA = 7;
 constexpr double SilenceMs = 1000.0;
 using tape::discPrompt;

@@ -30,13 +30,19 @@ TEST(CardContentTest, SidesInRecordingOrderWithTotalsAndSilences) {
               QStringLiteral("Cara A: 3 canciones, total 11 : 31, libre 11 : 29"));
 }
 
-// A silence of 2.5 s between three songs is 5 s; a half second rounds to even, as the
-// search counted it: 1.25 s twice is 2.5 s, read as 2.
-TEST(CardContentTest, FractionalSilencesRoundAsTheSearchRounds) {
+// Silences count as the search counts them, in whole frames never shorter than they
+// play: 2.5 s is 188 frames, so three songs of 100 s and two silences take 305.01 s and
+// leave 594.99 s; 1.25 s is 94 frames, 302.51 s in all.
+TEST(CardContentTest, FractionalSilencesCountAsTheSearchCounts) {
     const std::vector<cardsupport::PlannedSong> songs = {
         {1, 1, 100, {}, {}}, {1, 2, 100, {}, {}}, {1, 3, 100, {}, {}}, {1, 4, 100, {}, {}}};
-    EXPECT_EQ(card::cardContent(plannedState(songs, 3, 900, 2.5), {}).sideA.totalSeconds, 305);
-    EXPECT_EQ(card::cardContent(plannedState(songs, 3, 900, 1.25), {}).sideA.totalSeconds, 302);
+    const card::CardSide twoAndAHalf =
+        card::cardContent(plannedState(songs, 3, 900, 2.5), {}).sideA;
+    EXPECT_EQ(twoAndAHalf.totalSeconds, 305);
+    EXPECT_EQ(twoAndAHalf.freeSeconds, 594);
+    const card::CardSide quarter = card::cardContent(plannedState(songs, 3, 900, 1.25), {}).sideA;
+    EXPECT_EQ(quarter.totalSeconds, 302);
+    EXPECT_EQ(quarter.freeSeconds, 597);
     const card::CardContent none = card::cardContent(plannedState(songs, 4, 900), {});
     EXPECT_EQ(none.sideA.totalSeconds, 400);
     EXPECT_TRUE(none.sideB.songs.empty());
@@ -44,6 +50,22 @@ TEST(CardContentTest, FractionalSilencesRoundAsTheSearchRounds) {
     EXPECT_EQ(none.sideB.freeSeconds, 900);
     EXPECT_EQ(card::sideSummary(none.sideB),
               QStringLiteral("Cara B: 0 canciones, total 00 : 00, libre 15 : 00"));
+}
+
+// Songs of 818 sectors (10.907 s; their lines say 10 s): 22 of them take 239.95 s of a
+// 240 s side, and the card says so, not the 220 s of their whole seconds.
+TEST(CardContentTest, SideTotalsCountTheSongsRealLengths) {
+    std::vector<cardsupport::PlannedSong> songs(26, {1, 1, 10, {}, {}});
+    catalogue::ProgramState s = plannedState(songs, 22, 240);
+    for (int i = 1; i <= 26; ++i) s.Canciones(i).LongitudMs = 10907;
+    const card::CardContent content = card::cardContent(s, {});
+    EXPECT_EQ(content.sideA.totalSeconds, 239);
+    EXPECT_EQ(content.sideA.freeSeconds, 0);
+    EXPECT_EQ(content.sideA.songs.front().seconds, 10);
+    EXPECT_EQ(content.sideB.totalSeconds, 43);
+    EXPECT_EQ(content.sideB.freeSeconds, 196);
+    EXPECT_EQ(card::sideSummary(content.sideA),
+              QStringLiteral("Cara A: 22 canciones, total 03 : 59, libre 00 : 00"));
 }
 
 TEST(CardContentTest, TitleFromTheAlbumsOfThePlannedDiscs) {

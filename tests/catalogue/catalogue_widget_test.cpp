@@ -200,6 +200,17 @@ INSTANTIATE_TEST_SUITE_P(Totals, TapeChoice,
                                            TapeCase{"short", {100}, "Option1", 1380}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Two tracks of 33:20 and 12:40 and 40 frames: 2760 s by their whole seconds, 2760.53 s of
+// sound. They do not fit a 46-minute tape; the 60-minute one keeps 839 s free, not 840.
+TEST(Tape, TheSongsFitByHowLongTheySound) {
+    MainWindowHarness h;
+    h.importDisc(FakeDisc::fromMsf({{33, 20, 0}, {12, 40, 40}}));
+    EXPECT_EQ(h.state().TiempoTotal, 2760);
+    EXPECT_STREQ(selectedTape(h), "Option2");
+    EXPECT_EQ(caption(h, "Label9"), QStringLiteral("A: 00 : 00  B: 13 : 59"));
+    EXPECT_TRUE(h.boxes.shown.empty());
+}
+
 TEST(Tape, AUsersChoiceStaysWhileTheSongsFitAndADeleteSwitchesBack) {
     MainWindowHarness h;
     h.importDisc(FakeDisc::fromSeconds({1000, 1000, 1000}));

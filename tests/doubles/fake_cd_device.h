@@ -73,6 +73,24 @@ class FakeCdDevice : public cdaudio::CdDevice {
             if (disc.fingerprint() == fingerprint) return cdaudio::Insertable::Yes;
         return cdaudio::Insertable::No;
     }
+    // The changer's discs of that fingerprint, their tracks in whole sectors.
+    std::vector<std::vector<cdaudio::TrackInfo>> tablesWithFingerprint(
+        std::int32_t fingerprint) const override {
+        std::vector<std::vector<cdaudio::TrackInfo>> tables;
+        if (!changerDiscs) return tables;
+        const auto sectors = [](std::int32_t ms) {
+            return static_cast<std::int32_t>((std::int64_t{ms} * 3 + 20) / 40);
+        };
+        for (const FakeDisc& disc : *changerDiscs) {
+            if (disc.fingerprint() != fingerprint) continue;
+            std::vector<cdaudio::TrackInfo> toc;
+            for (const FakeTrack& t : disc.tracks)
+                toc.push_back(
+                    {sectors(t.positionMs) - cdaudio::PregapSectors, sectors(t.lengthMs), t.audio});
+            tables.push_back(std::move(toc));
+        }
+        return tables;
+    }
     // The discs of a changer of images and folders, when the run has one.
     std::optional<std::vector<FakeDisc>> changerDiscs;
 

@@ -19,7 +19,8 @@ forms::Answer ScriptedMessageBoxes::show(const QString& text, forms::Style style
     }
     if (style == forms::Style::YesNo) return forms::Answer::No;
     // A box with a way out takes it, so that an unscripted test cannot loop on it.
-    if (style == forms::Style::OkStop) return forms::Answer::Cancel;
+    if (style == forms::Style::OkStop || style == forms::Style::MeasureOrRecord)
+        return forms::Answer::Cancel;
     return forms::Answer::Ok;
 }
 

@@ -236,6 +236,18 @@ TEST(ListFile, RefusesWhatTheProgramCouldNotHaveWritten) {
         {"track 0", edited(songField(0, "track", 0)), "la canción 1 es la pista 0"},
         {"track past the disc", edited(songField(0, "track", 36)), "pista 36 de un Cd de 35"},
         {"negative length", edited(songField(2, "lengthMs", -1)), "negativa"},
+        {"length 0", edited(songField(2, "lengthMs", 0)),
+         "tiene una canción imposible: Cd Nº 2, pista 02, que no dura nada."},
+        {"length of 100 minutes", edited(songField(0, "lengthMs", 6000000)),
+         "Cd Nº 2, pista 01, que dura más de 99 : 59"},
+        {"length of 2^31 - 1 ms", edited(songField(0, "lengthMs", 2147483647)),
+         "que dura más de 99 : 59"},
+        {"two impossible songs, one message", edited([](QJsonObject& r) {
+             songField(0, "lengthMs", 0)(r);
+             songField(3, "lengthMs", 7000000)(r);
+         }),
+         "tiene canciones imposibles: Cd Nº 2, pista 01, que no dura nada; Cd Nº 1, pista 02, "
+         "que dura más de 99 : 59."},
         {"fractional seconds", edited(songField(2, "seconds", 12.5)), "dañado"},
         {"seconds past 16 bits", edited(songField(2, "seconds", 40000)), "dañado"},
         {"length as text", edited(songField(2, "lengthMs", "100")), "dañado"},
@@ -467,6 +479,59 @@ TEST(ListFile, NeverWritesThroughALinkNorReadsWhatIsNoFile) {
         EXPECT_FALSE(outcome.list);
         EXPECT_TRUE(outcome.refusal.contains(QStringLiteral("no es un archivo normal")))
             << outcome.refusal.toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A disc at hand of two tracks: 150..1649 and 1650..2399 (sectors, the lead-in's two
+// seconds included); its songs by what the list says of them.
+TEST(ListFile, SongsOffTheirDiscsAreNamedInOneSentence) {
+    const std::vector<cdaudio::TrackInfo> toc = {{0, 1500, true}, {1500, 750, true}};
+    const auto tables = [&](std::int32_t fingerprint) {
+        return fingerprint == 30000 ? std::vector<std::vector<cdaudio::TrackInfo>>{toc}
+                                    : std::vector<std::vector<cdaudio::TrackInfo>>{};
+    };
+    const auto song = [](int cd, int track, std::int32_t from, std::int32_t length) {
+        catalogue::Cancion c;
+        c.NumCd = static_cast<std::int16_t>(cd);
+        c.Pista = static_cast<std::int16_t>(track);
+        c.PosicionMs = from;
+        c.LongitudMs = length;
+        return lists::SavedSong{c, false};
+    };
+    struct Case {
+        const char* name;
+        std::vector<lists::SavedSong> songs;
+        const char* says;  // empty: nothing to say
+    };
+    const Case cases[] = {
+        {"whole tracks", {song(1, 1, 2000, 20000), song(1, 2, 22000, 10000)}, ""},
+        {"trimmed within its track", {song(1, 2, 23000, 8000)}, ""},
+        {"7 s past its track",
+         {song(1, 1, 2000, 27000)},
+         "la canción del Cd Nº 1, pista 01 no cabe en su pista del disco."},
+        {"before its track", {song(1, 2, 21000, 5000)}, "la canción del Cd Nº 1, pista 02 no cabe"},
+        {"a track the disc has not", {song(1, 3, 32000, 1000)}, "Cd Nº 1, pista 03"},
+        {"two of them",
+         {song(1, 1, 2000, 27000), song(1, 2, 22000, 10000), song(1, 2, 22000, 10001)},
+         "las canciones del Cd Nº 1, pista 01; del Cd Nº 1, pista 02 no caben en sus pistas"},
+        // No disc at hand has the second CD: nothing is said of it here.
+        {"a disc not at hand", {song(2, 1, 2000, 999999)}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedList list;
+        list.discs = {{30000, 2, {}}, {12345, 1, {}}};
+        list.songs = c.songs;
+        const QString said = lists::songsOffTheirDiscs(list, tables);
+        if (*c.says == '\0') {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -332,14 +334,17 @@ TEST_F(Lists, AListWithSongsIsReplacedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
-    const QString last = QDir(folder.path()).filePath(QStringLiteral("ultima-lista.json"));
     {
         ListWindow w(folder.path());
-        EXPECT_EQ(w.keeper().lastListPath(), last);
+        EXPECT_TRUE(QFileInfo(w.keeper().lastListPath())
+                        .fileName()
+                        .startsWith(QStringLiteral("ultima-lista-")));
+        EXPECT_EQ(QFileInfo(w.keeper().lastListPath()).absolutePath(), folder.path());
     }
-    EXPECT_FALSE(QFile::exists(last));
+    EXPECT_TRUE(lists::lastListFiles(folder.path()).isEmpty());
 
     ListWindow w(folder.path());
+    const QString last = w.keeper().lastListPath();
     auto readBack = [&] { return lists::readListFile(last).list; };
     w.cd.insert(Discs[0]);
     w.widget<QPushButton>("Añadir").click();
@@ -468,10 +473,12 @@ TEST(ListsFileErrors, AreToldInSpanish) {
         {"the last list where a folder of that name is",
          [](const QString& dir, QString& folder) {
              folder = dir;
-             QDir(dir).mkdir(QStringLiteral("ultima-lista.json"));
              return QStringLiteral("en su lugar hay una carpeta con el mismo nombre");
          },
-         addSongs},
+         [&](ListWindow& w, const QString& dir) {
+             QDir().mkdir(w.keeper().lastListPath());
+             addSongs(w, dir);
+         }},
         {"the last list in a folder whose place a file takes",
          [](const QString& dir, QString& folder) {
              folder = QDir(dir).filePath(QStringLiteral("datos"));
@@ -553,6 +560,102 @@ TEST(ListsFileErrors, AreToldInSpanish) {
         unwritable.reset();
         full.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class LastLists : public ::testing::Test {
+  protected:
+    QTemporaryDir folder;
+    // A window that adds a disc and closes, leaving its last list.
+    void sessionWith(const doubles::FakeDisc& disc) {
+        ListWindow w(folder.path());
+        w.cd.insert(disc);
+        w.widget<QPushButton>("Añadir").click();
+    }
+};
+
+// The previous session's list stays: a new window writes a file of its own, and
+// "Recuperar la última lista" offers both, the newer first.
+TEST_F(LastLists, ANewWindowNeverWritesOverTheListOfAnother) {
+    sessionWith(Discs[0]);
+    const QStringList before = lists::lastListFiles(folder.path());
+    ASSERT_EQ(before.size(), 1);
+
+    ListWindow w(folder.path());
+    w.cd.insert(Discs[1]);
+    w.widget<QPushButton>("Añadir").click();
+    const QStringList after = lists::lastListFiles(folder.path());
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0], w.keeper().lastListPath());
+    EXPECT_EQ(after[1], before[0]);
+    EXPECT_EQ(lists::readListFile(before[0]).list->songs.size(), 4U);
+
+    w.chooser.answer(1);
+    w.boxes.answer(forms::Answer::Yes);
+    w.keeper().Recuperar_Click();
+    ASSERT_EQ(w.chooser.offered.size(), 1U);
+    EXPECT_EQ(w.chooser.offered[0].lines.size(), 2);
+    EXPECT_TRUE(w.chooser.offered[0].lines[0].endsWith(QStringLiteral("(esta ventana)")));
+    EXPECT_EQ(w.state().NumCanciones, 4);
+}
+
+// Twelve lists of earlier sessions: a new window's first write keeps the ten newest
+// lists, its own among them, and the chooser offers those ten.
+TEST_F(LastLists, TheTenNewestAreKeptAndOffered) {
+    sessionWith(Discs[0]);
+    const QString model = lists::lastListFiles(folder.path()).front();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList old;
+    for (int i = 0; i < 12; ++i) {
+        const QString path =
+            QDir(folder.path()).filePath(QStringLiteral("ultima-lista-viejo-%1.json").arg(i));
+        ASSERT_TRUE(QFile::copy(model, path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addDays(-30 + i), QFileDevice::FileModificationTime));
+        old << path;
+    }
+    ASSERT_TRUE(QFile::remove(model));
+
+    ListWindow w(folder.path());
+    w.cd.insert(Discs[1]);
+    w.widget<QPushButton>("Añadir").click();
+    const QStringList kept = lists::lastListFiles(folder.path());
+    ASSERT_EQ(kept.size(), 10);
+    EXPECT_EQ(kept[0], w.keeper().lastListPath());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(kept.contains(old[i]), i >= 3) << i;
+
+    w.chooser.answer(-1);
+    w.keeper().Recuperar_Click();
+    ASSERT_EQ(w.chooser.offered.size(), 1U);
+    EXPECT_EQ(w.chooser.offered[0].lines.size(), 10);
+}
+
+// Recovered with its disc at hand, a list whose song runs past its track is refused by
+// that song's name, and the window keeps what it had.
+TEST_F(LastLists, ASongPastItsTrackIsNamedWhenItsDiscIsGiven) {
+    lists::SavedList list;
+    {
+        ListWindow w(folder.path());
+        w.cd.insert(Discs[0]);
+        w.widget<QPushButton>("Añadir").click();
+        list = w.captured();
+    }
+    list.songs[1].song.LongitudMs += 7000;
+    const QString path = lists::lastListFiles(folder.path()).front();
+    ASSERT_TRUE(lists::writeWhole(path, lists::writeList(list)).isEmpty());
+
+    ListWindow w(folder.path());
+    w.cd.changerDiscs = std::vector<FakeDisc>{Discs[0]};
+    w.keeper().Recuperar_Click();
+    ASSERT_EQ(w.boxes.shown.size(), 1U);
+    EXPECT_EQ(w.boxes.shown[0].text,
+              QStringLiteral("No se puede abrir esta lista: la canción del Cd Nº 1, pista 02 no "
+                             "cabe en su pista del disco."));
+    EXPECT_EQ(w.state().NumCanciones, 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Song {
     int cd;
     int track;
     int seconds;
+    int ms = 0;  // the real length when given; seconds is then its whole seconds
 };
 
 // Lengths of songs on one disc, tracks numbered from 1.
@@ -26,6 +27,14 @@ inline std::vector<Song> disc(int cd, const std::vector<int>& seconds) {
     std::vector<Song> songs;
     for (std::size_t i = 0; i < seconds.size(); ++i)
         songs.push_back({cd, static_cast<int>(i) + 1, seconds[i]});
+    return songs;
+}
+
+// Songs of one disc given by their milliseconds.
+inline std::vector<Song> discMs(int cd, const std::vector<int>& ms) {
+    std::vector<Song> songs;
+    for (std::size_t i = 0; i < ms.size(); ++i)
+        songs.push_back({cd, static_cast<int>(i) + 1, ms[i] / 1000, ms[i]});
     return songs;
 }
 
@@ -47,20 +56,20 @@ inline void putSongs(support::MainWindowHarness& h, const std::vector<Song>& son
     int total = 0;
     for (const Song& song : songs) {
         catalogue::Cancion c;
-        c.Segundos = static_cast<std::int16_t>(song.seconds);
+        c.Segundos = static_cast<std::int16_t>(song.ms > 0 ? song.ms / 1000 : song.seconds);
         c.NumCd = static_cast<std::int16_t>(song.cd);
         c.Pista = static_cast<std::int16_t>(song.track);
         c.PosicionMs = discEnd[static_cast<std::size_t>(song.cd)];
-        c.LongitudMs = song.seconds * 1000;
+        c.LongitudMs = song.ms > 0 ? song.ms : song.seconds * 1000;
         discEnd[static_cast<std::size_t>(song.cd)] += c.LongitudMs;
         s.DuracionCd(song.cd) += c.LongitudMs;
         s.Canciones(++s.NumCanciones) = c;
         if (song.cd > s.NumCds) s.NumCds = static_cast<std::int16_t>(song.cd);
-        total += song.seconds;
+        total += c.Segundos;
         f.Lista->addLine(QStringLiteral("CD %1  Canción Nº %2  --  %3 s")
                              .arg(song.cd)
                              .arg(song.track)
-                             .arg(song.seconds));
+                             .arg(c.Segundos));
     }
     s.TiempoCaraA = static_cast<std::int16_t>(sideSeconds);
     s.TiempoCaraB = static_cast<std::int16_t>(sideSeconds);

@@ -96,6 +96,55 @@ TEST_F(CalculationRunTest, AWantedSilenceAlwaysSearches) {
     EXPECT_TRUE(f.Enseña->visible());
 }
 
+// Songs of 818 sectors (10 906.7 ms, "10.91 s"; the list shows 00 : 10): a side holds
+// them by their real length, never by their whole seconds.
+struct RealLengths {
+    const char* name;
+    int songs;
+    int sideSeconds;
+    const char* silence;  // empty: none
+    int sideASongs;       // 0: no split
+    const char* label7;
+};
+
+class RealLengthsTest : public CalculationRunTest,
+                        public ::testing::WithParamInterface<RealLengths> {};
+
+TEST_P(RealLengthsTest, ASideNeverHoldsMoreThanItsCapacity) {
+    const RealLengths& c = GetParam();
+    putSongs(h, discMs(1, std::vector<int>(static_cast<std::size_t>(c.songs), 10907)),
+             c.sideSeconds);
+    if (*c.silence != '\0') chooseSilence(h, QString::fromUtf8(c.silence));
+    calculate();
+
+    if (c.sideASongs == 0) {
+        ASSERT_EQ(h.boxes.shown.size(), 1U);
+        EXPECT_EQ(h.boxes.shown[0].text, TooShort);
+        EXPECT_FALSE(f.Enseña->visible());
+        return;
+    }
+    EXPECT_TRUE(h.boxes.shown.empty());
+    EXPECT_EQ(s.NumCaraA, c.sideASongs);
+    EXPECT_EQ(f.Label7->caption(), QString::fromUtf8(c.label7));
+    const double silence = *c.silence == '\0' ? 0.0 : std::stod(c.silence);
+    const int sideB = c.songs - c.sideASongs;
+    EXPECT_LE(c.sideASongs * 10.907 + (c.sideASongs - 1) * silence, c.sideSeconds);
+    EXPECT_LE(sideB * 10.907 + std::max(sideB - 1, 0) * silence, c.sideSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sectors818, RealLengthsTest,
+    ::testing::Values(
+        // 13 songs fill 141.8 s of a 5-minute tape's side; 14 would take 152.7 s.
+        RealLengths{"TwentySevenOnFiveMinutesAreTooLong", 27, 150, "", 0, ""},
+        // 22 songs take 239.95 s of 240 s; side B 4 songs, 196.4 s free.
+        RealLengths{"TwentySixOnEightMinutes", 26, 240, "", 22, "A: 00 : 00    B: 03 : 16"},
+        // 140 s by their whole seconds, 152.7 s by their sound: the search runs.
+        RealLengths{"FourteenThatSeemToFitOneSide", 14, 150, "", 13, "A: 00 : 08    B: 02 : 19"},
+        // 20 songs and 19 silences of 1 s: 237.1 s.
+        RealLengths{"WithSilenceOfOneSecond", 26, 240, "1", 20, "A: 00 : 02    B: 02 : 49"}),
+    [](const ::testing::TestParamInfo<RealLengths>& info) { return info.param.name; });
+
 struct RefusedSettings {
     const char* name;
     const char* minutes;  // nullptr: a standard tape
@@ -304,8 +353,9 @@ TEST_F(SearchHooksTest, ReadTheBoxesLeniently) {
     EXPECT_TRUE(hooks().untilLimit());
 }
 
+// The free time comes in frames and shows what is really left, rounded down.
 TEST_F(SearchHooksTest, ShowTheFreeTimeLine) {
-    hooks().showCandidate(75, 1234);
+    hooks().showCandidate(75 * 75 + 74, 1234 * 75 + 1);
     EXPECT_EQ(f.Label7->caption(), QStringLiteral("A: 01 : 15    B: 20 : 34"));
 }
 

@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/sound_length.h"
 #include "plan/search_recorder_support.h"
 #include "plan/search_state_support.h"
 
 namespace plan {
 namespace {
+
+constexpr std::int64_t F = catalogue::CdFramesPerSecond;
+
+// A candidate given in whole seconds.
+AcceptedCandidate inSeconds(std::int64_t freeA, std::int64_t freeB, std::int64_t restante,
+                            std::vector<std::int16_t> songs) {
+    return {freeA * F, freeB * F, restante * F, std::move(songs)};
+}
 
 struct SearchExample {
     std::string name;
@@ -23,8 +32,8 @@ struct SearchExample {
     std::optional<double> silence;  // none: BuscaSinSilencio
     bool hasta;
     double limit;
-    std::vector<AcceptedCandidate> accepted;
-    std::int16_t mejor;
+    std::vector<AcceptedCandidate> accepted;  // frames
+    std::int64_t mejor;                       // frames
     bool parar;
 };
 
@@ -67,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       false,
                       0,
-                      {{0, 100, 0, {1, 2}}},
+                      {inSeconds(0, 100, 0, {1, 2})},
                       0,
                       true},
         SearchExample{
@@ -79,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       10.0,
                       false,
                       0,
-                      {{10, 120, 20, {1, 2}}},
-                      20,
+                      {inSeconds(10, 120, 20, {1, 2})},
+                      20 * F,
                       false},
         SearchExample{"WithSilenceAcceptsTwice",
                       {240, 180, 200, 215},
@@ -88,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       5.0,
                       false,
                       0,
-                      {{25, 30, 30, {1, 2}}, {5, 50, 10, {1, 3}}},
-                      10,
+                      {inSeconds(25, 30, 30, {1, 2}), inSeconds(5, 50, 10, {1, 3})},
+                      10 * F,
                       false},
         // Parar is set by songs 1, 2; the level's loop still goes on to songs 1, 3.
         SearchExample{"LimitStopsButTheLevelFinishesItsLoop",
@@ -98,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       true,
                       30,
-                      {{30, 35, 30, {1, 2}}, {10, 55, 10, {1, 3}}},
-                      10,
+                      {inSeconds(30, 35, 30, {1, 2}), inSeconds(10, 55, 10, {1, 3})},
+                      10 * F,
                       true},
         SearchExample{"AllStateIgnoresTheLimitWithoutSilence",
                       {240, 180, 200, 215},
@@ -107,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       false,
                       30,
-                      {{30, 35, 30, {1, 2}}, {10, 55, 10, {1, 3}}},
-                      10,
+                      {inSeconds(30, 35, 30, {1, 2}), inSeconds(10, 55, 10, {1, 3})},
+                      10 * F,
                       false},
         SearchExample{"AllStateIgnoresTheLimitWithSilence",
                       {240, 180, 200, 215},
@@ -116,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       5.0,
                       false,
                       1000,
-                      {{25, 30, 30, {1, 2}}, {5, 50, 10, {1, 3}}},
-                      10,
+                      {inSeconds(25, 30, 30, {1, 2}), inSeconds(5, 50, 10, {1, 3})},
+                      10 * F,
                       false},
         // Equal lengths: songs 2, 3 are evaluated although a song as long as song 3 was
         // removed just before.
@@ -127,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       false,
                       0,
-                      {{100, 200, 100, {1, 2}}, {50, 250, 50, {2, 3}}},
-                      50,
+                      {inSeconds(100, 200, 100, {1, 2}), inSeconds(50, 250, 50, {2, 3})},
+                      50 * F,
                       false},
         SearchExample{"EqualLengthsStillEvaluatedOnFour",
                       {150, 200, 200},
@@ -136,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       false,
                       0,
-                      {{100, 250, 100, {1, 2}}, {50, 300, 50, {2, 3}}},
-                      50,
+                      {inSeconds(100, 250, 100, {1, 2}), inSeconds(50, 300, 50, {2, 3})},
+                      50 * F,
                       false},
         // Songs 1, 3, 4 leave more raw time (22 s) than songs 1, 2 (15 s) but less after
         // their two silences (2 s against 5 s): accepted on the free time alone.
@@ -147,27 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
                       10.0,
                       false,
                       0,
-                      {{200, 117, 200, {1}}, {5, 312, 15, {1, 2}}, {2, 315, 22, {1, 3, 4}}},
-                      22,
+                      {inSeconds(200, 117, 200, {1}), inSeconds(5, 312, 15, {1, 2}),
+                       inSeconds(2, 315, 22, {1, 3, 4})},
+                      22 * F,
                       false},
-        // Half a second of silence: one silence rounds to 0 and side B's 199.5 s to 200.
-        SearchExample{"HalfSecondRoundsToEven",
+        // Half a second of silence is 37.5 frames, counted as 38: never shorter than the
+        // recording waits.
+        SearchExample{"HalfSecondCountsInWholeFrames",
                       {150, 149, 50, 50},
                       300,
                       0.5,
                       false,
                       0,
-                      {{150, 50, 150, {1}}, {1, 200, 1, {1, 2}}},
-                      1,
+                      {{11250, 3749, 11250, {1}}, {37, 14962, 75, {1, 2}}},
+                      75,
                       false},
-        // 2.5 s rounds to 2 on side A (songs 1, 2) and on side B (song 3 alone on A).
-        SearchExample{"TwoAndAHalfSecondsRoundToEven",
+        // 2.5 s of silence, 188 frames: songs 1, 2 and their silence leave 187 frames of
+        // side A; song 3 fills it.
+        SearchExample{"TwoAndAHalfSecondsCountInWholeFrames",
                       {100, 95, 200},
                       200,
                       2.5,
                       false,
                       0,
-                      {{3, 0, 5, {1, 2}}, {0, 2, 0, {3}}},
+                      {{187, 0, 375, {1, 2}}, {0, 187, 0, {3}}},
                       0,
                       true}),
     [](const ::testing::TestParamInfo<SearchExample>& info) { return info.param.name; });
@@ -231,8 +243,8 @@ TEST(SearchWithSilence, StopDuringRefreshStillFinishesTheOpenLoop) {
 
     const SearchResult result = BuscaConSilencio(state, hooks, memory);
 
-    EXPECT_EQ(hooks.candidates(), (std::vector<AcceptedCandidate>{{120, 10, 120, {3}}}));
-    EXPECT_EQ(result.Mejor, 120);
+    EXPECT_EQ(hooks.candidates(), (std::vector<AcceptedCandidate>{inSeconds(120, 10, 120, {3})}));
+    EXPECT_EQ(result.Mejor, 120 * F);
     EXPECT_TRUE(state.Parar);
 }
 
@@ -245,8 +257,8 @@ TEST(SearchWithSilence, BestFreeTimeOfAnEarlierRunDoesNotCarryOver) {
 
     BuscaConSilencio(state, hooks, memory);
 
-    EXPECT_EQ(hooks.candidates(), (std::vector<AcceptedCandidate>{{10, 120, 20, {1, 2}}}));
-    EXPECT_EQ(memory.MejorLibreA, 10);
+    EXPECT_EQ(hooks.candidates(), (std::vector<AcceptedCandidate>{inSeconds(10, 120, 20, {1, 2})}));
+    EXPECT_EQ(memory.MejorLibreA, 10 * F);
 }
 
 // The largest total of a set of weights no greater than high and no less than low;
@@ -313,14 +325,14 @@ TEST_P(LongLists, LastAcceptedIsTheBestSplit) {
     const int best = largestSubsetSum(weights, (list.songs - 1) * g - sideB, list.capacity + g);
     ASSERT_GT(best, 0);
     ASSERT_FALSE(hooks.candidates().empty());
-    EXPECT_EQ(hooks.candidates().back().freeA, list.capacity + g - best);
+    EXPECT_EQ(hooks.candidates().back().freeA, (list.capacity + g - best) * F);
     EXPECT_EQ(state.Parar, best == list.capacity + g);
     EXPECT_EQ(state.TiempoCaraA, list.capacity);
     int placed = 0;
     for (int position = 1; position <= state.NumCaraA; ++position) {
         placed += lengths[static_cast<std::size_t>(state.Orden(position) - 1)];
     }
-    EXPECT_EQ(result.Mejor, list.capacity - placed);
+    EXPECT_EQ(result.Mejor, (list.capacity - placed) * F);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/time_values.h"
+#include "catalogue/sound_length.h"
 
 namespace plan {
 namespace {
@@ -18,7 +18,8 @@ class ReferenceSearch {
           visit_(visit),
           withSilence_(withSilence),
           usada_(static_cast<std::size_t>(state.NumCanciones) + 1, false),
-          seleccion_(static_cast<std::size_t>(state.NumCanciones) + 2, 0) {}
+          seleccion_(static_cast<std::size_t>(state.NumCanciones) + 2, 0),
+          restante_(catalogue::secondsToFrames(state.TiempoCaraA)) {}
 
     SearchResult run() {
         step(1, 1);
@@ -26,7 +27,13 @@ class ReferenceSearch {
     }
 
   private:
-    int length(int song) const { return state_.Canciones(song).Segundos; }
+    // Every time in frames: a song's real length, the sides' capacities.
+    std::int64_t length(int song) const { return catalogue::songFrames(state_.Canciones(song)); }
+    std::int64_t capacityB() const { return catalogue::secondsToFrames(state_.TiempoCaraB); }
+    std::int64_t total() const { return catalogue::totalFrames(state_); }
+    std::int64_t placed() const {
+        return catalogue::secondsToFrames(state_.TiempoCaraA) - restante_;
+    }
 
     void step(int nivel, int first) {
         if (state_.Parar) {
@@ -34,10 +41,10 @@ class ReferenceSearch {
         }
         const int start = visit_ == ReferenceVisit::AscendingSets ? first : 1;
         for (int song = start; song <= state_.NumCanciones; ++song) {
-            if (usada_[static_cast<std::size_t>(song)] || state_.TiempoCaraA < length(song)) {
+            if (usada_[static_cast<std::size_t>(song)] || restante_ < length(song)) {
                 continue;
             }
-            state_.TiempoCaraA = static_cast<std::int16_t>(state_.TiempoCaraA - length(song));
+            restante_ -= length(song);
             usada_[static_cast<std::size_t>(song)] = true;
             seleccion_[static_cast<std::size_t>(nivel)] = static_cast<std::int16_t>(song);
             const bool descend = withSilence_ ? evaluateWithSilence(nivel) : evaluateWithout(nivel);
@@ -45,32 +52,31 @@ class ReferenceSearch {
                 step(nivel + 1, song + 1);
             }
             usada_[static_cast<std::size_t>(song)] = false;
-            state_.TiempoCaraA = static_cast<std::int16_t>(state_.TiempoCaraA + length(song));
+            restante_ += length(song);
         }
     }
 
-    int shortestNotPlaced() const {
-        int shortest = -1;
+    std::int64_t shortestNotPlaced() const {
+        std::int64_t shortest = -1;
         for (int song = 1; song <= state_.NumCanciones; ++song) {
             if (!usada_[static_cast<std::size_t>(song)] &&
                 (shortest < 0 || length(song) < shortest)) {
                 shortest = length(song);
             }
         }
-        return std::max(shortest, 0);
+        return std::max<std::int64_t>(shortest, 0);
     }
 
     bool evaluateWithout(int nivel) {
-        const int restante = state_.TiempoCaraA;
-        const int shortest = shortestNotPlaced();
+        const std::int64_t restante = restante_;
+        const std::int64_t shortest = shortestNotPlaced();
         if (restante <= shortest) {
             if (++memory_.PasosSinSilencio % 10000 == 0) {
                 memory_.PasosSinSilencio = 0;
                 hooks_.progressRefresh();
             }
             if (mejor_ > restante) {
-                const int libreB =
-                    state_.TiempoCaraB - (state_.TiempoTotal - (state_.TiempoCaraB - restante));
+                const std::int64_t libreB = capacityB() - (total() - placed());
                 if (libreB >= 0) {
                     accept(nivel, restante, libreB);
                 }
@@ -84,37 +90,38 @@ class ReferenceSearch {
             memory_.PasosConSilencio = 0;
             hooks_.progressRefresh();
         }
-        const double silence = hooks_.silenceSeconds();
-        const int restante = state_.TiempoCaraA;
+        const std::int64_t silence = catalogue::silenceFrames(hooks_.silenceSeconds());
+        const std::int64_t restante = restante_;
         const int n = state_.NumCanciones;
-        const int silencioA = catalogue::roundHalfEven16((nivel - 1) * silence);
-        int libreB = state_.TiempoCaraB;
+        const std::int64_t silencioA = (nivel - 1) * silence;
+        // Side B: its capacity less the songs not on side A and the silences between them.
+        std::int64_t libreB = capacityB();
         if (n != nivel) {
-            libreB = catalogue::roundHalfEven16(
-                state_.TiempoCaraB -
-                (state_.TiempoTotal - (state_.TiempoCaraB - (n - nivel - 1) * silence - restante)));
+            libreB = capacityB() - (total() - placed()) - (n - nivel - 1) * silence;
         }
         if (mejor_ == NoPlan) {
             memory_.MejorLibreA = NoPlan;
         }
-        const int libreA = restante - silencioA;
+        const std::int64_t libreA = restante - silencioA;
         if (memory_.MejorLibreA <= libreA || libreA < 0) {
             libreB = -1;
         }
         if (libreB >= 0) {
             accept(nivel, libreA, libreB);
-            memory_.MejorLibreA = static_cast<std::int16_t>(libreA);
+            memory_.MejorLibreA = libreA;
         }
         return true;
     }
 
-    void accept(int nivel, int freeA, int freeB) {
-        if (freeA == 0 || (hooks_.untilLimit() && hooks_.limitSeconds() >= freeA)) {
+    void accept(int nivel, std::int64_t freeA, std::int64_t freeB) {
+        // The limit is in seconds.
+        if (freeA == 0 ||
+            (hooks_.untilLimit() && hooks_.limitSeconds() * 75.0 >= static_cast<double>(freeA))) {
             state_.Parar = true;
         }
-        hooks_.showCandidate(static_cast<std::int16_t>(freeA), static_cast<std::int16_t>(freeB));
+        hooks_.showCandidate(freeA, freeB);
         hooks_.yieldEvents();
-        mejor_ = state_.TiempoCaraA;
+        mejor_ = restante_;
         state_.NumCaraA = static_cast<std::int16_t>(nivel);
         for (int position = 1; position <= nivel; ++position) {
             state_.Orden(position) = seleccion_[static_cast<std::size_t>(position)];
@@ -128,7 +135,8 @@ class ReferenceSearch {
     bool withSilence_;
     std::vector<bool> usada_;
     std::vector<std::int16_t> seleccion_;
-    std::int16_t mejor_ = NoPlan;
+    std::int64_t restante_;
+    std::int64_t mejor_ = NoPlan;
 };
 
 }  // namespace

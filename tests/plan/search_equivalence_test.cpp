@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/sound_length.h"
 #include "plan/plan_search.h"
 #include "plan/reference_search_support.h"
 #include "plan/search_optimum_support.h"
@@ -20,33 +21,33 @@ namespace plan {
 namespace {
 
 struct RandomCase {
-    std::vector<int> lengths;
+    std::vector<int> lengths;  // milliseconds
     int capacity = 0;
     double silence = 0.0;
     bool hasta = false;
     double limit = 0.0;
     int stopAtYield = 0;
-    std::int16_t staleBestFreeA = 0;
-    // The search reads TiempoTotal and TiempoCaraB as given; it must agree with the
-    // reference even where they do not match the songs and side A.
-    int totalShift = 0;
+    std::int64_t staleBestFreeA = 0;
+    // The search reads TiempoCaraB as given; it must agree with the reference even where
+    // it does not match side A.
     int sideBShift = 0;
 };
 
 std::string describe(const RandomCase& c) {
     std::ostringstream out;
-    out << "lengths";
+    out << "lengths (ms)";
     for (const int length : c.lengths) {
         out << ' ' << length;
     }
     out << "; capacity " << c.capacity << "; silence " << c.silence << "; "
         << (c.hasta ? "until " : "all, limit ") << c.limit << "; stop at yield " << c.stopAtYield
-        << "; total shift " << c.totalShift << "; side B shift " << c.sideBShift;
+        << "; side B shift " << c.sideBShift;
     return out.str();
 }
 
-// Lengths drawn from a few values so that many are equal, some of them 0; capacities
-// from far too small to roomy; limits and stops now and then.
+// Lengths in milliseconds drawn from a few values so that many are equal, some of them 0,
+// some whole seconds and most not; capacities from far too small to roomy; limits and
+// stops now and then.
 class CaseMaker {
   public:
     explicit CaseMaker(unsigned seed) : random_(seed) {}
@@ -56,15 +57,15 @@ class CaseMaker {
         const int songs = between(2, 14);
         std::vector<int> palette;
         for (int value = between(1, 5); value > 0; --value) {
-            palette.push_back(chance(15) ? 0 : between(1, 400));
+            palette.push_back(chance(15) ? 0 : lengthMs());
         }
         int total = 0;
         for (int song = 0; song < songs; ++song) {
             const int length = chance(60) ? palette[static_cast<std::size_t>(
                                                 between(0, static_cast<int>(palette.size()) - 1))]
-                                          : between(0, 400);
+                                          : lengthMs();
             c.lengths.push_back(length);
-            total += length;
+            total += length / 1000;
         }
         if (withSilence) {
             // Exact fractions, and values near them that are none (their bounds are
@@ -85,15 +86,22 @@ class CaseMaker {
         if (chance(25)) {
             c.stopAtYield = between(1, 4);
         }
-        c.staleBestFreeA = static_cast<std::int16_t>(between(0, 60));
+        c.staleBestFreeA = between(0, 60 * 75);
         if (chance(10)) {
-            c.totalShift = between(-100, 100);
             c.sideBShift = between(-100, 100);
         }
         return c;
     }
 
   private:
+    // Up to 400 s: whole seconds, a track's sectors in milliseconds, or any length.
+    int lengthMs() {
+        const int percent = between(1, 100);
+        if (percent <= 30) return between(0, 400) * 1000;
+        if (percent <= 60) return (between(0, 30000) * 40 + 1) / 3;
+        return between(0, 400000);
+    }
+
     int between(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random_);
     }
@@ -104,7 +112,7 @@ class CaseMaker {
 
 struct Outcome {
     std::vector<AcceptedCandidate> accepted;
-    std::int16_t mejor = 0;
+    std::int64_t mejor = 0;
     bool parar = false;
     std::int16_t numCaraA = 0;
     std::vector<std::int16_t> plan;
@@ -124,8 +132,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 
 template <typename Search>
 Outcome runSearch(const RandomCase& c, Search search) {
-    catalogue::ProgramState state = searchState(c.lengths, c.capacity);
-    state.TiempoTotal = static_cast<std::int16_t>(state.TiempoTotal + c.totalShift);
+    catalogue::ProgramState state = searchStateMs(c.lengths, c.capacity);
     state.TiempoCaraB = static_cast<std::int16_t>(state.TiempoCaraB + c.sideBShift);
     RecordingSearchHooks hooks(state);
     hooks.silence = c.silence;
@@ -200,9 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Shapes the bounds once gave up on, at sizes the plain search still answers: hundreds of
 // songs of which at most two fit on side A, with silences so long that the silences of
-// all songs would pass 32 000 s (and saturate side B's 16-bit free time), and silences
-// that are no small fraction. TiempoTotal and TiempoCaraB are set freely so that side B
-// sometimes takes the rest.
+// all songs pass 32 000 s, and silences of many frames or a fraction of one. TiempoCaraB
+// is set freely so that side B sometimes takes the rest.
 RandomCase crowdedCase(std::mt19937& random) {
     const auto between = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -214,19 +220,14 @@ RandomCase crowdedCase(std::mt19937& random) {
     const int palette = between(1, 4);
     for (int song = 0; song < songs; ++song) {
         const int shortest = c.capacity / 3 + 1;
-        c.lengths.push_back(song % palette == 0 ? between(shortest, c.capacity + 20)
-                                                : shortest + 7 * (song % palette));
+        const int seconds = song % palette == 0 ? between(shortest, c.capacity + 20)
+                                                : shortest + 7 * (song % palette);
+        c.lengths.push_back(seconds * 1000 + (song % palette == 0 ? between(0, 999) : 0));
     }
     c.silence = silences[between(0, 6)];
     c.hasta = between(0, 3) == 0;
     c.limit = between(0, 80);
     c.stopAtYield = between(0, 3) == 0 ? between(1, 3) : 0;
-    // TiempoTotal ends up anywhere from far below the side to near its 16-bit limit.
-    int total = 0;
-    for (const int length : c.lengths) {
-        total += length;
-    }
-    c.totalShift = between(-30000, 30000) - static_cast<std::int16_t>(total);
     c.sideBShift = between(0, 32767 - c.capacity);
     return c;
 }
@@ -244,7 +245,8 @@ TEST(SearchEquivalenceShapes, CrowdedTablesAndLongSilencesAcceptWhatThePlainSear
         ASSERT_EQ(fast, plain) << "case " << index << ": " << describe(c);
         withPlan += fast.accepted.empty() ? 0 : 1;
     }
-    EXPECT_GT(withPlan, cases / 4);
+    // Side B must hold the rest with its silences: most of these tables have no split.
+    EXPECT_GT(withPlan, cases / 10);
     EXPECT_LT(withPlan, cases);
 }
 
@@ -252,24 +254,27 @@ TEST(SearchEquivalenceShapes, CrowdedTablesAndLongSilencesAcceptWhatThePlainSear
 // the "&Todas" state must end on the best free time on side A that any split allows.
 struct LargeShape {
     const char* name;
-    std::vector<int> lengths;
+    std::vector<int> lengths;  // milliseconds
     int capacity;
     double silence;  // 0: the search without silence
 };
 
+// Whole seconds, as milliseconds.
 std::vector<int> lengthsCycling(int songs, std::vector<int> values) {
     std::vector<int> lengths;
     for (int song = 0; song < songs; ++song) {
-        lengths.push_back(values[static_cast<std::size_t>(song) % values.size()]);
+        lengths.push_back(values[static_cast<std::size_t>(song) % values.size()] * 1000);
     }
     return lengths;
 }
 
-std::vector<int> shortSongs(int songs) {
+// 1-20 s; with ripped lengths, any millisecond in between.
+std::vector<int> shortSongs(int songs, bool ripped = false) {
     std::mt19937 random(999u);
     std::vector<int> lengths;
     for (int song = 0; song < songs; ++song) {
-        lengths.push_back(std::uniform_int_distribution<int>(1, 20)(random));
+        lengths.push_back(ripped ? std::uniform_int_distribution<int>(1000, 20999)(random)
+                                 : std::uniform_int_distribution<int>(1, 20)(random) * 1000);
     }
     return lengths;
 }
@@ -289,21 +294,32 @@ TEST(SearchEquivalenceShapes, FullTablesEndOnTheBestSplitThereIs) {
          1.0 / 7.0},
         {"one second too short", lengthsCycling(998, {14}), 6985, 0.0},
         {"one second too short, 2 s apart", lengthsCycling(500, {14}), 3997, 2.0},
+        {"999 ripped songs of 1-21 s", shortSongs(999, true), 5260, 0.0},
+        {"999 ripped songs of 1-21 s, 2 s apart", shortSongs(999, true), 7200, 2.0},
+        {"600 ripped songs of 1-21 s, 0.37 s apart", shortSongs(600, true), 4000, 0.37},
     };
     for (const LargeShape& shape : shapes) {
-        catalogue::ProgramState state = searchState(shape.lengths, shape.capacity);
+        catalogue::ProgramState state = searchStateMs(shape.lengths, shape.capacity);
         RecordingSearchHooks hooks(state);
         hooks.silence = shape.silence;
         SearchMemory memory;
-        const SplitSides sides{shape.lengths, shape.capacity, shape.capacity, state.TiempoTotal};
+        SplitSides sides{{},
+                         catalogue::secondsToFrames(shape.capacity),
+                         catalogue::secondsToFrames(shape.capacity),
+                         0};
+        for (int song = 1; song <= state.NumCanciones; ++song) {
+            sides.lengths.push_back(catalogue::songFrames(state.Canciones(song)));
+            sides.total += sides.lengths.back();
+        }
         const bool withSilence = shape.silence > 0.0;
-        const int best = withSilence ? bestFreeAWithSilence(sides, shape.silence)
-                                     : bestFreeAWithoutSilence(sides);
+        const std::int64_t best =
+            withSilence ? bestFreeAWithSilence(sides, catalogue::silenceFrames(shape.silence))
+                        : bestFreeAWithoutSilence(sides);
         const SearchResult result = withSilence ? BuscaConSilencio(state, hooks, memory)
                                                 : BuscaSinSilencio(state, hooks, memory);
         const auto& accepted = hooks.candidates();
         if (best == NoSplit) {
-            EXPECT_EQ(result.Mejor, 32767) << shape.name;
+            EXPECT_EQ(result.Mejor, NoPlan) << shape.name;
             EXPECT_TRUE(accepted.empty()) << shape.name;
         } else {
             ASSERT_FALSE(accepted.empty()) << shape.name;

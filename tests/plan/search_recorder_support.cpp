@@ -1,5 +1,7 @@
 #include "plan/search_recorder_support.h"
 
+#include "catalogue/sound_length.h"
+
 namespace plan {
 
 std::ostream& operator<<(std::ostream& out, const AcceptedCandidate& candidate) {
@@ -11,9 +13,9 @@ std::ostream& operator<<(std::ostream& out, const AcceptedCandidate& candidate) 
     return out << '}';
 }
 
-void RecordingSearchHooks::showCandidate(std::int16_t freeA, std::int16_t freeB) {
+void RecordingSearchHooks::showCandidate(std::int64_t freeA, std::int64_t freeB) {
     completeLast();
-    candidates_.push_back({freeA, freeB, state_.TiempoCaraA, {}});
+    candidates_.push_back({freeA, freeB, 0, {}});
     lastIncomplete_ = true;
 }
 
@@ -40,9 +42,11 @@ void RecordingSearchHooks::completeLast() {
     if (!lastIncomplete_) {
         return;
     }
-    auto& songs = candidates_.back().songs;
+    AcceptedCandidate& last = candidates_.back();
+    last.restante = catalogue::secondsToFrames(state_.TiempoCaraA);
     for (int position = 1; position <= state_.NumCaraA; ++position) {
-        songs.push_back(state_.Orden(position));
+        last.songs.push_back(state_.Orden(position));
+        last.restante -= catalogue::songFrames(state_.Canciones(state_.Orden(position)));
     }
     lastIncomplete_ = false;
 }

@@ -11,10 +11,11 @@
 
 namespace plan {
 
+// Times in frames.
 struct AcceptedCandidate {
-    std::int16_t freeA = 0;
-    std::int16_t freeB = 0;
-    std::int16_t restante = 0;  // TiempoCaraA while the candidate is shown
+    std::int64_t freeA = 0;
+    std::int64_t freeB = 0;
+    std::int64_t restante = 0;  // side A less the songs placed, read from them when shown
     std::vector<std::int16_t> songs;
 
     bool operator==(const AcceptedCandidate&) const = default;
@@ -37,7 +38,7 @@ class RecordingSearchHooks : public SearchHooks {
     double silenceSeconds() override { return silence; }
     bool untilLimit() override { return hasta; }
     double limitSeconds() override { return limit; }
-    void showCandidate(std::int16_t freeA, std::int16_t freeB) override;
+    void showCandidate(std::int64_t freeA, std::int64_t freeB) override;
     void progressRefresh() override;
     void yieldEvents() override;
 

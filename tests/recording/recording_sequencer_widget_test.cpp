@@ -324,7 +324,11 @@ TEST_F(SequencerTest, EverySongGoesToTheDeviceWithItsGain) {
     h.insertDisc(1);
     int readied = 0;
     auto gainOf = [](int song) { return -1.5 * song; };
-    h.sequencer().setGains({[&readied] { ++readied; }, gainOf});
+    h.sequencer().setGains({[&readied] {
+                                ++readied;
+                                return true;
+                            },
+                            gainOf});
     auto gainAt = [&](int position) { return gainOf(h.state().Orden(position)); };
 
     h.press(Button::Play);

@@ -266,17 +266,52 @@ TEST_F(LevelsTest, ARestoredListTakesItsGainsFromTheCacheBeforeTheFirstPlay) {
     MainWindowHarness::settle();
     levelsUi().known = {};
     levelsUi().cache = std::make_unique<levels::LevelCache>(dir.filePath(QStringLiteral("otra")));
+    h.boxes.answer(forms::Answer::No);  // "Grabar sin igualar"
     h.cd.press(cdaudio::Button::Play);
     MainWindowHarness::settle();
     ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].title, QStringLiteral("Aviso"));
-    EXPECT_TRUE(h.boxes.shown[0].text.contains(QStringLiteral("no iguala el volumen")));
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::MeasureOrRecord);
+    EXPECT_TRUE(h.boxes.shown[0].text.contains(QStringLiteral("Falta medir el volumen")));
     EXPECT_EQ(h.cd.playGains.back(), 0.0);
     h.cd.finishPlay();
     MainWindowHarness::settle();
     EXPECT_EQ(h.boxes.shown.size(), 1U) << "told once";
     EXPECT_EQ(h.cd.playGains.back(), 0.0);
     EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads);
+}
+
+// Songs to be matched and not measured, at Play: "Cancelar" starts nothing, "Medir
+// ahora" measures them under the progress dialog and then records with their gains.
+TEST_F(LevelsTest, AtPlayUnmeasuredSongsAreMeasuredNowOrTheRecordingWaits) {
+    calculate();
+    h.state().igualarVolumen = true;
+    const catalogue::Cancion& first = h.state().Canciones(h.state().Orden(1));
+    h.cd.insert(first.NumCd == 1 ? FakeDisc::fromSeconds({6, 5}) : FakeDisc::fromSeconds({4, 8}));
+    const int reads = loudDisc->reads() + quietDisc->reads();
+
+    h.boxes.answer(forms::Answer::Cancel);
+    h.cd.press(cdaudio::Button::Play);
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::MeasureOrRecord);
+    EXPECT_TRUE(h.cd.playGains.empty());
+    EXPECT_FALSE(h.form().Timer1->enabled());
+    EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), reads);
+
+    h.boxes.shown.clear();
+    h.boxes.answer(forms::Answer::Yes);  // "Medir ahora"
+    h.cd.press(cdaudio::Button::Play);
+    MainWindowHarness::settle();
+    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    EXPECT_EQ(h.boxes.shown[0].style, forms::Style::MeasureOrRecord);
+    EXPECT_TRUE(h.boxes.shown[1].text.startsWith(QStringLiteral("Volumen medido")))
+        << h.boxes.shown[1].text.toStdString();
+    EXPECT_GT(loudDisc->reads() + quietDisc->reads(), reads);
+    ASSERT_FALSE(h.cd.playGains.empty());
+    const double gain = levelsUi().known.playGainDb(h.state(), h.state().Orden(1));
+    EXPECT_NE(gain, 0.0);
+    EXPECT_EQ(h.cd.playGains.back(), gain);
 }
 
 // The tone sounds at the tape's highest peak, after the gains when matching is on, and
