@@ -451,7 +451,7 @@ TEST(ExportSides, ASideHoldsNoMoreSoundThanTheTape) {
         const QString drive = image.write(dir.path(), QStringLiteral("disco"));
         const std::vector<cdaudio::TrackInfo> toc = image.tableOfContents();
         lists::SavedList list;
-        list.discs.push_back({levels::discFingerprint(toc), c.songs, QStringLiteral("Álbum")});
+        list.discs.push_back({levels::discFingerprint(toc), c.songs, QStringLiteral("Álbum"), {}});
         for (std::size_t t = 0; t < toc.size(); ++t) {
             catalogue::Cancion song;
             song.NumCd = 1;

@@ -524,7 +524,7 @@ TEST(ListFile, SongsOffTheirDiscsAreNamedInOneSentence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SavedList list;
-        list.discs = {{30000, 2, {}}, {12345, 1, {}}};
+        list.discs = {{30000, 2, {}, {}}, {12345, 1, {}, {}}};
         list.songs = c.songs;
         const QString said = lists::songsOffTheirDiscs(list, tables);
         if (*c.says == '\0') {
