@@ -185,10 +185,11 @@ bool readyGains(MainWindow& window, LevelsUi& ui) {
                        "ahora y grabar con el volumen igualado, o grabar sin igualarlo."),
         forms::Style::MeasureOrRecord, QStringLiteral("Aviso"));
     if (answer == forms::Answer::No) return true;
-    return answer == forms::Answer::Yes && analyseLevels(window, ui);
+    // The recording starts as soon as the songs are measured, at the target kept.
+    return answer == forms::Answer::Yes && analyseLevels(window, ui, false);
 }
 
-bool analyseLevels(MainWindow& window, LevelsUi& ui) {
+bool analyseLevels(MainWindow& window, LevelsUi& ui, bool showFigures) {
     catalogue::ProgramState& state = window.state();
     forms::MessageBoxes& boxes = window.context().boxes;
     const QString title = QStringLiteral("Volumen");
@@ -247,6 +248,7 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui) {
                    forms::Style::Information, recording::discPromptTitle());
     }
     const auto gains = ui.known.gains(state);
+    if (!showFigures) return true;
     LevelsBox box(
         headlineText(*gains, state.NumCanciones), *gains,
         [&state, &ui](std::optional<double> target) {

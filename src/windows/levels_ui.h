@@ -60,7 +60,9 @@ bool levelsFree(MainWindow& window);
 // Measures the songs of the window's list that are not yet known, under a progress
 // dialog with "Cancelar", and tells the outcome in a box. true when afterwards every song
 // of the list is measured. Never while a recording runs.
-bool analyseLevels(MainWindow& window, LevelsUi& ui);
+// showFigures: the box with the target and the figures at the end (not when a recording
+// waits for the measure to start).
+bool analyseLevels(MainWindow& window, LevelsUi& ui, bool showFigures = true);
 
 // Takes the figures of the list's songs that the cache knows, reading nothing from the
 // discs; true when afterwards every song of the list is measured.

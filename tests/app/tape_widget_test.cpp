@@ -374,10 +374,18 @@ TEST_F(TapeTest, ADraggedOrderIsTheOrderOnTheTapeOnTheCardAndInTheFiles) {
     ASSERT_NE(byHand, nullptr);
     byHand->trigger();
     activateMain();
-    // Side A: its fifth song second. Side B: disc A's song from its end to its second row.
+    // Side A: its fifth song second. Side B: its fourth song second.
+    std::vector<std::int16_t> dragged;
+    for (int k = 1; k <= state().NumCanciones; ++k) dragged.push_back(state().Orden(k));
+    const auto moveWithin = [&dragged](std::size_t sideStart, std::size_t from, std::size_t to) {
+        const std::int16_t song = dragged[sideStart + from - 1];
+        dragged.erase(dragged.begin() + std::ptrdiff_t(sideStart + from - 1));
+        dragged.insert(dragged.begin() + std::ptrdiff_t(sideStart + to - 1), song);
+    };
+    moveWithin(0, 5, 2);
+    moveWithin(std::size_t(state().NumCaraA), 4, 2);
     ASSERT_EQ(support::dragSong(main_->grid(), 1, 5, 2), 2);
     ASSERT_EQ(support::dragSong(main_->grid(), 2, 4, 2), 2);
-    const std::vector<std::int16_t> dragged = {1, 5, 2, 3, 4, 6, 7, 9, 8, 10, 11};
     std::vector<std::int16_t> order;
     for (int k = 1; k <= state().NumCanciones; ++k) order.push_back(state().Orden(k));
     ASSERT_EQ(order, dragged);
@@ -385,8 +393,11 @@ TEST_F(TapeTest, ADraggedOrderIsTheOrderOnTheTapeOnTheCardAndInTheFiles) {
     screenshot(QStringLiteral("hand-order"));
 
     ASSERT_NO_FATAL_FAILURE(recordToTheEnd());
-    // Side B now changes the disc at each of its first three songs.
-    EXPECT_EQ(recordingPrompts().filter(QStringLiteral("Introduce")).size(), 4);
+    // A disc is asked for at the first song and wherever the dragged order changes disc.
+    int changes = 1;
+    for (std::size_t k = 1; k < dragged.size(); ++k)
+        changes += state().Canciones(dragged[k]).NumCd != state().Canciones(dragged[k - 1]).NumCd;
+    EXPECT_EQ(recordingPrompts().filter(QStringLiteral("Introduce")).size(), changes);
     ASSERT_NO_FATAL_FAILURE(expectThePlannedSongs());
     expectTheChosenSilences();
 

@@ -365,7 +365,8 @@ TEST_F(Lists, EveryChangeIsWrittenAndAnUntouchedWindowWritesNothing) {
 // A running order by hand: the order dragged is written at once, comes back after a close
 // and records as it was dragged; the plays follow it song by song.
 TEST_F(Lists, AHandOrderComesBackAfterACloseAndRecordsAsDragged) {
-    const QString last = QDir(folder.path()).filePath(QStringLiteral("ultima-lista.json"));
+    // The window's last list: the newest in the folder.
+    const auto last = [this] { return lists::lastListFiles(folder.path()).value(0); };
     std::vector<std::int16_t> dragged;
     std::vector<doubles::PlayRecord> plays;
     QStringList grid;
@@ -379,15 +380,15 @@ TEST_F(Lists, AHandOrderComesBackAfterACloseAndRecordsAsDragged) {
         auto* byHand = before.window->findChild<QAction*>(QStringLiteral("OrdenAMano"));
         ASSERT_NE(byHand, nullptr);
         byHand->trigger();
-        EXPECT_EQ(lists::readListFile(last).list->settings.order, catalogue::RunningOrder::AMano);
-        const std::vector<std::int16_t> byDisc = lists::readListFile(last).list->plan->Orden;
+        EXPECT_EQ(lists::readListFile(last()).list->settings.order, catalogue::RunningOrder::AMano);
+        const std::vector<std::int16_t> byDisc = lists::readListFile(last()).list->plan->Orden;
         ASSERT_EQ(support::dragSong(before.grid(), 1, 2, 1), 1);
         ASSERT_EQ(support::dragSong(before.grid(), 2, 1, s.NumCanciones - s.NumCaraA),
                   s.NumCanciones - s.NumCaraA);
         for (int k = 1; k <= s.NumCanciones; ++k) dragged.push_back(s.Orden(k));
         ASSERT_NE(dragged, byDisc);
-        ASSERT_TRUE(lists::readListFile(last).list->plan.has_value());
-        EXPECT_EQ(lists::readListFile(last).list->plan->Orden, dragged);
+        ASSERT_TRUE(lists::readListFile(last()).list->plan.has_value());
+        EXPECT_EQ(lists::readListFile(last()).list->plan->Orden, dragged);
         grid = before.gridTexts();
         before.recordAll();
         plays = before.cd.plays;

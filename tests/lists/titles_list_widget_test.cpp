@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "lists/list_keeper.h"
 #include "list_window_support.h"
 #include "windows/titles_dialog.h"
 
@@ -41,7 +42,7 @@ TEST(TitlesList, TypedTitlesAreInTheLastListAndComeBackAfterAClose) {
         typed = before.state().typedTitles(2);
         ASSERT_EQ(typed.album, QStringLiteral("Segundo tecleado"));
         // Written when taken, not only at the close.
-        QFile last(QDir(folder.path()).filePath(QStringLiteral("ultima-lista.json")));
+        QFile last(lists::lastListFiles(folder.path()).value(0));
         ASSERT_TRUE(last.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(last.readAll()).contains(QStringLiteral("Primera del dos")));
         tip = before.widget<QListWidget>("Lista").item(3)->toolTip();

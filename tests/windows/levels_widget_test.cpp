@@ -303,11 +303,11 @@ TEST_F(LevelsTest, AtPlayUnmeasuredSongsAreMeasuredNowOrTheRecordingWaits) {
     h.boxes.answer(forms::Answer::Yes);  // "Medir ahora"
     h.cd.press(cdaudio::Button::Play);
     MainWindowHarness::settle();
-    ASSERT_EQ(h.boxes.shown.size(), 2U);
+    // Measured, the recording starts at the target kept: no box of figures stands between.
+    ASSERT_EQ(h.boxes.shown.size(), 1U);
     EXPECT_EQ(h.boxes.shown[0].style, forms::Style::MeasureOrRecord);
-    EXPECT_TRUE(h.boxes.shown[1].text.startsWith(QStringLiteral("Volumen medido")))
-        << h.boxes.shown[1].text.toStdString();
     EXPECT_GT(loudDisc->reads() + quietDisc->reads(), reads);
+    EXPECT_FALSE(h.cd.playGains.empty());
     ASSERT_FALSE(h.cd.playGains.empty());
     const double gain = levelsUi().known.playGainDb(h.state(), h.state().Orden(1));
     EXPECT_NE(gain, 0.0);
