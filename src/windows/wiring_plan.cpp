@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 #include "catalogue/plan_inputs.h"
 #include "plan/calculation_run.h"

@@ -303,4 +303,37 @@ TEST_F(WindowLookup, ADiscAddedWithoutTitlesIsLookedUpWhenTheBoxIsTicked) {
     EXPECT_EQ(server.requests.size(), 1U);
 }
 
+// A disc whose first track is data: the release's titles go to its audio tracks, track
+// for track, whether the service lists the data track or not.
+TEST_F(WindowLookup, AReleaseOfADiscWithADataTrackFirstFillsItsAudioTracks) {
+    std::vector<cdaudio::TrackInfo> toc = tableOf({300, 200, 100});
+    toc[0].audio = false;
+    const QString id = titles::identify(toc, titles::TocSource::Disc)->id;
+    FakeDisc disc = FakeDisc::fromSeconds({300, 200, 100});
+    disc.tracks[0].audio = false;
+    tocs[1] = toc;
+    for (const QStringList& listed :
+         {QStringList{"Dos", "Tres"}, QStringList{"[datos]", "Dos", "Tres"}}) {
+        QTemporaryDir fresh;
+        qputenv("GRABETA_MUSICBRAINZ_CACHE", fresh.filePath(QStringLiteral("mb")).toUtf8());
+        fixture::FixtureServer service;
+        service.script(
+            "/ws/2/discid/" + id.toLatin1(),
+            {fixture::reply(200,
+                            answers::discAnswer(
+                                id, {{"Mixto", "Grupo", {}, {}, {{"CD", {id}, listed, {}}}}}))});
+        open(service.url());
+        h->cd.insert(disc);
+        h->controls().Añadir->click();
+        MainWindowHarness::settle();
+        ASSERT_TRUE(withDialog(0, [&](TitlesDialog& d) {
+            ASSERT_EQ(d.table().rowCount(), 3);
+            QTest::mouseClick(&d.searchButton(), Qt::LeftButton);
+            EXPECT_EQ(column(d, 1), (QStringList{"", "Dos", "Tres"}))
+                << listed.join('|').toStdString();
+        }));
+        EXPECT_TRUE(h->boxes.shown.empty()) << h->boxes.texts().join('|').toStdString();
+    }
+}
+
 }  // namespace
