@@ -2,7 +2,8 @@
 # Makes the Debian package from a configured build folder and checks it the way a Debian
 # maintainer would: lintian (any error or warning that has no written override fails),
 # appstreamcli on the AppStream metadata and desktop-file-validate on the desktop entry,
-# both as the package installs them.
+# both as the package installs them, and that the libraries it loads are among its
+# dependencies.
 #   package-check.sh BUILD_FOLDER
 # With GRABETA_INSTALL_CHECK=1 (as root) it also installs the package with apt, starts
 # the installed program with --version and removes the package again.
@@ -64,6 +65,18 @@ else
     echo "grabeta.desktop: ok"
   fi
 fi
+
+echo "== dependencies"
+# The libraries the program loads, found by dpkg-shlibdeps: a module linked but missing
+# here would install a program that does not start.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libdiscid0 libqt6network6 libqt6widgets6 libpulse0; do
+  if ! grep -qE "(^|, )$needed( |,|$)" <<<"$depends"; then
+    echo "package-check: $needed is not among the package's dependencies: $depends" >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "Depends: $depends"
 
 installed() { dpkg-query -W -f='${Status}' grabeta 2>/dev/null | grep -q 'install ok installed'; }
 if [ "${GRABETA_INSTALL_CHECK:-0}" = 1 ] && [ $status -eq 0 ]; then

@@ -20,7 +20,9 @@ int wholeSeconds(qint64 ms) {
 LookupOptions LookupOptions::standard() {
     LookupOptions options;
     options.base = serviceUrl();
-    options.cacheFolder = titles::AnswerCache::defaultFolder();
+    // GRABETA_MUSICBRAINZ_CACHE puts the answers elsewhere (the tests' own folder).
+    const QString cache = qEnvironmentVariable("GRABETA_MUSICBRAINZ_CACHE").trimmed();
+    options.cacheFolder = cache.isEmpty() ? titles::AnswerCache::defaultFolder() : cache;
     return options;
 }
 

@@ -32,7 +32,8 @@ struct LookupOptions {
     int intervalMs = 1000;
     QString cacheFolder;
 
-    // The defaults, with the service from the environment and the user's cache folder.
+    // The defaults, with the service from the environment and the user's cache folder
+    // (GRABETA_MUSICBRAINZ_CACHE, where set, names another).
     static LookupOptions standard();
 };
 

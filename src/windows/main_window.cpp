@@ -147,6 +147,7 @@ void MainWindow::layOutControls(QSize size) {
         if (widget) widget->setGeometry(placeFor(row.twips, widget, controls_, dw, dh));
     }
     if (titleRoom_) titleRoom_->setTitled(dw > 0);
+    for (const auto& handler : laidOut_) handler(QSize(dw, dh));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -71,6 +71,11 @@ class MainWindow : public QWidget, public forms::Window {
     // Asked first when the window is asked to close: returning true defers the close
     // (the asker closes the window again when its work has unwound).
     void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+    // Called each time the controls have been laid out, with how much larger than drawn
+    // the window is: for what a room shows only in the room an enlarged window gives.
+    void onLaidOut(std::function<void(QSize extra)> handler) {
+        laidOut_.push_back(std::move(handler));
+    }
 
   signals:
     // The window has unloaded: the device got its last commands.
@@ -113,6 +118,7 @@ class MainWindow : public QWidget, public forms::Window {
     std::vector<std::pair<QWidget*, std::function<void()>>> focusOut_;
     std::vector<std::pair<QWidget*, std::function<void(int, int)>>> keyDown_;
     std::function<bool()> closeGuard_;
+    std::vector<std::function<void(QSize)>> laidOut_;
     bool unloadedOnce_ = false;
 };
 

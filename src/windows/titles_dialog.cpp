@@ -1,6 +1,7 @@
 #include "windows/titles_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,8 +11,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "catalogue/plan_inputs.h"
 #include "catalogue/song_list.h"
@@ -19,6 +23,8 @@
 #include "cdaudio/cd_audio_device.h"
 #include "levels/level_analysis.h"
 #include "lists/list_format.h"
+#include "titles/lookup_setting.h"
+#include "titles/title_matches.h"
 #include "windows/choice_dialog.h"
 #include "windows/main_window.h"
 #include "windows/plan_grid.h"
@@ -90,7 +96,8 @@ TitlesDialog::TitlesDialog(int cd, const catalogue::DiscTitles& shown, forms::Me
       table_(new QTableWidget(static_cast<int>(shown.tracks.size()), 3, this)),
       search_(new QPushButton(QStringLiteral("Buscar en MusicBrainz"), this)),
       accept_(new QPushButton(QStringLiteral("Aceptar"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancelar"), this)) {
+      cancel_(new QPushButton(QStringLiteral("Cancelar"), this)),
+      whenAdded_(new QCheckBox(QString::fromUtf8(titles::LookUpWhenAddedCaption), this)) {
     setObjectName(QStringLiteral("TitulosDisco"));
     setWindowTitle(dialogTitle(cd));
     album_->setObjectName(QStringLiteral("Album"));
@@ -100,6 +107,10 @@ TitlesDialog::TitlesDialog(int cd, const catalogue::DiscTitles& shown, forms::Me
     search_->setObjectName(QStringLiteral("BuscarMusicBrainz"));
     accept_->setObjectName(QStringLiteral("Aceptar"));
     cancel_->setObjectName(QStringLiteral("Cancelar"));
+    whenAdded_->setObjectName(QStringLiteral("BuscarAlAnadir"));
+    whenAdded_->setToolTip(
+        QStringLiteral("Al añadir un disco que no trae títulos, Grabeta los busca en MusicBrainz "
+                       "sin preguntar. Vale para todos los discos y se recuerda."));
 
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Pista"), QStringLiteral("Título"), QStringLiteral("Intérprete")});
@@ -142,6 +153,7 @@ TitlesDialog::TitlesDialog(int cd, const catalogue::DiscTitles& shown, forms::Me
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(table_, 1);
+    layout->addWidget(whenAdded_);
     // The look-up apart from the dialog's own answers, at the left.
     auto* row = new QHBoxLayout;
     row->addWidget(search_);
@@ -150,6 +162,20 @@ TitlesDialog::TitlesDialog(int cd, const catalogue::DiscTitles& shown, forms::Me
     layout->addLayout(row);
     resize(620, 460);
     setLookup({}, {});
+    connect(whenAdded_, &QCheckBox::clicked, this, [this](bool on) {
+        if (settingPath_.isEmpty()) return;
+        const QString why = titles::rememberLookUpWhenAdded(settingPath_, on);
+        if (why.isEmpty()) return;
+        whenAdded_->setChecked(!on);
+        boxes_.show(QStringLiteral("No se ha podido recordar la opción: %1").arg(why),
+                    forms::Style::Exclamation, BoxTitle);
+    });
+}
+
+void TitlesDialog::setLookUpSetting(const QString& path) {
+    settingPath_ = path;
+    whenAdded_->setChecked(!path.isEmpty() && titles::lookUpWhenAdded(path));
+    whenAdded_->setEnabled(!path.isEmpty() && static_cast<bool>(lookup_));
 }
 
 void TitlesDialog::setLookup(catalogue::TitlesLookup lookup,
@@ -157,6 +183,7 @@ void TitlesDialog::setLookup(catalogue::TitlesLookup lookup,
     lookup_ = std::move(lookup);
     tocOf_ = std::move(tocOf);
     search_->setEnabled(static_cast<bool>(lookup_));
+    whenAdded_->setEnabled(!settingPath_.isEmpty() && static_cast<bool>(lookup_));
     search_->setToolTip(lookup_ ? QStringLiteral("Busca los títulos de este disco en MusicBrainz; "
                                                  "no se cambia nada hasta que lo aceptes")
                                 : QStringLiteral("Esta versión de Grabeta no busca títulos en "
@@ -321,6 +348,22 @@ void rewriteGridTips(MainWindow& window) {
     }
 }
 
+// The titles become the CD's typed ones; its lines' tips and the plan's show them.
+void takeTyped(MainWindow& window, int cd, catalogue::DiscTitles titles) {
+    catalogue::ProgramState& s = window.state();
+    s.typedTitles(cd) = std::move(titles);
+    forms::ListBox& list = *window.form().Lista;
+    for (int i = 1; i <= s.NumCanciones && i <= list.listCount(); ++i) {
+        if (s.Canciones(i).NumCd == cd)
+            list.setLineTip(i - 1, catalogue::songTip(s, s.Canciones(i)));
+    }
+    rewriteGridTips(window);
+}
+
+QString settingPath(const TitlesUi& ui) {
+    return ui.settingPath.isEmpty() ? titles::lookUpSettingPath() : ui.settingPath;
+}
+
 }  // namespace
 
 int titlesCd(MainWindow& window, TitlesUi& ui) {
@@ -353,14 +396,80 @@ bool editTitles(MainWindow& window, TitlesUi& ui, int cd) {
     dialog.setLookup(ui.lookup, tocOf);
     // Modal to the main window only: the drive window stays at hand to put the disc in.
     dialog.setWindowModality(Qt::WindowModal);
+    dialog.setLookUpSetting(settingPath(ui));
     if (dialog.exec() != QDialog::Accepted) return false;
-    s.typedTitles(cd) = dialog.titles();
-    forms::ListBox& list = *window.form().Lista;
-    for (int i = 1; i <= s.NumCanciones && i <= list.listCount(); ++i) {
-        if (s.Canciones(i).NumCd == cd)
-            list.setLineTip(i - 1, catalogue::songTip(s, s.Canciones(i)));
+    takeTyped(window, cd, dialog.titles());
+    return true;
+}
+
+bool discWithoutTitles(const catalogue::ProgramState& s, int cd) {
+    for (const catalogue::TrackTitles& track : s.typedTitles(cd).tracks) {
+        if (!track.title.trimmed().isEmpty()) return false;
     }
-    rewriteGridTips(window);
+    for (int i = 1; i <= s.NumCanciones; ++i) {
+        const catalogue::Cancion& song = s.Canciones(i);
+        if (song.NumCd == cd && !song.title.trimmed().isEmpty()) return false;
+    }
+    return true;
+}
+
+bool lookUpAdded(MainWindow& window, TitlesUi& ui, int cd) {
+    catalogue::ProgramState& s = window.state();
+    if (!ui.lookup || cd < 1 || cd > s.NumCds) return false;
+    const QString setting = settingPath(ui);
+    if (setting.isEmpty() || !titles::lookUpWhenAdded(setting) || !discWithoutTitles(s, cd))
+        return false;
+    const std::vector<cdaudio::TrackInfo> toc = ui.tocOf ? ui.tocOf(cd) : changerToc(window, cd);
+    if (toc.empty()) return false;
+    const catalogue::TitlesAnswer answer = ui.lookup(cd, toc);
+    forms::MessageBoxes& boxes = window.context().boxes;
+    if (answer.cancelled) return false;
+    if (!answer.failure.isEmpty()) {
+        boxes.show(answer.failure, forms::Style::Exclamation, BoxTitle);
+        return false;
+    }
+    if (answer.releases.empty()) {
+        boxes.show(QStringLiteral("MusicBrainz no conoce este disco"), forms::Style::Information,
+                   BoxTitle);
+        return false;
+    }
+    int chosen = 0;
+    if (answer.releases.size() > 1) {
+        QStringList lines;
+        for (const catalogue::TitlesCandidate& release : answer.releases)
+            lines << releaseLine(release);
+        const LineChooser choose = ui.choose ? ui.choose : realChooser(&window);
+        chosen = choose(QStringLiteral("Buscar en MusicBrainz"),
+                        QStringLiteral("MusicBrainz conoce %1 ediciones de este disco. Elige la "
+                                       "tuya:")
+                            .arg(answer.releases.size()),
+                        lines);
+        if (chosen < 0 || chosen >= static_cast<int>(answer.releases.size())) return false;
+    }
+    // The release's tracks onto the disc's audio tracks, over what is typed now.
+    const catalogue::DiscTitles& found = answer.releases[static_cast<std::size_t>(chosen)].titles;
+    const catalogue::DiscTitles typed = s.typedTitles(cd);
+    catalogue::DiscTitles taken = typed;
+    const int tracks = std::max(trackCount(window, cd), static_cast<int>(toc.size()));
+    taken.tracks.resize(static_cast<std::size_t>(tracks));
+    auto take = [](QString& field, const QString& text) {
+        if (!text.simplified().isEmpty()) field = cut(text.simplified());
+    };
+    take(taken.album, found.album);
+    take(taken.performer, found.performer);
+    const std::vector<int> rows = audioRows(toc, tracks);
+    for (std::size_t k = 0; k < found.tracks.size() && k < rows.size(); ++k) {
+        catalogue::TrackTitles& track = taken.tracks[static_cast<std::size_t>(rows[k])];
+        take(track.title, found.tracks[k].title);
+        take(track.performer, found.tracks[k].performer);
+    }
+    taken = catalogue::tidiedTitles(std::move(taken));
+    if (titles::replacesTyped(typed, taken) &&
+        boxes.show(QStringLiteral("Los títulos de MusicBrainz sustituirán a los que ya hay en "
+                                  "la tabla. ¿Continuar?"),
+                   forms::Style::YesNo, BoxTitle) != forms::Answer::Yes)
+        return false;
+    takeTyped(window, cd, std::move(taken));
     return true;
 }
 
@@ -382,6 +491,25 @@ void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu,
     QObject::connect(action, &QAction::triggered, &window, [&window, &ui, &c, written] {
         if (!c.Añadir->isEnabled() || window.state().NumCanciones == 0) return;
         if (editTitles(window, ui, titlesCd(window, ui)) && written) written();
+    });
+
+    // A disc added by "Añadir": its CD number is the one the click handed out. The
+    // look-up waits until every handler of the click has run (the list written first).
+    auto before = std::make_shared<int>(-1);
+    QObject::connect(c.Añadir, &QPushButton::pressed, &window,
+                     [&window, before] { *before = window.state().NumCds; });
+    QObject::connect(c.Añadir, &QPushButton::clicked, &window, [&window, &ui, &c, before, written] {
+        const catalogue::ProgramState& s = window.state();
+        const int was = std::exchange(*before, -1);
+        if (was < 0 || s.NumCds != was + 1) return;
+        const int cd = s.NumCds;
+        const std::int32_t disc = s.DuracionCd(cd);
+        QTimer::singleShot(0, &window, [&window, &ui, &c, cd, disc, written] {
+            const catalogue::ProgramState& now = window.state();
+            // Still the same disc under that number, and the window idle.
+            if (!c.Añadir->isEnabled() || cd > now.NumCds || now.DuracionCd(cd) != disc) return;
+            if (lookUpAdded(window, ui, cd) && written) written();
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "cdaudio/disc_source.h"
 
 class QAction;
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -40,6 +41,11 @@ class TitlesDialog : public QDialog {
     void setLookup(catalogue::TitlesLookup lookup,
                    std::function<std::vector<cdaudio::TrackInfo>(int cd)> tocOf);
 
+    // Where "Buscar los títulos al añadir un disco sin títulos" is remembered: the box
+    // shows the setting and a click on it writes it at once (a failure is told). Without
+    // a path, or without a look-up, the box is disabled.
+    void setLookUpSetting(const QString& path);
+
     // The titles as typed now, tidied (tidiedTitles) and cut to what a list keeps.
     catalogue::DiscTitles titles() const;
 
@@ -56,6 +62,7 @@ class TitlesDialog : public QDialog {
     QLineEdit& performerEdit() { return *performer_; }
     QTableWidget& table() { return *table_; }
     QPushButton& searchButton() { return *search_; }
+    QCheckBox& lookUpWhenAddedBox() { return *whenAdded_; }
     QPushButton& acceptButton() { return *accept_; }
     QPushButton& cancelButton() { return *cancel_; }
 
@@ -80,17 +87,30 @@ class TitlesDialog : public QDialog {
     QPushButton* search_;
     QPushButton* accept_;
     QPushButton* cancel_;
+    QCheckBox* whenAdded_;
+    QString settingPath_;
 };
 
 // What the menu item needs beyond the window: the look-up (none by default), where the
-// tables of contents come from (the device's changer by default), and the chooser of a
-// CD or a release (ChoiceDialog by default).
+// tables of contents come from (the device's changer by default), the chooser of a CD or
+// a release (ChoiceDialog by default), and the file of the setting that looks a disc up
+// as it is added (titles::lookUpSettingPath() by default).
 struct TitlesUi {
     QAction* action = nullptr;
     catalogue::TitlesLookup lookup;
     std::function<std::vector<cdaudio::TrackInfo>(int cd)> tocOf;
     LineChooser choose;
+    QString settingPath;
 };
+
+// Whether a CD number's disc has no titles at all: none typed, and none of its own
+// (CD-Text, a cue sheet, tags) for any of its songs.
+bool discWithoutTitles(const catalogue::ProgramState& state, int cd);
+
+// The look-up of a disc just added, when the setting asks for it and the disc has no
+// titles: what it finds becomes the disc's typed titles (asking first before any typed
+// text would change). True when titles were taken.
+bool lookUpAdded(MainWindow& window, TitlesUi& ui, int cd);
 
 // The CD the dialog is for: the current line's, or the only one with songs, or the one
 // chosen; 0 for none.
@@ -101,7 +121,8 @@ int titlesCd(MainWindow& window, TitlesUi& ui);
 bool editTitles(MainWindow& window, TitlesUi& ui, int cd);
 
 // Puts "Títulos del disco…" on the song list's menu, enabled while the window is idle
-// and has songs; written is called once typed titles were taken (the list keeper).
+// and has songs, and looks up a disc added by "Añadir" (lookUpAdded) once the click's
+// handlers have run; written is called once typed titles were taken (the list keeper).
 void wireTitles(MainWindow& window, TitlesUi& ui, QMenu& listMenu,
                 const std::function<void()>& written);
 

@@ -103,7 +103,13 @@ void wireLists(MainWindow& window, Subsystems& s) {
         const std::optional<catalogue::DiscTitles> found =
             lookUpTitles(&window, *titleLookup, *disc, chooser, window.context().boxes);
         if (found) {
-            answer.releases.push_back({*found, QString()});
+            // The dialog takes a release's tracks as the disc's audio tracks in turn.
+            catalogue::DiscTitles audio = *found;
+            audio.tracks.clear();
+            for (std::size_t t = 0; t < found->tracks.size() && t < disc->audio.size(); ++t) {
+                if (disc->audio[t]) audio.tracks.push_back(found->tracks[t]);
+            }
+            answer.releases.push_back({audio, QString()});
         } else {
             answer.cancelled = true;
         }

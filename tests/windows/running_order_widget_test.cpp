@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -209,6 +211,73 @@ TEST_F(RunningOrderTest, NothingMovesWhileTheWindowIsBusy) {
     h.form().Añadir->setEnabled(true);
     EXPECT_EQ(support::dragSong(grid(), 1, 1, 2), 2);
     EXPECT_NE(orden(), before);
+}
+
+// A window larger than drawn shows "Orden:" beside the grid too, in step with the menu; at
+// the drawn size it is not there.
+TEST_F(RunningOrderTest, ALargerWindowShowsTheChoiceBesideTheGrid) {
+    auto& row = h.widget<QWidget>("FilaOrden");
+    auto& box = h.widget<QComboBox>("OrdenCaja");
+    const QImage drawn = h.window->grab().toImage();
+    EXPECT_FALSE(row.isVisible()) << "not at the drawn size";
+    h.screenshot(QStringLiteral("running_order_drawn_size"));
+
+    for (const QSize larger : {QSize(869, 592), QSize(569, 450), QSize(760, 392)}) {
+        h.window->resize(larger);
+        MainWindowHarness::settle();
+        ASSERT_TRUE(row.isVisible()) << larger.width() << "x" << larger.height();
+        // In the room the enlargement gives: on the window, over no control of the form.
+        EXPECT_TRUE(h.window->rect().contains(row.geometry()));
+        for (QWidget* other : h.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == &row || other->isHidden()) continue;
+            EXPECT_FALSE(other->geometry().intersects(row.geometry()))
+                << other->objectName().toStdString() << " at " << larger.width() << "x"
+                << larger.height();
+        }
+        EXPECT_LT(row.geometry().bottom(), grid().geometry().top());
+    }
+    EXPECT_EQ(row.findChild<QLabel*>()->text(), QStringLiteral("Orden:"));
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Por disco"), QStringLiteral("Como en la lista"),
+                                  QStringLiteral("A mano")}));
+    EXPECT_EQ(box.currentText(), QStringLiteral("Por disco"));
+    EXPECT_TRUE(box.isEnabled());
+    h.window->resize(869, 592);
+    MainWindowHarness::settle();
+    h.screenshot(QStringLiteral("running_order_enlarged"));
+
+    // The menu's choice shows in the box, the box's is the menu's.
+    action("OrdenAMano").trigger();
+    EXPECT_EQ(box.currentText(), QStringLiteral("A mano"));
+    box.setCurrentIndex(1);
+    emit box.activated(1);
+    EXPECT_EQ(s.runningOrder, RunningOrder::ComoEnLaLista);
+    EXPECT_TRUE(action("OrdenComoLista").isChecked());
+    const std::vector<int> order = orden();
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.begin() + s.NumCaraA));
+
+    // A busy window: the box is disabled, and a choice made anyway changes nothing.
+    h.form().Añadir->setEnabled(false);
+    EXPECT_FALSE(box.isEnabled());
+    box.setCurrentIndex(0);
+    emit box.activated(0);
+    EXPECT_EQ(s.runningOrder, RunningOrder::ComoEnLaLista);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Como en la lista"));
+    h.form().Añadir->setEnabled(true);
+    EXPECT_TRUE(box.isEnabled());
+
+    // No plan, no grid: no box. Back at the drawn size, the window as it was drawn.
+    h.window->resize(569, 392);
+    MainWindowHarness::settle();
+    EXPECT_FALSE(row.isVisible());
+    action("OrdenPorDisco").trigger();
+    EXPECT_TRUE(h.window->grab().toImage() == drawn);
+    h.window->resize(869, 592);
+    h.controls().B_todas->click();
+    MainWindowHarness::settle();
+    EXPECT_TRUE(grid().isHidden());
+    EXPECT_FALSE(row.isVisible());
 }
 
 }  // namespace
