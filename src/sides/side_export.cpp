@@ -347,8 +347,8 @@ ExportOutcome exportSides(const recording::SideProgram& program, const ExportReq
         const QString album = request.title.isEmpty()
                                   ? sideName(s + 1)
                                   : request.title + QStringLiteral(" - ") + sideName(s + 1);
-        QString error = output->close({request.title, sideName(s + 1), songListComment(*sides[s]),
-                                       sidePerformer(*sides[s])});
+        QString error = output->close(
+            {request.title, sideName(s + 1), songListComment(*sides[s]), sidePerformer(*sides[s])});
         if (error.isEmpty()) error = output->stage();
         if (!error.isEmpty())
             return failed(

@@ -2,10 +2,10 @@
 // calculated as Calcular would where the list has none, or one "grabeta: …" line and
 // status 2.
 #include <gtest/gtest.h>
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <QDir>
 #include <QFile>

@@ -94,7 +94,8 @@ TEST(LevelsExport, LoudSongsReachTheTargetAndThePeakyOneIsHeldByItsPeak) {
     const std::vector<cdaudio::TrackInfo> toc = disc->tableOfContents();
     ASSERT_EQ(toc.size(), tracks.size());
     lists::SavedList list;
-    list.discs.push_back({levels::discFingerprint(toc), int(toc.size()), QStringLiteral("Disco"), {}});
+    list.discs.push_back(
+        {levels::discFingerprint(toc), int(toc.size()), QStringLiteral("Disco"), {}});
     for (std::size_t t = 0; t < toc.size(); ++t) {
         catalogue::Cancion song;
         song.NumCd = 1;

@@ -557,7 +557,10 @@ TEST_F(PulseSinkTest, TheListFollowsOutputsAddedAndRemoved) {
     // The watcher may still be told of the output added just before (its refresh and this
     // change come one after the other): what counts is that the new default comes first.
     ASSERT_TRUE(waitFor(
-        [&] { return !toldAt.empty() && listed() == QList<QByteArray>{Deck, NullSink}; }, 2000))
+        [&] {
+            return !toldAt.empty() && listed() == QList<QByteArray>{Deck, NullSink};
+        },
+        2000))
         << "a new default is not told";
     EXPECT_EQ(systemOutputs().first().description, DeckName);
 }

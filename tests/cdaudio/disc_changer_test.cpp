@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "cdaudio/cd_audio_device.h"
-#include "doubles/capture_player.h"
 #include "cdaudio/playback_clock.h"
+#include "doubles/capture_player.h"
 #include "doubles/cdaudio_support.h"
 
 namespace {
@@ -82,8 +82,7 @@ TEST(ChangerDiscs, KnowWhichDiscsCanBeInserted) {
     auto changer = std::make_unique<DiscChanger>();
     changer->add(cdaudio_test::sampleDisc());
     changer->add(cdaudio_test::otherDisc());
-    CdAudioDevice device(std::move(changer),
-                         std::make_unique<doubles::CapturePlayer>());
+    CdAudioDevice device(std::move(changer), std::make_unique<doubles::CapturePlayer>());
     device.setCommand(Command::Open);
     std::vector<std::int32_t> fingerprints;
     for (int i = 0; i < 2; ++i) {

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "lists/list_keeper.h"
 #include "list_window_support.h"
+#include "lists/list_keeper.h"
 #include "windows/titles_dialog.h"
 
 namespace {
