@@ -20,20 +20,25 @@ cdaudio::DiscSource* discOf(const catalogue::ProgramState& state, cdaudio::DiscC
 
 DiscFinder changerDiscs(const catalogue::ProgramState& state, cdaudio::DiscChanger& changer,
                         std::function<bool(int cd)> askFor) {
-    return [&state, &changer, askFor = std::move(askFor)](int cd, QString* error) {
+    return [&state, &changer, askFor = std::move(askFor)](int cd, base::Failure* failure) {
         for (;;) {
             if (cdaudio::DiscSource* source = discOf(state, changer, cd))
                 return DiscFound{source, source->tableOfContents()};
             if (!askFor) {
-                if (error) {
-                    *error = QStringLiteral(
-                                 "el Cd Nº %1 no está entre los discos que se pueden "
-                                 "leer ahora")
-                                 .arg(catalogue::plainNumber(cd));
+                if (failure) {
+                    *failure = base::Failure::of(
+                        base::Failure::Kind::NotFound,
+                        QStringLiteral("el Cd Nº %1 no está entre los discos que se pueden "
+                                       "leer ahora")
+                            .arg(catalogue::plainNumber(cd)));
                 }
                 return DiscFound{};
             }
-            if (!askFor(cd)) return DiscFound{};
+            // The user gave up on the disc asked for.
+            if (!askFor(cd)) {
+                if (failure) *failure = base::Failure::of(base::Failure::Kind::Cancelled, {});
+                return DiscFound{};
+            }
         }
     };
 }

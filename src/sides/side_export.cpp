@@ -194,9 +194,11 @@ ExportOutcome renderSide(const std::vector<recording::SideSong>& songs, const Di
     for (const recording::SideSong& song : songs) {
         SongPlace place;
         place.silenceStart = at;
-        QString error;
-        const DiscFound disc = discs(song.cd, &error);
-        if (!disc.source) return error.isEmpty() ? cancelled() : failed(error);
+        base::Failure failure;
+        const DiscFound disc = discs(song.cd, &failure);
+        if (!disc.source)
+            return failure.kind == base::Failure::Kind::Cancelled ? cancelled()
+                                                                  : failed(failure.text);
         const cdaudio::FrameRange range = rangeFrames(song, disc.toc);
         const std::int64_t silence = silenceFrames(song.silenceBeforeMs);
         {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/failure.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/disc_source.h"
 #include "recording/side_program.h"
@@ -25,13 +26,13 @@ cdaudio::FrameRange rangeFrames(const recording::SideSong& song,
                                 const std::vector<cdaudio::TrackInfo>& toc);
 
 // The disc of a CD number, ready to be read: its source and table of contents. A null
-// source when it cannot be had; the export then fails with error (or is cancelled, with
-// error empty, where the user gave up).
+// source when it cannot be had: the failure says why (the export then fails with its
+// text), or is Cancelled where the user gave up (the export ends cancelled).
 struct DiscFound {
     cdaudio::DiscSource* source = nullptr;
     std::vector<cdaudio::TrackInfo> toc;
 };
-using DiscFinder = std::function<DiscFound(int cd, QString* error)>;
+using DiscFinder = std::function<DiscFound(int cd, base::Failure* failure)>;
 
 // Called as the export goes on, with the frames written so far of the frames of both
 // sides; false cancels.

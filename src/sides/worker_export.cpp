@@ -17,12 +17,12 @@ ExportOutcome exportSidesOnWorker(const recording::SideProgram& program,
     QObject here;  // the caller's thread, for the calls back to it
     QEventLoop loop;
     // The finder runs where the discs and the boxes live; the worker waits for its answer.
-    const DiscFinder onCaller = [&](int cd, QString* error) {
+    const DiscFinder onCaller = [&](int cd, base::Failure* failure) {
         DiscFound found;
-        QString why;
+        base::Failure why;
         QMetaObject::invokeMethod(
             &here, [&] { found = discs(cd, &why); }, Qt::BlockingQueuedConnection);
-        if (error) *error = why;
+        if (failure) *failure = why;
         return found;
     };
     // So does the progress, once a second of sound: a Cancel pressed meanwhile is heard at

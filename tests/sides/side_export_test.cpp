@@ -570,7 +570,7 @@ TEST_F(SideExport, SidesACueSheetCannotDescribeAreRefusedSayingWhy) {
         SCOPED_TRACE(c.name);
         const sides::ExportRequest request{c.folder, QStringLiteral("Mi cinta"), Format::Flac};
         const ExportOutcome outcome = sides::exportSides(c.program, request,
-                                                         [](int, QString*) {
+                                                         [](int, base::Failure*) {
                                                              ADD_FAILURE() << "no disc is read";
                                                              return sides::DiscFound{};
                                                          },
