@@ -182,7 +182,7 @@ bool EnginePlayer::firstFramesRead(std::chrono::milliseconds wait) {
 }
 
 base::Failure EnginePlayer::bringUpWhenRead() {
-    if (const base::Failure none = opener_->unavailable(); none.failed()) return none;
+    if (base::Failure none = opener_->unavailable(); none.failed()) return none;
     if (sink_ != nullptr || firstFramesRead(FirstReadWait)) {
         openPending_ = false;
         return bringUpStream();
@@ -649,9 +649,13 @@ void EnginePlayer::tick() {
                     gap = cdaudio::OutputGap{std::int32_t(hole->ms), inSilence};
                 }
             }
-            if (range->endAt >= 0)
+            // Where its last frame goes: known from its first on, as its frames go out one
+            // after the other.
+            std::int64_t endAt = range->endAt;
+            if (endAt < 0 && range->startAt >= 0) endAt = range->startAt + range->total().count();
+            if (endAt >= 0)
                 endsInMs = std::min<std::int64_t>(
-                    endsInMs, (cdaudio::toMicroseconds(Frames(range->endAt) - heard) + 999) / 1000);
+                    endsInMs, (cdaudio::toMicroseconds(Frames(endAt) - heard) + 999) / 1000);
         }
     }
     if (!failed.isEmpty()) {

@@ -74,7 +74,11 @@ std::size_t FrameRing::readWaiting(std::int16_t* samples, std::size_t maxFrames)
 
 bool FrameRing::waitFor(std::size_t frames, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return framesQueued_.wait_for(lock, timeout, [&] {
+    // On the system clock: a wait on the steady one goes through pthread_cond_clockwait,
+    // which ThreadSanitizer (GCC 12's) does not know, so it would take the mutex for not
+    // held once the wait is over. A clock set meanwhile only lengthens or shortens a wait
+    // of some milliseconds.
+    return framesQueued_.wait_until(lock, std::chrono::system_clock::now() + timeout, [&] {
         return size_ >= std::min(frames, capacity_) || ended_ || cancelled_;
     });
 }
