@@ -1,6 +1,7 @@
 #include "engine/frame_ring.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
 
@@ -73,14 +74,19 @@ std::size_t FrameRing::readWaiting(std::int16_t* samples, std::size_t maxFrames)
 }
 
 bool FrameRing::waitFor(std::size_t frames, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    // On the system clock: a wait on the steady one goes through pthread_cond_clockwait,
-    // which ThreadSanitizer (GCC 12's) does not know, so it would take the mutex for not
-    // held once the wait is over. A clock set meanwhile only lengthens or shortens a wait
-    // of some milliseconds.
-    return framesQueued_.wait_until(lock, std::chrono::system_clock::now() + timeout, [&] {
-        return size_ >= std::min(frames, capacity_) || ended_ || cancelled_;
-    });
+    // Looked at every millisecond rather than waited for on the condition: a timed wait
+    // goes through pthread_cond_clockwait, which ThreadSanitizer (GCC 12's) does not know,
+    // so it would take the mutex for not held once the wait is over. The wait is short, on
+    // a thread that has nothing else to do meanwhile.
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (size_ >= std::min(frames, capacity_) || ended_ || cancelled_) return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::size_t FrameRing::available() const {
