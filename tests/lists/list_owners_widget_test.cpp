@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <functional>
 #include <iostream>
@@ -144,7 +145,10 @@ TEST(ListOwners, TwoWindowsKeepBothListsHoweverTheyEnd) {
             ASSERT_EQ(a.add(0), 4);
             WindowProcess b(folder.path());
             ASSERT_EQ(b.add(1), 3);
-            // A's list changes after B has saved its own.
+            // A's list changes after B has saved its own, by more than the few milliseconds
+            // in which the file system's times may fall together (they follow its coarse
+            // clock): the newer list is the one saved later.
+            QThread::msleep(30);
             ASSERT_EQ(a.add(1), 7);
             ending.end(a, b);
         }
