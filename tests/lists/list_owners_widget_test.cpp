@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <functional>
 #include <iostream>
 #include <string>
