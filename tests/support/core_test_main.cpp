@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 
+#include "support/local_service.h"
+
 int main(int argc, char** argv) {
+    support::keepServiceLocal();
     int result = 1;
     {
         QCoreApplication app(argc, argv);

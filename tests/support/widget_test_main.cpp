@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "support/local_service.h"
+
 int main(int argc, char** argv) {
+    support::keepServiceLocal();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 1;
     {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/local_service.h"
 #include "titles/answers_support.h"
 #include "titles/fixture_server_support.h"
 
@@ -313,7 +314,8 @@ TEST(TitleLookupUrlTest, TheServiceFromTheEnvironmentOrTheDefault) {
               "/mb/ws/2/discid/49HHV7Eb8UKF3aQiNmu1GR8vKTY-");
     qputenv("GRABETA_MUSICBRAINZ_URL", "no es una dirección");
     EXPECT_EQ(lookup::serviceUrl(), QUrl(QStringLiteral("https://musicbrainz.org")));
-    qunsetenv("GRABETA_MUSICBRAINZ_URL");
+    // Only the address is worked out above; the tests after this one ask nothing of it.
+    support::keepServiceLocal();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <map>
 
+#include "support/local_service.h"
 #include "support/main_window_harness.h"
 #include "titles/answers_support.h"
 #include "titles/disc_id.h"
@@ -59,7 +60,7 @@ class WindowLookup : public ::testing::Test {
     WindowLookup() { open(server.url()); }
     ~WindowLookup() override {
         h.reset();
-        qunsetenv("GRABETA_MUSICBRAINZ_URL");
+        support::keepServiceLocal();
         qunsetenv("GRABETA_MUSICBRAINZ_CACHE");
     }
 
