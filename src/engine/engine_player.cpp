@@ -387,13 +387,11 @@ void EnginePlayer::cue(cdaudio::DiscSource& source, Frames first, Frames end, Fr
     // On a stream that runs, the silence runs to the instant; where the stream holds more
     // than the silence lasts, a stream of its own sounds the range after exactly its
     // silence.
-    if (sink_ != nullptr && !sink_->held()) {
+    if (sink_ != nullptr) {
         const Frames heard = sink_->heard();
         noteHeard(heard, clock_->nowUs());
         const std::int64_t held = renderer_.lock().written() - heard.count();
-        if (delay < held + CueMarginFrames) closeStream();
-    } else if (sink_ != nullptr) {
-        closeStream();
+        if (sink_->held() || delay < held + CueMarginFrames) closeStream();
     }
     // Fixed at the first frame that goes out after it: on a stream of its own, the moment
     // the stream opens, however long its first frames took to read.

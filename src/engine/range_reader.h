@@ -42,9 +42,6 @@ class RangeReader {
     // frames): how many, 0 once the range is read, -1 when the disc failed (error says
     // why, as the source tells it).
     std::int64_t next(std::int16_t* out, QString* error);
-    // Where the next frame is, and where the range ends.
-    Frames at() const { return at_; }
-    Frames end() const { return end_; }
     std::size_t chunkFrames() const {
         return std::size_t(chunkSectors_) * cdaudio::FramesPerSector;
     }

@@ -89,7 +89,6 @@ class Renderer : public FrameSource {
         void setWritten(std::int64_t frames) { r_.written_ = frames; }
         // The tone goes out in place of the queue while set.
         void setTone(std::unique_ptr<cdaudio::ToneGenerator> tone) { r_.tone_ = std::move(tone); }
-        bool hasTone() const { return r_.tone_ != nullptr; }
         // Stream frame past the last range frame handed out.
         std::int64_t soundEndsAt() const { return r_.soundEndsAt_; }
         void setSoundEndsAt(std::int64_t at) { r_.soundEndsAt_ = at; }

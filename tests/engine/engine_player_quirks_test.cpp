@@ -4,15 +4,14 @@
 // last frame is heard, and no stall is reported.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <string>
-#include <thread>
 
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/cdaudio_support.h"
 #include "doubles/fake_sink.h"
 #include "doubles/manual_playback_clock.h"
 #include "engine/engine_player.h"
+#include "player_rig_support.h"
 
 namespace engine {
 namespace {
@@ -21,11 +20,8 @@ using namespace cdaudio;
 
 constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
 
-struct End {
-    bool ok;
-    QString error;
-    std::int64_t atMs;
-};
+using engine_test::silent;
+using engine_test::slice;
 
 struct QuirkCase {
     const char* name;
@@ -47,61 +43,26 @@ void PrintTo(const QuirkCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Rig {
+// The shared rig, whose output stands for standFor from standFrom on when stand is set.
+class Rig : public engine_test::PlayerRig {
   public:
-    explicit Rig(doubles::CountQuirks quirks) {
-        cdaudio_test::ensureCoreApplication();
-        auto clock = std::make_unique<doubles::ManualPlaybackClock>();
-        clock_ = clock.get();
-        auto outputs = std::make_unique<doubles::FakeSinks>(*clock_, quirks);
-        outputs_ = outputs.get();
-        outputs_->addDevice("deck", QStringLiteral("Pletina"));
-        player = std::make_unique<EnginePlayer>(std::move(outputs), std::move(clock));
-        QObject::connect(player.get(), &PcmPlayer::finished, [this](bool ok, const QString& e) {
-            ends.push_back({ok, e, clock_->nowMs()});
-        });
-        QObject::connect(player.get(), &PcmPlayer::unclaimedFailed,
-                         [this](const QString& e) { unclaimed.push_back(e); });
-    }
+    explicit Rig(doubles::CountQuirks quirks) : PlayerRig(quirks) {}
     void run(std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            QElapsedTimer t;
-            t.start();
-            while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
-            clock_->advance(1);
-            outputs_->pump();
-            cdaudio_test::deliverQueued();
-            if (stand && clock_->nowMs() == standFrom && outputs_->current() != nullptr)
-                outputs_->current()->stand(true);
-            if (stand && clock_->nowMs() == standFrom + standFor && outputs_->current() != nullptr)
-                outputs_->current()->stand(false);
-        }
+        PlayerRig::run(ms, [this](std::int64_t) {
+            if (!stand || outputs_->current() == nullptr) return;
+            if (clock_->nowMs() == standFrom) outputs_->current()->stand(true);
+            if (clock_->nowMs() == standFrom + standFor) outputs_->current()->stand(false);
+        });
     }
     bool runUntil(std::size_t endsWanted, std::int64_t ms) {
         for (std::int64_t i = 0; i < ms && ends.size() < endsWanted; ++i) run(1);
         return ends.size() >= endsWanted;
     }
 
-    SyntheticDisc disc{QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600})};
-    doubles::ManualPlaybackClock* clock_ = nullptr;
-    doubles::FakeSinks* outputs_ = nullptr;
-    std::unique_ptr<EnginePlayer> player;
-    std::vector<End> ends;
-    std::vector<QString> unclaimed;
     bool stand = false;
     std::int64_t standFrom = 0;
     std::int64_t standFor = 0;
 };
-
-std::vector<std::int16_t> slice(const std::vector<std::int16_t>& s, std::int64_t from,
-                                std::int64_t frames) {
-    const auto size = std::int64_t(s.size());
-    return {s.begin() + std::min(from * 2, size), s.begin() + std::min((from + frames) * 2, size)};
-}
-
-bool silent(const std::vector<std::int16_t>& s) {
-    return std::all_of(s.begin(), s.end(), [](std::int16_t v) { return v == 0; });
-}
 
 class QuirkTest : public ::testing::TestWithParam<QuirkCase> {};
 

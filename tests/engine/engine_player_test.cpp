@@ -13,6 +13,7 @@
 #include "doubles/cdaudio_support.h"
 #include "doubles/fake_sink.h"
 #include "doubles/manual_playback_clock.h"
+#include "player_rig_support.h"
 
 namespace engine {
 namespace {
@@ -22,80 +23,15 @@ using namespace cdaudio;
 constexpr std::int64_t LeadIn = std::int64_t{PregapSectors} * FramesPerSector;
 constexpr std::int64_t Second = SampleRate;
 
-struct End {
-    bool ok;
-    QString error;
-    std::int64_t atMs;
-};
-
-// A player over fake outputs "deck" (the default) and "other", stepped a millisecond at a
-// time; each step first lets the readers do what they can, so nothing races them.
-class Rig {
-  public:
-    Rig() {
-        cdaudio_test::ensureCoreApplication();
-        auto clock = std::make_unique<doubles::ManualPlaybackClock>();
-        clock_ = clock.get();
-        auto outputs = std::make_unique<doubles::FakeSinks>(*clock_);
-        outputs_ = outputs.get();
-        outputs_->addDevice("deck", QStringLiteral("Pletina"));
-        outputs_->addDevice("other", QStringLiteral("Altavoces"));
-        player = std::make_unique<EnginePlayer>(std::move(outputs), std::move(clock));
-        QObject::connect(player.get(), &PcmPlayer::finished, [this](bool ok, const QString& e) {
-            ends.push_back({ok, e, clock_->nowMs()});
-        });
-        QObject::connect(player.get(), &PcmPlayer::unclaimedFailed,
-                         [this](const QString& e) { unclaimed.push_back(e); });
-    }
-
-    void run(std::int64_t ms, const std::function<void(std::int64_t)>& atMs = {}) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            settleReads();
-            clock_->advance(1);
-            outputs_->pump();
-            cdaudio_test::deliverQueued();
-            if (atMs) atMs(i + 1);
-        }
-    }
-    // Runs until done() holds, for at most ms.
-    bool runUntil(const std::function<bool()>& done, std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms && !done(); ++i) run(1);
-        return done();
-    }
-    void settleReads() const {
-        QElapsedTimer t;
-        t.start();
-        while (!player->readsSettled() && t.elapsed() < 5000) std::this_thread::yield();
-    }
-    doubles::FakeSink& output() const { return *outputs_->current(); }
-    std::int64_t nowMs() const { return clock_->nowMs(); }
-
-    // Three tracks of 8 s.
-    SyntheticDisc disc{QStringLiteral("Tonos"), 1, SyntheticDisc::audioTracks({600, 600, 600})};
-    doubles::ManualPlaybackClock* clock_ = nullptr;
-    doubles::FakeSinks* outputs_ = nullptr;
-    std::unique_ptr<EnginePlayer> player;
-    std::vector<End> ends;
-    std::vector<QString> unclaimed;
-};
+using engine_test::silent;
+using engine_test::slice;
+using Rig = engine_test::PlayerRig;
 
 // Two ranges of the disc far apart, as two songs of a plan are.
 const Frames aFirst{LeadIn + 10 * FramesPerSector + 7};
 const Frames aEnd = aFirst + Frames(Second);
 const Frames bFirst{LeadIn + 700 * FramesPerSector + 3};
 const Frames bEnd = bFirst + Frames(Second / 2);
-
-std::vector<std::int16_t> slice(const std::vector<std::int16_t>& s, std::int64_t from,
-                                std::int64_t frames) {
-    const auto begin = s.begin() + std::min<std::int64_t>(from * 2, std::int64_t(s.size()));
-    const auto end =
-        s.begin() + std::min<std::int64_t>((from + frames) * 2, std::int64_t(s.size()));
-    return {begin, end};
-}
-
-bool silent(const std::vector<std::int16_t>& s) {
-    return std::all_of(s.begin(), s.end(), [](std::int16_t v) { return v == 0; });
-}
 
 // The following range goes on in the same stream after exactly the silence asked for,
 // however late its start() takes it up, and each play is Done once its last frame is heard.

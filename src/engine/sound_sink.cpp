@@ -1,1 +1,0 @@
-#include "engine/sound_sink.h"
