@@ -43,6 +43,7 @@
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/disc_changer.h"
 #include "engine/engine_player.h"
+#include "sound_usage_support.h"
 
 namespace {
 
@@ -142,67 +143,8 @@ std::unique_ptr<CdAudioDevice> openDevice() {
     return device;
 }
 
-// The sound server this process talks to: the peer of the server's socket.
-pid_t soundServerPid() {
-    QByteArray path = qgetenv("PULSE_SERVER").split(' ').value(0);
-    if (path.startsWith("unix:")) path = path.mid(5);
-    if (!path.startsWith('/')) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty()) return 0;
-        path = runtime + "/pulse/native";
-    }
-    sockaddr_un address{};
-    if (path.size() >= qsizetype(sizeof address.sun_path)) return 0;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) return 0;
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    const bool found =
-        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    ::close(socket);
-    return found ? peer.pid : 0;
-}
-
-pid_t serverPid() {
-    static const pid_t pid = soundServerPid();
-    return pid;
-}
-
-// CPU time and context switches so far: this process's from getrusage, which counts
-// every thread, those that have ended too (a play's reader thread); the server's from
-// each of its threads' schedstat (nanoseconds) and status.
-struct Usage {
-    double cpuMs = 0;
-    double wakeups = 0;
-    double serverCpuMs = 0;
-    double serverWakeups = 0;
-
-    static Usage now() {
-        Usage u;
-        rusage self{};
-        getrusage(RUSAGE_SELF, &self);
-        u.cpuMs = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 +
-                  double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3;
-        u.wakeups = double(self.ru_nvcsw + self.ru_nivcsw);
-        if (serverPid() <= 0) return u;
-        const QDir tasks(QStringLiteral("/proc/%1/task").arg(serverPid()));
-        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
-            if (schedstat.open(QIODevice::ReadOnly))
-                u.serverCpuMs += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
-            QFile status(tasks.filePath(task + QStringLiteral("/status")));
-            if (!status.open(QIODevice::ReadOnly)) continue;
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (!line.contains("ctxt_switches:")) continue;
-                u.serverWakeups += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
-            }
-        }
-        return u;
-    }
-};
+using bench::serverPid;
+using bench::Usage;
 
 // Usage over one stretch of sound, reported per second of it.
 class Meter {
@@ -212,26 +154,12 @@ class Meter {
         wall_.start();
     }
     void end() {
-        const Usage stop = Usage::now();
+        total_ += Usage::now() - start_;
         seconds_ += double(wall_.nsecsElapsed()) / 1e9;
-        total_.cpuMs += stop.cpuMs - start_.cpuMs;
-        total_.wakeups += stop.wakeups - start_.wakeups;
-        total_.serverCpuMs += stop.serverCpuMs - start_.serverCpuMs;
-        total_.serverWakeups += stop.serverWakeups - start_.serverWakeups;
     }
     double seconds() const { return seconds_; }
     double cpuMs() const { return total_.cpuMs; }
-    void report(benchmark::State& state) const {
-        if (seconds_ <= 0) return;
-        state.counters["cpu_ms_per_s"] = total_.cpuMs / seconds_;
-        state.counters["wakeups_per_s"] = total_.wakeups / seconds_;
-        if (serverPid() > 0) {
-            state.counters["server_cpu_ms_per_s"] = total_.serverCpuMs / seconds_;
-            state.counters["server_wakeups_per_s"] = total_.serverWakeups / seconds_;
-        }
-        double load = 0;
-        if (getloadavg(&load, 1) == 1) state.counters["load_1min"] = load;
-    }
+    void report(benchmark::State& state) const { bench::report(state, total_, seconds_); }
 
   private:
     Usage start_;
