@@ -335,26 +335,27 @@ bool CdioSource::imageIntact(QString* error) const {
 }
 
 bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* error) {
-    // An image, once a session has worked out its byte order, is read as it is: nothing
-    // of cdio-paranoia is needed to read a file once a sector, and a session's set-up at
-    // every song's seek costs more than the song's reads.
-    if (image_ && disc_->byteOrder >= 0) {
-        if (cdio_read_audio_sector(disc_->handle.get(), out, lba) == DRIVER_OP_SUCCESS) {
-            if (disc_->byteOrder != HostBigEndian) {
-                for (std::int32_t i = 0; i < SamplesPerSector; ++i)
-                    out[i] = static_cast<std::int16_t>((static_cast<std::uint16_t>(out[i]) << 8) |
-                                                       (static_cast<std::uint16_t>(out[i]) >> 8));
-            }
-            return true;
-        }
-        // Past what a shrunken image still holds: its file is named.
-        if (!imageIntact(error)) return false;
+    const auto cannotRead = [&] {
         if (error != nullptr) {
             *error = QStringLiteral("No se puede leer el sector %1 del disco %2.")
                          .arg(lba)
                          .arg(quoted(path_));
         }
         return false;
+    };
+    // An image, once a session has worked out its byte order, is read as it is: nothing
+    // of cdio-paranoia is needed to read a file once a sector, and a session's set-up at
+    // every song's seek costs more than the song's reads.
+    if (image_ && disc_->byteOrder >= 0) {
+        if (cdio_read_audio_sector(disc_->handle.get(), out, lba) != DRIVER_OP_SUCCESS)
+            // Past what a shrunken image still holds, its file is named.
+            return imageIntact(error) && cannotRead();
+        if (disc_->byteOrder != HostBigEndian) {
+            for (std::int32_t i = 0; i < SamplesPerSector; ++i)
+                out[i] = static_cast<std::int16_t>((static_cast<std::uint16_t>(out[i]) << 8) |
+                                                   (static_cast<std::uint16_t>(out[i]) >> 8));
+        }
+        return true;
     }
     // A session that seeks holds on to more memory with every jump (some 80 MB over twenty
     // plays); a fresh one per seek stays small and reads faster. Its set-up costs some
@@ -368,12 +369,7 @@ bool CdioSource::readAudioSector(std::int32_t lba, std::int16_t* out, QString* e
         disc_->paranoiaTried = true;
     }
     if (disc_->paranoia != nullptr && disc_->paranoia->read(lba, out)) return true;
-    if (error != nullptr) {
-        *error = QStringLiteral("No se puede leer el sector %1 del disco %2.")
-                     .arg(lba)
-                     .arg(quoted(path_));
-    }
-    return false;
+    return cannotRead();
 }
 
 bool CdioSource::isAudio(std::int32_t lba) const {
