@@ -9,6 +9,7 @@ packages=(
   libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n
   libpulse-dev libcdio-dev libcdio-paranoia-dev libcdio-cdda-dev libcdio-utils
   libsndfile1-dev libmpg123-dev libsoxr-dev libcue-dev libtag1-dev libebur128-dev libdiscid-dev
+  libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev libtsan2
   xvfb xauth xdotool x11-apps imagemagick pulseaudio pulseaudio-utils dpkg-dev bc poppler-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-droid-fallback
