@@ -425,6 +425,7 @@ void openTone(MainWindow& window, LevelsUi& ui) {
     ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen,
                       ui.player ? ui.player() : nullptr, window.context().boxes, &window);
     if (!dialog.startTone()) return;
+    if (ui.toneStarted) ui.toneStarted();
     dialog.exec();
 }
 

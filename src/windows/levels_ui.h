@@ -50,6 +50,8 @@ struct LevelsUi {
     int menuSong = 0;
     // Called when the target or a song's matching changed, so the list is written.
     std::function<void()> listChanged;
+    // Called once the reference tone sounds (the level meter shows it).
+    std::function<void()> toneStarted;
 };
 
 // Whether the window is free for level work: a list, and no calculation, recording
