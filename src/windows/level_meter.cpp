@@ -124,14 +124,20 @@ void LevelMeter::rest() {
     timer_.stop();
     if (!showing_) return;
     showing_ = false;
+    ground_ = QPixmap();
     box_.showPicture(picture_);
 }
 
 void LevelMeter::draw() {
     const qreal ratio = box_.devicePixelRatioF();
     const QSize size = box_.size();
-    QPixmap pixmap = renderPicture(picture_, size, ratio);
-    if (pixmap.isNull()) return;
+    // The picture is drawn once for its size, not at every poll.
+    if (ground_.isNull() || ground_.size() != (QSizeF(size) * ratio).toSize() ||
+        ground_.devicePixelRatio() != ratio)
+        ground_ = renderPicture(picture_, size, ratio);
+    if (ground_.isNull()) return;
+    QPixmap pixmap = ground_.copy();
+    pixmap.setDevicePixelRatio(ratio);
     QPainter painter(&pixmap);
     painter.setPen(Qt::NoPen);
     // Where the picture lies in the box, as it is drawn: its aspect kept, centred.

@@ -6,6 +6,7 @@
 // poll is stopped. Its accessible description tells the levels in dBFS.
 
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -68,6 +69,7 @@ class LevelMeter : public QObject {
     std::function<std::int64_t()> nowMs_;
     QTimer timer_;
     QString picture_;  // the box's own picture, shown at rest
+    QPixmap ground_;   // and as drawn for the box, under the segments
     std::array<Channel, 2> channels_{};
     std::int64_t lastMs_ = 0;
     bool showing_ = false;
