@@ -323,17 +323,20 @@ TEST_F(LevelsTest, AtPlayUnmeasuredSongsAreMeasuredNowOrTheRecordingWaits) {
 // The box's line on quiet runs: each song that holds one, with its length and where it
 // begins, and the songs whose runs were not measured.
 TEST_F(LevelsTest, TheBoxNamesTheQuietRunsInsideTheSongs) {
-    const auto level = [](std::optional<std::vector<levels::QuietRun>> runs) {
+    // measured false: a song kept from before its runs were measured.
+    const auto level = [](std::vector<levels::QuietRun> runs, bool measured = true) {
         levels::SongLevel l{-20.0, -10.0, -10.0};
-        l.quietRuns = std::move(runs);
+        if (measured)
+            l.quietRuns = std::move(runs);
+        else
+            l.quietRuns.reset();
         return l;
     };
     levels::SongLevels known;
-    known.take(h.state(), {{1, level(std::vector<levels::QuietRun>{{83 * 44100, 44100 * 7 / 2},
-                                                                   {125 * 44100, 44100 * 3}})},
-                           {2, level(std::vector<levels::QuietRun>{})},
-                           {3, level(std::nullopt)},
-                           {4, level(std::vector<levels::QuietRun>{})}});
+    known.take(h.state(), {{1, level({{83 * 44100, 44100 * 7 / 2}, {125 * 44100, 44100 * 3}})},
+                           {2, level({})},
+                           {3, level({}, false)},
+                           {4, level({})}});
     const QString text = windows::quietRunsText(h.state(), known);
     EXPECT_EQ(text,
               QStringLiteral("Silencios de 3 s o más dentro de canciones, donde la búsqueda de "
