@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,13 @@ namespace cdaudio {
 // to (it follows on from the finished play, or was cued), until a start() of that range
 // takes it up.
 enum class PlayerState { Idle, Playing, Paused, Unclaimed };
+
+// The peak of each channel of some frames, as a fraction of full scale (0: silence, 1: a
+// sample at full scale).
+struct OutputPeaks {
+    double left = 0.0;
+    double right = 0.0;
+};
 
 class PcmPlayer : public QObject {
     Q_OBJECT
@@ -83,6 +91,12 @@ class PcmPlayer : public QObject {
     // The hole in the output that failed the last failed play (or unclaimed range);
     // nothing when it failed otherwise.
     virtual std::optional<OutputGap> lastGap() const { return std::nullopt; }
+    // The peaks of what the output has played out in the last span of time: silence while
+    // nothing plays (no stream, a held one). Nothing from a player that cannot tell what is
+    // heard, or whose output is not heard at all.
+    virtual std::optional<OutputPeaks> heardPeaks(std::chrono::milliseconds /*span*/) const {
+        return std::nullopt;
+    }
 
   signals:
     // The last frame of the range has been played (ok) or the play failed (error text).

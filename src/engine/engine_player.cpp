@@ -737,4 +737,13 @@ void EnginePlayer::postFinished(bool ok, const QString& error) {
         Qt::QueuedConnection);
 }
 
+std::optional<cdaudio::OutputPeaks> EnginePlayer::heardPeaks(std::chrono::milliseconds span) const {
+    checkThread();
+    if (!sound_) return std::nullopt;
+    // A held stream plays nothing: what it played last is not what sounds now.
+    if (sink_ == nullptr || sink_->held()) return cdaudio::OutputPeaks{};
+    const std::int64_t heard = sink_->heard().count();
+    return renderer_.peaks().over(heard - span.count() * cdaudio::SampleRate / 1000, heard);
+}
+
 }  // namespace engine

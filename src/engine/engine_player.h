@@ -75,6 +75,9 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     cdaudio::PlayerState state() const override { return state_; }
     std::optional<cdaudio::OutputGap> lastGap() const override { return lastGap_; }
     bool soundAvailable() const override { return sound_; }
+    // From the renderer's peaks of the frames the sink counts as heard; nothing for a sink
+    // that only keeps time (nothing is heard).
+    std::optional<cdaudio::OutputPeaks> heardPeaks(std::chrono::milliseconds span) const override;
 
     // The output the next stream opens on (empty: the system's default). A stream that
     // is open stays where it is, unless it is idle: then it closes, and the next play

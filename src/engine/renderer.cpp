@@ -30,14 +30,16 @@ void Renderer::render(std::int16_t* out, Frames frames) {
     const std::lock_guard lock(mutex_);
     const std::int64_t n = frames.count();
     if (n <= 0) return;
+    const std::int64_t at = written_;
     if (tone_ != nullptr) {
         tone_->fill(out, std::size_t(n));
         written_ += n;
-        return;
+    } else {
+        const std::int64_t got = renderQueue(out, frames).count();
+        std::fill(out + got * 2, out + n * 2, std::int16_t{0});
+        written_ += n - got;
     }
-    const std::int64_t got = renderQueue(out, frames).count();
-    std::fill(out + got * 2, out + n * 2, std::int16_t{0});
-    written_ += n - got;
+    peaks_.note(at, out, n);
 }
 
 Frames Renderer::renderSome(std::int16_t* out, Frames frames) {

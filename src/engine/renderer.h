@@ -22,6 +22,7 @@
 #include "cdaudio/tone.h"
 #include "engine/frame_ring.h"
 #include "engine/gain_stage.h"
+#include "engine/peak_ring.h"
 #include "engine/range_reader.h"
 #include "engine/segments.h"
 #include "engine/sound_sink.h"
@@ -111,6 +112,9 @@ class Renderer : public FrameSource {
     // Every reader of the queue has done all it can for now: its range is read, it waits
     // for room in its ring, or it failed.
     bool readsSettled();
+    // The peaks of the frames render() handed out, by their stream frame: what the
+    // stream's output played out, once its count of frames heard has passed them.
+    const PeakRing& peaks() const { return peaks_; }
 
   private:
     // Hands out up to frames frames of the queue into out; returns how many.
@@ -128,6 +132,7 @@ class Renderer : public FrameSource {
     std::int64_t written_ = 0;
     std::int64_t soundEndsAt_ = 0;
     std::unique_ptr<cdaudio::ToneGenerator> tone_;
+    PeakRing peaks_;  // written under mutex_, read by anyone
 
     struct Abandoned {
         std::unique_ptr<FrameRing> ring;

@@ -158,7 +158,9 @@ void LevelAnalysis::start() {
     std::vector<cdaudio::DiscSource*> discs;
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         const SongJob& job = jobs_[j];
-        if (const auto known = cache_.find(job.discIdentity, job.frames)) {
+        // A song kept from before its quiet runs were measured is read again for them.
+        if (const auto known = cache_.find(job.discIdentity, job.frames);
+            known && known->quietRuns) {
             results_[j] = *known;
             cached_[j] = true;
             continue;

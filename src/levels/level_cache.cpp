@@ -48,7 +48,43 @@ QJsonObject entryOf(const std::pair<std::int64_t, std::int64_t>& range, const So
         o.insert(QStringLiteral("loudness"), level.loudnessLufs);
     putPeak(o, QStringLiteral("truePeak"), level.truePeakDbtp);
     putPeak(o, QStringLiteral("samplePeak"), level.samplePeakDbfs);
+    if (level.quietRuns) {
+        QJsonArray runs;
+        for (const QuietRun& run : *level.quietRuns)
+            runs.append(QJsonArray{qint64(run.startFrame), qint64(run.frames)});
+        o.insert(QStringLiteral("quiet"), runs);
+    }
     return o;
+}
+
+// A frame count of the file: a whole number, not negative, within a song's reach.
+std::optional<std::int64_t> frameCount(const QJsonValue& value) {
+    constexpr double Most = 1e12;
+    if (!value.isDouble()) return std::nullopt;
+    const double x = value.toDouble();
+    if (!std::isfinite(x) || x < 0 || x > Most || x != std::floor(x)) return std::nullopt;
+    return std::int64_t(x);
+}
+
+// The quiet runs of a song, as the file gives them: each [start, frames], in order,
+// apart, none shorter than a run counts. Missing: a song measured before they were,
+// which the file says nothing of (not measured).
+std::optional<std::optional<std::vector<QuietRun>>> quietRunsOf(const QJsonObject& o) {
+    if (!o.contains(QLatin1String("quiet"))) return std::optional<std::vector<QuietRun>>{};
+    const QJsonValue value = o.value(QLatin1String("quiet"));
+    if (!value.isArray()) return std::nullopt;
+    std::vector<QuietRun> runs;
+    for (const QJsonValue entry : value.toArray()) {
+        const QJsonArray pair = entry.toArray();
+        if (!entry.isArray() || pair.size() != 2) return std::nullopt;
+        const auto start = frameCount(pair.at(0));
+        const auto frames = frameCount(pair.at(1));
+        if (!start || !frames || *frames < QuietRunFrames) return std::nullopt;
+        if (!runs.empty() && *start < runs.back().startFrame + runs.back().frames)
+            return std::nullopt;
+        runs.push_back({*start, *frames});
+    }
+    return std::optional<std::vector<QuietRun>>(std::move(runs));
 }
 
 // A figure of the file, checked: a finite number within [low, high]. A missing one is
@@ -78,8 +114,9 @@ std::optional<SongLevel> levelOf(const QJsonObject& o) {
         figure(o, QStringLiteral("truePeak"), LowestPeak, HighestPeak, silent);
     const std::optional<double> samplePeak =
         figure(o, QStringLiteral("samplePeak"), LowestPeak, HighestPeak, silent);
-    if (!loudness || !truePeak || !samplePeak) return std::nullopt;
-    return SongLevel{*loudness, *truePeak, *samplePeak};
+    const auto quietRuns = quietRunsOf(o);
+    if (!loudness || !truePeak || !samplePeak || !quietRuns) return std::nullopt;
+    return SongLevel{*loudness, *truePeak, *samplePeak, *quietRuns};
 }
 
 using Songs = std::map<std::pair<std::int64_t, std::int64_t>, SongLevel>;

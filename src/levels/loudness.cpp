@@ -3,6 +3,7 @@
 #include <ebur128.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace levels {
@@ -10,6 +11,8 @@ namespace levels {
 namespace {
 constexpr unsigned Channels = 2;
 constexpr unsigned long Rate = 44100;
+// The largest sample magnitude below QuietBelowDbfs (against 32767).
+const int QuietSample = int(std::ceil(32767.0 * std::pow(10.0, QuietBelowDbfs / 20.0))) - 1;
 }  // namespace
 
 bool SongLevel::silent() const {
@@ -39,6 +42,18 @@ LoudnessMeter::~LoudnessMeter() {
 bool LoudnessMeter::add(const std::int16_t* frames, std::size_t count) {
     if (!state_->ok) return false;
     state_->ok = ebur128_add_frames_short(state_->meter, frames, count) == EBUR128_SUCCESS;
+    for (std::size_t f = 0; f < count; ++f, ++frames_) {
+        const bool quiet = std::abs(int(frames[2 * f])) <= QuietSample &&
+                           std::abs(int(frames[2 * f + 1])) <= QuietSample;
+        if (quiet) {
+            if (quietSince_ < 0) quietSince_ = frames_;
+        } else if (quietSince_ >= 0) {
+            // A run from the first frame on is the song's lead-in.
+            if (quietSince_ > 0 && frames_ - quietSince_ >= QuietRunFrames)
+                quietRuns_.push_back({quietSince_, frames_ - quietSince_});
+            quietSince_ = -1;
+        }
+    }
     return state_->ok;
 }
 
@@ -61,6 +76,8 @@ SongLevel LoudnessMeter::result() const {
     }
     level.truePeakDbtp = amplitudeToDb(truePeak);
     level.samplePeakDbfs = amplitudeToDb(samplePeak);
+    // A run still going at the end is the song's tail.
+    level.quietRuns = quietRuns_;
     return level;
 }
 

@@ -132,6 +132,14 @@ QString figuresText(const catalogue::ProgramState& state, const levels::GainPlan
     return lines.join(QLatin1Char('\n'));
 }
 
+// mm:ss of a frame of a song.
+QString minutesSeconds(std::int64_t frame) {
+    const std::int64_t seconds = frame / cdaudio::SampleRate;
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 bool changerHasDrive(const cdaudio::DiscChanger& changer) {
     for (int i = 0; i < changer.count(); ++i) {
         if (changer.kind(i) == cdaudio::DiscChanger::Kind::Drive) return true;
@@ -209,7 +217,8 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui, bool showFigures) {
         // What is known already is not measured again (the cache would spare the
         // reading, but not the look-up).
         std::erase_if(plan.jobs, [&](const levels::SongJob& job) {
-            return ui.known.find(state, job.song).has_value();
+            const auto known = ui.known.find(state, job.song);
+            return known && known->quietRuns;
         });
         if (!plan.jobs.empty()) {
             levels::LevelAnalysis analysis(std::move(plan.jobs), *ui.cache, ui.threads);
@@ -259,6 +268,7 @@ bool analyseLevels(MainWindow& window, LevelsUi& ui, bool showFigures) {
         },
         &window);
     box.choose(state.objetivoLufs);
+    box.setQuietRuns(quietRunsText(state, ui.known));
     if (box.exec() == QDialog::Accepted && box.chosen() != state.objetivoLufs) {
         state.objetivoLufs = box.chosen();
         if (ui.listChanged) ui.listChanged();
@@ -312,6 +322,11 @@ LevelsBox::LevelsBox(const QString& headline, const levels::GainPlan& plan,
     figures_ = new QLabel(this);
     figures_->setWordWrap(true);
     layout->addWidget(figures_);
+    quiet_ = new QLabel(this);
+    quiet_->setObjectName(QStringLiteral("SilenciosDentro"));
+    quiet_->setWordWrap(true);
+    quiet_->hide();
+    layout->addWidget(quiet_);
     plain_ = new QLabel(plainWordsText(), this);
     plain_->setWordWrap(true);
     layout->addWidget(plain_);
@@ -349,6 +364,50 @@ void LevelsBox::choose(std::optional<double> targetLufs) {
     refresh();
 }
 
+QString quietRunsText(const catalogue::ProgramState& state, const levels::SongLevels& known) {
+    QStringList found;
+    int unmeasured = 0;
+    for (int i = 1; i <= state.NumCanciones; ++i) {
+        const std::optional<levels::SongLevel> level = known.find(state, i);
+        if (!level) continue;
+        if (!level->quietRuns) {
+            ++unmeasured;
+            continue;
+        }
+        QStringList places;
+        for (const levels::QuietRun& run : *level->quietRuns)
+            places << QStringLiteral("%1 s en %2")
+                          .arg(QString::number(double(run.frames) / cdaudio::SampleRate, 'f', 1)
+                                   .replace(QLatin1Char('.'), QLatin1Char(',')),
+                               minutesSeconds(run.startFrame));
+        if (!places.isEmpty())
+            found << QStringLiteral("  · %1: %2")
+                         .arg(songCalled(state.Canciones(i)), places.join(QStringLiteral(", ")));
+    }
+    QString text = found.isEmpty()
+                       ? QStringLiteral(
+                             "Ninguna canción tiene dentro un silencio de 3 s o más: la búsqueda "
+                             "de canciones de una pletina (AMS, APSS, MSS) no se parará en medio "
+                             "de ninguna.")
+                       : QStringLiteral(
+                             "Silencios de 3 s o más dentro de canciones, donde la búsqueda de "
+                             "canciones de una pletina (AMS, APSS, MSS) se pararía:\n") +
+                             found.join(QLatin1Char('\n'));
+    if (unmeasured > 0)
+        text += QStringLiteral(
+                    "\nSin medir los silencios de %1 %2 antes: pon su disco y vuelve "
+                    "a elegir \"Analizar volumen…\".")
+                    .arg(unmeasured)
+                    .arg(unmeasured == 1 ? QStringLiteral("canción medida")
+                                         : QStringLiteral("canciones medidas"));
+    return text;
+}
+
+void LevelsBox::setQuietRuns(const QString& text) {
+    quiet_->setText(text);
+    quiet_->setVisible(!text.isEmpty());
+}
+
 void LevelsBox::refresh() {
     figures_->setText(describe_ ? describe_(chosen()) : QString());
 }
@@ -358,7 +417,9 @@ QString LevelsBox::text() const {
            QStringLiteral("\nObjetivo: %1 LUFS%2\n")
                .arg(levels::decibels(target_->value()),
                     default_->isChecked() ? QStringLiteral(" (predeterminado)") : QString()) +
-           figures_->text() + QLatin1Char('\n') + plain_->text();
+           figures_->text() + QLatin1Char('\n') +
+           (quiet_->text().isEmpty() ? QString() : quiet_->text() + QLatin1Char('\n')) +
+           plain_->text();
 }
 
 ToneDialog::ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* player,
@@ -425,6 +486,7 @@ void openTone(MainWindow& window, LevelsUi& ui) {
     ToneDialog dialog(ui.known.toneLevelDbfs(state), state.igualarVolumen,
                       ui.player ? ui.player() : nullptr, window.context().boxes, &window);
     if (!dialog.startTone()) return;
+    if (ui.toneStarted) ui.toneStarted();
     dialog.exec();
 }
 

@@ -50,6 +50,8 @@ struct LevelsUi {
     int menuSong = 0;
     // Called when the target or a song's matching changed, so the list is written.
     std::function<void()> listChanged;
+    // Called once the reference tone sounds (the level meter shows it).
+    std::function<void()> toneStarted;
 };
 
 // Whether the window is free for level work: a list, and no calculation, recording
@@ -118,6 +120,9 @@ class LevelsBox : public QDialog {
     void choose(std::optional<double> targetLufs);
 
     QLabel& figures() { return *figures_; }
+    // The quiet runs inside the songs (a line under the figures; none when empty).
+    void setQuietRuns(const QString& text);
+    QLabel& quietRuns() { return *quiet_; }
     QLabel& plainWords() { return *plain_; }
     QDoubleSpinBox& target() { return *target_; }
     QCheckBox& byDefault() { return *default_; }
@@ -134,9 +139,14 @@ class LevelsBox : public QDialog {
     QDoubleSpinBox* target_ = nullptr;
     QCheckBox* default_ = nullptr;
     QLabel* figures_ = nullptr;
+    QLabel* quiet_ = nullptr;
     QLabel* plain_ = nullptr;
     QPushButton* accept_ = nullptr;
 };
+
+// Which songs of the list hold a quiet run inside them where a deck's music search would
+// stop, and where; or that none does. Songs measured before the runs were tell so.
+QString quietRunsText(const catalogue::ProgramState& state, const levels::SongLevels& known);
 
 // What LUFS and dBTP mean, in one line for a person who sets a deck by its needles.
 QString plainWordsText();

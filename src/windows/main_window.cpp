@@ -16,6 +16,7 @@
 #include "catalogue/time_values.h"
 #include "plan/plan_presentation.h"
 #include "windows/centring.h"
+#include "windows/gap_hint.h"
 #include "windows/media_control.h"
 #include "windows/picture_box.h"
 #include "windows/plan_grid.h"
@@ -312,6 +313,8 @@ void MainWindow::wireHandlers() {
     wirePlan(*this, *subsystems_);
     wireTrimming(*this, *subsystems_);
     wireLevels(*this, *subsystems_);
+    wireMeter(*this, *subsystems_);
+    wireGapHint(*this);
     wireSides(*this, *subsystems_);
     wireCard(*this, *subsystems_);
     wireLists(*this, *subsystems_);

@@ -17,6 +17,9 @@ class PictureWidget : public QLabel {
     // Shows two pictures side by side, each squeezed into half the width.
     void showPicturePair(const QString& left, const QString& right);
     QString pictureName() const { return name_; }
+    // Shows a drawing in place of the picture for now (a live meter over its picture);
+    // the picture is what the box goes on being, and showPicture() brings it back.
+    void showDrawing(const QPixmap& drawing) { setPixmap(drawing); }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

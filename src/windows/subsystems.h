@@ -45,6 +45,7 @@ class MainWindow;
 class MediaControl;
 struct LevelsUi;
 struct TitlesUi;
+class LevelMeter;
 
 struct Subsystems {
     Subsystems();
@@ -69,6 +70,8 @@ struct Subsystems {
     QMenu* orderMenu = nullptr;
     // "Títulos del disco…" on the list's menu; its look-up is set by whoever provides one.
     std::unique_ptr<TitlesUi> titles;
+    // The level picture's live meter; the picture owns it. Null without a player.
+    LevelMeter* meter = nullptr;
 };
 
 void wireCatalogue(MainWindow& window, Subsystems& subsystems);
@@ -78,6 +81,8 @@ void wireTrimming(MainWindow& window, Subsystems& subsystems);
 // Level matching's items on the plan grid's menu and its figures in the grid's tips;
 // wired before the card, whose menu shows them.
 void wireLevels(MainWindow& window, Subsystems& subsystems);
+// The level picture as a meter of what is played; after the levels, whose tone it shows.
+void wireMeter(MainWindow& window, Subsystems& subsystems);
 // "Guardar las caras como audio…" on the plan grid's menu; wired before the card, whose
 // menu shows it.
 void wireSides(MainWindow& window, Subsystems& subsystems);

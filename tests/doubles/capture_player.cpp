@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cstdlib>
 
 namespace doubles {
 
@@ -78,7 +79,17 @@ void CapturePlayer::stopTone() {
 std::vector<std::int16_t> CapturePlayer::pullTone(std::size_t frames) {
     std::vector<std::int16_t> out(frames * 2);
     if (tone_) tone_->fill(out.data(), frames);
+    tonePeaks_ = {};
+    for (std::size_t f = 0; f < frames; ++f) {
+        tonePeaks_.left = std::max(tonePeaks_.left, std::abs(out[2 * f]) / 32767.0);
+        tonePeaks_.right = std::max(tonePeaks_.right, std::abs(out[2 * f + 1]) / 32767.0);
+    }
     return out;
+}
+
+std::optional<cdaudio::OutputPeaks> CapturePlayer::heardPeaks(
+    std::chrono::milliseconds /*span*/) const {
+    return tone_ ? tonePeaks_ : cdaudio::OutputPeaks{};
 }
 
 void CapturePlayer::stop() {

@@ -46,6 +46,9 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     bool toneSounding() const override { return tone_.has_value(); }
     std::vector<std::int16_t> pullTone(std::size_t frames);
     int toneStarts() const { return toneStarts_; }
+    // As an output that plays what pullTone() took: the peaks of the last pull while the
+    // tone sounds, silence otherwise.
+    std::optional<cdaudio::OutputPeaks> heardPeaks(std::chrono::milliseconds span) const override;
     // What startTone() answers from now on; empty: the tone sounds.
     QString toneFailure;
     bool playing() const override { return playing_; }
@@ -85,6 +88,7 @@ class CapturePlayer : public cdaudio::PcmPlayer {
     int stops() const { return stops_; }
 
   private:
+    cdaudio::OutputPeaks tonePeaks_;
     bool readFrame(std::int64_t frame, QString* error);
     void finish(bool ok, const QString& error);
 

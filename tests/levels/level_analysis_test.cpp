@@ -353,6 +353,10 @@ TEST_F(Analysis, ABadFigureInTheCacheIsMeasuredAgainAndWrittenBackGood) {
         {"silent a string", "silent", QStringLiteral("true")},
         {"silent with a loudness", "silent", true},
         {"loudness missing", "loudness", QJsonValue(QJsonValue::Undefined)},
+        {"quiet runs a string", "quiet", QStringLiteral("[]")},
+        {"a quiet run too short", "quiet", QJsonArray{QJsonArray{44100, 100}}},
+        {"a quiet run before the song", "quiet", QJsonArray{QJsonArray{-1, 200000}}},
+        {"a quiet run of a fraction", "quiet", QJsonArray{QJsonArray{0.5, 200000}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,6 +377,27 @@ TEST_F(Analysis, ABadFigureInTheCacheIsMeasuredAgainAndWrittenBackGood) {
         // Written back good: all of it from the cache now.
         EXPECT_EQ(run(1).fromCache, 5);
     }
+}
+
+// A song kept from before quiet runs were measured: its loudness is found (a recording
+// needs nothing more), its runs are not measured, and an analysis reads it again for them
+// and writes them back.
+TEST_F(Analysis, ASongKeptWithoutItsQuietRunsIsReadAgainForThem) {
+    loadTwoDiscs();
+    const AnalysisOutcome measured = run(1);
+    ASSERT_EQ(measured.end, AnalysisOutcome::End::Measured);
+    editFirstSong(cache.folder(), [](QJsonObject& song) { song.remove(QStringLiteral("quiet")); });
+    const levels::AnalysisPlan plan = levels::planAnalysis(list.state, changer);
+    const std::optional<levels::SongLevel> old =
+        cache.find(plan.jobs[0].discIdentity, plan.jobs[0].frames);
+    ASSERT_TRUE(old.has_value());
+    EXPECT_FALSE(old->quietRuns.has_value());
+    EXPECT_EQ(old->loudnessLufs, measured.levels.at(1).loudnessLufs);
+    const AnalysisOutcome again = run(1);
+    ASSERT_EQ(again.end, AnalysisOutcome::End::Measured);
+    EXPECT_EQ(again.fromCache, 3);
+    EXPECT_EQ(again.levels, measured.levels);
+    EXPECT_EQ(run(1).fromCache, 5);
 }
 
 // A song without an integrated loudness is kept as such (JSON has no infinity), its

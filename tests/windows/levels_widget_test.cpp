@@ -27,7 +27,9 @@
 #include "lists/list_capture.h"
 #include "lists/list_format.h"
 #include "support/main_window_harness.h"
+#include "windows/level_meter.h"
 #include "windows/levels_ui.h"
+#include "windows/picture_box.h"
 #include "windows/plan_grid.h"
 #include "windows/qt_seams.h"
 
@@ -181,6 +183,8 @@ TEST_F(LevelsTest, AnalysisEndsWithTheTargetAndTheTipsShowTheFigures) {
         << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor aumento: +22,8 dB"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("Mayor reducción: 0,0 dB"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Ninguna canción tiene dentro un silencio de 3 s")))
+        << box.toStdString();
 
     const windows::PlanGrid& grid = h.window->grid();
     QString tips;
@@ -316,6 +320,40 @@ TEST_F(LevelsTest, AtPlayUnmeasuredSongsAreMeasuredNowOrTheRecordingWaits) {
 
 // The tone sounds at the tape's highest peak, after the gains when matching is on, and
 // stops when its box is closed.
+// The box's line on quiet runs: each song that holds one, with its length and where it
+// begins, and the songs whose runs were not measured.
+TEST_F(LevelsTest, TheBoxNamesTheQuietRunsInsideTheSongs) {
+    // measured false: a song kept from before its runs were measured.
+    const auto level = [](std::vector<levels::QuietRun> runs, bool measured = true) {
+        levels::SongLevel l{-20.0, -10.0, -10.0};
+        if (measured)
+            l.quietRuns = std::move(runs);
+        else
+            l.quietRuns.reset();
+        return l;
+    };
+    levels::SongLevels known;
+    known.take(h.state(), {{1, level({{83 * 44100, 44100 * 7 / 2}, {125 * 44100, 44100 * 3}})},
+                           {2, level({})},
+                           {3, level({}, false)},
+                           {4, level({})}});
+    const QString text = windows::quietRunsText(h.state(), known);
+    EXPECT_EQ(text,
+              QStringLiteral("Silencios de 3 s o más dentro de canciones, donde la búsqueda de "
+                             "canciones de una pletina (AMS, APSS, MSS) se pararía:\n"
+                             "  · la canción Nº 01 del CD Nº 1: 3,5 s en 01:23, 3,0 s en 02:05\n"
+                             "Sin medir los silencios de 1 canción medida antes: pon su disco y "
+                             "vuelve a elegir \"Analizar volumen…\"."));
+    const std::optional<levels::GainPlan> plan = known.gains(h.state());
+    ASSERT_TRUE(plan.has_value());
+    windows::LevelsBox box(QStringLiteral("Volumen medido de las 4 canciones."), *plan,
+                           [](std::optional<double>) { return QStringLiteral("Cifras"); });
+    box.setQuietRuns(text);
+    box.show();
+    EXPECT_TRUE(box.text().contains(text));
+    save(box, QStringLiteral("levels-quiet-runs"));
+}
+
 TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
     calculate();
     action("AnalizarVolumen").trigger();
@@ -324,9 +362,17 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
         bool matched;
         QString level;
         double peak;
+        QString described;
     };
-    for (const Case& c : {Case{false, QStringLiteral("a -12,0 dBFS"), -12.0},
-                          Case{true, QStringLiteral("a -1,2 dBFS"), -1.2}}) {
+    windows::PictureWidget& picture = *h.controls().Picture[32];
+    windows::LevelMeter& meter = *h.window->subsystems().meter;
+    const QImage atRest = picture.grab().toImage();
+    const QString restDescription = picture.accessibleDescription();
+    for (const Case& c :
+         {Case{false, QStringLiteral("a -12,0 dBFS"), -12.0,
+               QStringLiteral("Izquierdo \u221212,0 dBFS, derecho \u221212,0 dBFS")},
+          Case{true, QStringLiteral("a -1,2 dBFS"), -1.2,
+               QStringLiteral("Izquierdo \u22121,2 dBFS, derecho \u22121,2 dBFS")}}) {
         h.state().igualarVolumen = c.matched;
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -339,6 +385,11 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
             const std::vector<std::int16_t> frames = tonePlayer.pullTone(441 * 10);
             const auto peak = *std::max_element(frames.begin(), frames.end());
             EXPECT_NEAR(20 * std::log10(peak / 32767.0), c.peak, 0.06);
+            // The level picture shows the tone as its output plays it.
+            meter.poll();
+            EXPECT_TRUE(meter.polling());
+            EXPECT_NE(picture.grab().toImage(), atRest);
+            EXPECT_EQ(picture.accessibleDescription(), c.described);
             if (c.matched) save(*dialog, QStringLiteral("levels-tone"));
             QTest::mouseClick(&dialog->stopButton(), Qt::LeftButton);
         });
@@ -346,6 +397,11 @@ TEST_F(LevelsTest, ToneAtTheTapesPeakUntilTheBoxCloses) {
         MainWindowHarness::settle();
         EXPECT_TRUE(seen);
         EXPECT_FALSE(tonePlayer.toneSounding());
+        // Stopped: the picture as it was.
+        meter.poll();
+        EXPECT_FALSE(meter.polling());
+        EXPECT_EQ(picture.grab().toImage(), atRest);
+        EXPECT_EQ(picture.accessibleDescription(), restDescription);
     }
     EXPECT_EQ(tonePlayer.toneStarts(), 2);
 }
