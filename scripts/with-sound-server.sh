@@ -102,15 +102,15 @@ failed_start() { # WHAT LOG...
   echo "with-sound-server: $1 did not start" >&2
   shift
   for log in "$@"; do
-    [ -s "$log" ] && grep -v 'not intended to be run as root' "$log" >&2
+    [ -s "$log" ] && grep -v -e 'not intended to be run as root' -e 'Failed to set fd limit' "$log" >&2
   done
   exit 1
 }
 
-# wait_until CONDITION...: true once the condition holds, false after two seconds or as
-# soon as a server has gone.
+# wait_until CONDITION...: true once the condition holds, false after five seconds (a
+# loaded machine) or as soon as a server has gone.
 wait_until() {
-  for _ in $(seq 200); do
+  for _ in $(seq 500); do
     "$@" && return 0
     kill -0 "${servers[@]}" 2>/dev/null || return 1
     sleep 0.01
@@ -137,10 +137,14 @@ start_pulseaudio() {
 }
 
 # The null sink alone, and the default: PipeWire's PulseAudio service puts a sink of its
-# own there while there is none (module-always-sink) and takes it away after.
+# own there while there is none (module-always-sink) and takes it away after. The default
+# is asked for until it holds: the command fails ("Not supported") until WirePlumber has
+# made the metadata it is kept in.
 only_our_sink() {
-  [ "$(pactl list short sinks 2>/dev/null | cut -f 2)" = grabeta_null ] &&
-    pactl info 2>/dev/null | grep -qx 'Default Sink: grabeta_null'
+  [ "$(pactl list short sinks 2>/dev/null | cut -f 2)" = grabeta_null ] || return 1
+  pactl info 2>/dev/null | grep -qx 'Default Sink: grabeta_null' && return 0
+  pactl set-default-sink grabeta_null >/dev/null 2>&1
+  return 1
 }
 
 start_pipewire() {
@@ -194,10 +198,8 @@ EOF
   wait_until pulse_answers || failed_start "the private PipeWire stack" "${logs[@]}"
   pactl load-module module-null-sink sink_name=grabeta_null \
     sink_properties=device.description=Grabeta_null rate=44100 format=s16le channels=2 \
-    >/dev/null 2>>"$dir/pipewire-pulse.log" &&
-    pactl set-default-sink grabeta_null 2>>"$dir/pipewire-pulse.log" &&
-    wait_until only_our_sink || failed_start "the null sink of the private PipeWire stack" \
-    "${logs[@]}"
+    >/dev/null 2>>"$dir/pipewire-pulse.log" && wait_until only_our_sink ||
+    failed_start "the null sink of the private PipeWire stack" "${logs[@]}"
   export GRABETA_SOUND_SERVER_KIND=pipewire GRABETA_SOUND_SERVER_PID=$graph \
     GRABETA_SOUND_SERVER_PULSE_PID=$pulse
 }
