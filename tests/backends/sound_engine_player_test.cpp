@@ -407,7 +407,10 @@ INSTANTIATE_TEST_SUITE_P(Gaps, SoundFollowingTest,
                                            FollowingCase{"takenUpWhenOver", 100, 900}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stopped in the silence, the following range is never heard, nor reported.
+// Stopped in the silence, the following range is never heard, nor reported; the range
+// before it is whole, to its last frame. (That last part is where servers differ: on
+// PipeWire the stream's clock runs some milliseconds ahead of what has reached the sink,
+// so an end told from it comes early and a stop at once cuts the range's last frames.)
 TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) {
     ASSERT_NO_FATAL_FAILURE(playFollowed(44100));
     player_->stop();
