@@ -312,6 +312,7 @@ void MainWindow::wireHandlers() {
     wirePlan(*this, *subsystems_);
     wireTrimming(*this, *subsystems_);
     wireLevels(*this, *subsystems_);
+    wireDeck(*this, *subsystems_);
     wireSides(*this, *subsystems_);
     wireCard(*this, *subsystems_);
     wireLists(*this, *subsystems_);
