@@ -83,15 +83,15 @@ class SignalDisc final : public cdaudio::DiscSource {
 };
 
 QString figuresText(const deck::Figures& f) {
-    const QString speedWord = f.speedPercent > 0   ? QStringLiteral(" (rápida)")
-                              : f.speedPercent < 0 ? QStringLiteral(" (lenta)")
-                                                   : QString();
+    const QString speed = number(f.speedPercent, 2, true);
+    const QString speedWord = speed.startsWith(QLatin1Char('+'))      ? QStringLiteral(" (rápida)")
+                              : speed.startsWith(QStringLiteral("−")) ? QStringLiteral(" (lenta)")
+                                                                      : QString();
     const QStringList rows = {
-        QStringLiteral("<tr><td>Velocidad:</td><td>%1 %%2</td></tr>")
-            .arg(number(f.speedPercent, 2, true), speedWord),
-        QStringLiteral("<tr><td>Lloro y trémolo, ponderado:</td><td>%1 %</td></tr>")
+        QStringLiteral("<tr><td>Velocidad:</td><td>%1 %%2</td></tr>").arg(speed, speedWord),
+        QStringLiteral("<tr><td>Lloro y fluctuación, ponderados:</td><td>%1 %</td></tr>")
             .arg(number(f.flutterWeightedPercent, 3)),
-        QStringLiteral("<tr><td>Lloro y trémolo, sin ponderar:</td><td>%1 %</td></tr>")
+        QStringLiteral("<tr><td>Lloro y fluctuación, sin ponderar:</td><td>%1 %</td></tr>")
             .arg(number(f.flutterUnweightedPercent, 3)),
         QStringLiteral("<tr><td>Nivel a 400 Hz:</td><td>%1 dB</td></tr>")
             .arg(number(f.levelDb, 1, true)),
@@ -205,24 +205,24 @@ DeckDialog::DeckDialog(cdaudio::PcmPlayer* player, DeckRecorderOpener open,
     listenLayout->addStretch(1);
 
     auto* resultBox = new QGroupBox(QStringLiteral("Resultado"), this);
-    figures_ = new QLabel(QStringLiteral("Aquí aparecen las cifras de la pletina al terminar el "
-                                         "análisis."),
-                          resultBox);
+    figures_ = new QLabel(resultBox);
     figures_->setObjectName(QStringLiteral("Cifras"));
-    figures_->setWordWrap(true);
     figures_->setTextFormat(Qt::RichText);
     figures_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    readings_ = new QLabel(resultBox);
+    readings_ = new QLabel(
+        QStringLiteral("Aquí aparecen las cifras de la pletina al terminar el análisis."),
+        resultBox);
     readings_->setObjectName(QStringLiteral("Lecturas"));
     readings_->setWordWrap(true);
     readings_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     plot_ = new ResponsePlot(resultBox);
-    auto* words = new QVBoxLayout;
-    words->addWidget(figures_);
-    words->addWidget(readings_, 1);
-    auto* resultLayout = new QHBoxLayout(resultBox);
-    resultLayout->addLayout(words, 2);
-    resultLayout->addWidget(plot_, 3);
+    // The figures beside the plot, and the readings below both, across the whole box.
+    auto* figuresAndPlot = new QHBoxLayout;
+    figuresAndPlot->addWidget(figures_, 2);
+    figuresAndPlot->addWidget(plot_, 3);
+    auto* resultLayout = new QVBoxLayout(resultBox);
+    resultLayout->addLayout(figuresAndPlot, 1);
+    resultLayout->addWidget(readings_);
 
     auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
     close->setObjectName(QStringLiteral("Cerrar"));
@@ -237,7 +237,6 @@ DeckDialog::DeckDialog(cdaudio::PcmPlayer* player, DeckRecorderOpener open,
     const int textWidth = fontMetrics().horizontalAdvance(QString(44, QLatin1Char('n')));
     recordText->setMinimumWidth(textWidth);
     listenText->setMinimumWidth(textWidth);
-    readings_->setMinimumWidth(textWidth);
 
     connect(record_, &QPushButton::clicked, this, &DeckDialog::toggleRecording);
     connect(listen_, &QPushButton::clicked, this, &DeckDialog::startListening);

@@ -7,6 +7,8 @@
 // three minutes): this is the one test that plays it whole.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <numbers>
 
 #include "app/monitor_recording_support.h"
@@ -77,7 +80,8 @@ class DeckModel {
             ++made_;
         }
         // What no later frame needs goes.
-        const auto keepFrom = static_cast<std::int64_t>(std::floor(double(made_) * ratio)) - 2 * Lobes;
+        const auto keepFrom =
+            static_cast<std::int64_t>(std::floor(double(made_) * ratio)) - 2 * Lobes;
         if (keepFrom - base_ > 1 << 16) {
             const auto drop = static_cast<std::ptrdiff_t>(keepFrom - base_);
             left_.erase(left_.begin(), left_.begin() + drop);
@@ -183,11 +187,10 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
         SKIP_WITHOUT_SOUND_SERVER(why.toStdString());
     // The deck's line output: a sink at the input's own format, so that nothing is
     // rounded on the way.
-    const QString module =
-        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-               QStringLiteral("sink_name=") + DeckLine, QStringLiteral("rate=44100"),
-               QStringLiteral("format=float32le"), QStringLiteral("channels=2"),
-               QStringLiteral("norewinds=1")});
+    const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=") + DeckLine,
+                                  QStringLiteral("rate=44100"), QStringLiteral("format=float32le"),
+                                  QStringLiteral("channels=2"), QStringLiteral("norewinds=1")});
     ASSERT_FALSE(module.isEmpty());
     struct Unload {
         QString module;
@@ -204,7 +207,8 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
         model.feed(sent.data(), sent.size() / 2, copy);
     }
     const auto offline = deck::analyse(copy, Rate);
-    ASSERT_TRUE(std::holds_alternative<deck::Figures>(offline)) << std::get<QString>(offline).toStdString();
+    ASSERT_TRUE(std::holds_alternative<deck::Figures>(offline))
+        << std::get<QString>(offline).toStdString();
     const deck::Figures& want = std::get<deck::Figures>(offline);
 
     SimulatedDeck deckBetween;
@@ -223,7 +227,8 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     // A deck that plays back as it records (three heads): listening first, then the signal.
     QTest::mouseClick(&dialog.listenButton(), Qt::LeftButton);
-    ASSERT_TRUE(dialog.listening()) << (boxes.shown.empty() ? "" : boxes.shown.front().text.toStdString());
+    ASSERT_TRUE(dialog.listening())
+        << (boxes.shown.empty() ? "" : boxes.shown.front().text.toStdString());
     QTest::qWait(500);
     QTest::mouseClick(&dialog.recordButton(), Qt::LeftButton);
     ASSERT_TRUE(dialog.playing());
@@ -257,6 +262,10 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
         EXPECT_NEAR(got.response[i].rightDb, want.response[i].rightDb, 0.2);
     }
     std::cout << deck::describe(got).toStdString() << '\n';
+    QTest::qWait(50);
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(shots);
+    dialog.grab().save(shots + QStringLiteral("/deck-live-result.png"));
 }
 
 }  // namespace

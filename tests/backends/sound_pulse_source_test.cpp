@@ -103,10 +103,11 @@ TEST_F(PulseSourceTest, RecordsWhatAnOutputPlaysFromItsMonitor) {
         samples[2 * f + 1] = static_cast<std::int16_t>(-samples[2 * f]);
     }
     QProcess pacat;
-    pacat.start(QStringLiteral("pacat"),
-                {QStringLiteral("--playback"), QStringLiteral("--device=") + QString::fromUtf8(Line),
-                 QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                 QStringLiteral("--rate=44100"), QStringLiteral("--channels=2")});
+    pacat.start(
+        QStringLiteral("pacat"),
+        {QStringLiteral("--playback"), QStringLiteral("--device=") + QString::fromUtf8(Line),
+         QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+         QStringLiteral("--channels=2")});
     ASSERT_TRUE(pacat.waitForStarted(5000));
     pacat.write(bytes);
     pacat.closeWriteChannel();

@@ -24,6 +24,7 @@ constexpr std::int64_t Rate = cdaudio::RecordRate;
 constexpr int AnalysisMs = 120000;
 
 void saveShot(QWidget& widget, const QString& name) {
+    QTest::qWait(50);  // the layout follows the texts just set
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -122,7 +123,7 @@ TEST_F(DeckDialogTest, APlaybackHeardWholeGivesTheFiguresAndThePlot) {
     EXPECT_NEAR(got.speedPercent, 0.0, 0.05) << "the signal as sent";
     const QString figures = dialog->figures().text();
     for (const char* caption :
-         {"Velocidad:", "Lloro y trémolo, ponderado:", "Lloro y trémolo, sin ponderar:",
+         {"Velocidad:", "Lloro y fluctuación, ponderados:", "Lloro y fluctuación, sin ponderar:",
           "Nivel a 400 Hz:", "Azimut (fase a 10 kHz):", "Ruido (ponderado A):"})
         EXPECT_TRUE(figures.contains(QString::fromUtf8(caption))) << caption;
     for (const QString& reading : deck::readings(got))
