@@ -42,7 +42,7 @@ const QLocale& spanish() {
 }
 
 QString number(double value, int decimals, bool sign = false) {
-    const QString digits = spanish().toString(std::abs(value), 'f', decimals);
+    QString digits = spanish().toString(std::abs(value), 'f', decimals);
     if (spanish().toDouble(digits) == 0.0) return digits;
     if (value < 0) return QStringLiteral("−") + digits;
     return sign ? QStringLiteral("+") + digits : digits;
@@ -350,7 +350,7 @@ void DeckDialog::stopListening() {
 void DeckDialog::tick() {
     if (playing()) {
         const double total = double(signalFrames_) / cdaudio::SampleRate;
-        const double seconds = std::min(playClock_.elapsed() / 1000.0, total);
+        const double seconds = std::min(static_cast<double>(playClock_.elapsed()) / 1000.0, total);
         recordProgress_->setValue(static_cast<int>(1000 * seconds / total));
         recordStatus_->setText(QStringLiteral("Suena la señal de prueba: %1 de %2.")
                                    .arg(clockText(seconds), clockText(total)));
