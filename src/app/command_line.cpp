@@ -43,6 +43,16 @@ QString helpText() {
         "                 carátula (los álbumes de la lista). Un título demasiado\n"
         "                 largo para un nombre de archivo se acorta en los nombres,\n"
         "                 no en las etiquetas.\n"
+        "  --export-deck-test ARCHIVO\n"
+        "                 Sin abrir la ventana, guarda en ARCHIVO (.flac o .wav) la\n"
+        "                 señal de prueba de la pletina, para grabarla en una cinta\n"
+        "                 desde otro reproductor.\n"
+        "  --analyse-deck GRABACION\n"
+        "                 Sin abrir la ventana, analiza GRABACION, un archivo de sonido\n"
+        "                 con la reproducción de esa cinta, y muestra la velocidad, el\n"
+        "                 lloro y la fluctuación, el nivel, la respuesta, el azimut y\n"
+        "                 el ruido de la pletina.\n"
+        "  --json         Con --analyse-deck: las cifras en un objeto JSON.\n"
         "  -h, --help     Muestra esta ayuda.\n"
         "  -v, --version  Muestra la versión.\n"
         "\n"
@@ -74,6 +84,10 @@ CommandLine parseFailure(const QCommandLineParser& parser, const QStringList& ar
         return usageError(QStringLiteral("falta el formato después de --format."));
     if (!arguments.isEmpty() && arguments.last() == QLatin1String("--title"))
         return usageError(QStringLiteral("falta el título después de --title."));
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--export-deck-test"))
+        return usageError(QStringLiteral("falta el archivo después de --export-deck-test."));
+    if (!arguments.isEmpty() && arguments.last() == QLatin1String("--analyse-deck"))
+        return usageError(QStringLiteral("falta la grabación después de --analyse-deck."));
     return usageError(QStringLiteral("falta la ruta después de --drive."));
 }
 
@@ -91,7 +105,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                          QStringLiteral("LISTA"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMATO"));
     const QCommandLineOption title(QStringLiteral("title"), QString(), QStringLiteral("TÍTULO"));
-    parser.addOptions({drive, demo, noSound, output, help, version, exportSides, format, title});
+    const QCommandLineOption deckTest(QStringLiteral("export-deck-test"), QString(),
+                                      QStringLiteral("ARCHIVO"));
+    const QCommandLineOption analyseDeck(QStringLiteral("analyse-deck"), QString(),
+                                         QStringLiteral("GRABACION"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    parser.addOptions({drive, demo, noSound, output, help, version, exportSides, format, title,
+                       deckTest, analyseDeck, json});
 
     if (!parser.parse(arguments)) return parseFailure(parser, arguments);
 
@@ -107,6 +127,39 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
     QStringList positional = parser.positionalArguments();
+    // The deck's two options stand alone: neither plays a disc nor opens a window.
+    if (parser.isSet(deckTest) || parser.isSet(analyseDeck)) {
+        if (parser.isSet(deckTest) && parser.isSet(analyseDeck))
+            return usageError(
+                QStringLiteral("--export-deck-test y --analyse-deck no se pueden usar juntos."));
+        const QString name = parser.isSet(deckTest) ? QStringLiteral("--export-deck-test")
+                                                    : QStringLiteral("--analyse-deck");
+        for (const QCommandLineOption* other :
+             {&exportSides, &format, &title, &drive, &demo, &noSound, &output})
+            if (parser.isSet(*other))
+                return usageError(
+                    QStringLiteral("--%1 no vale con %2.").arg(other->names().constFirst(), name));
+        if (!positional.isEmpty())
+            return usageError(QStringLiteral("argumento inesperado «%1».").arg(positional.first()));
+        if (parser.isSet(deckTest)) {
+            if (parser.isSet(json))
+                return usageError(QStringLiteral("--json solo vale con --analyse-deck."));
+            result.deckTestFile = parser.value(deckTest);
+            const QString suffix = result.deckTestFile.section(QLatin1Char('.'), -1).toLower();
+            if (result.deckTestFile.isEmpty() || !result.deckTestFile.contains(QLatin1Char('.')) ||
+                (suffix != QLatin1String("flac") && suffix != QLatin1String("wav")))
+                return usageError(QStringLiteral(
+                    "el archivo de --export-deck-test tiene que acabar en .flac o .wav."));
+        } else {
+            result.deckRecording = parser.value(analyseDeck);
+            if (result.deckRecording.isEmpty())
+                return usageError(QStringLiteral("la grabación de --analyse-deck está vacía."));
+            result.deckJson = parser.isSet(json);
+        }
+        return result;
+    }
+    if (parser.isSet(json))
+        return usageError(QStringLiteral("--json solo vale con --analyse-deck."));
     if (parser.isSet(exportSides)) {
         result.exportList = parser.value(exportSides);
         if (result.exportList.isEmpty())

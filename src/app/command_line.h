@@ -23,6 +23,12 @@ struct CommandLine {
     QString exportFolder;
     QString exportFormat;  // "flac" (the default) or "wav"
     QString exportTitle;   // --title: the tape's title; empty: the card's
+    // --export-deck-test ARCHIVO: the deck's test signal written to a file (FLAC or WAV).
+    QString deckTestFile;
+    // --analyse-deck GRABACION [--json]: a recording of the test signal's playback
+    // analysed, the figures printed (as one JSON object with --json).
+    QString deckRecording;
+    bool deckJson = false;
     // For help and version: the text for standard output; for an error: the text for
     // standard error. Ends with a newline.
     QString text;
@@ -30,6 +36,8 @@ struct CommandLine {
 
     bool exits() const { return outcome != Outcome::Run; }
     bool exportsSides() const { return !exportList.isEmpty(); }
+    bool exportsDeckTest() const { return !deckTestFile.isEmpty(); }
+    bool analysesDeck() const { return !deckRecording.isEmpty(); }
     // The device a run asks for.
     cdaudio::DeviceRequest deviceRequest() const {
         cdaudio::DeviceRequest request;

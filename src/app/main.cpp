@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/deck_run.h"
 #include "app/export_run.h"
 #include "app/output_memory.h"
 #include "backends/device_factory.h"
@@ -50,6 +51,20 @@ int run(int argc, char** argv) {
         return commandLine.exitCode;
     }
 
+    // The deck's signal and analysis need no application object at all.
+    if (commandLine.exportsDeckTest()) {
+        QString failure;
+        const int status = app::runDeckExport(commandLine, &failure);
+        if (status != 0) print(stderr, failure + QLatin1Char('\n'));
+        return status;
+    }
+    if (commandLine.analysesDeck()) {
+        QString figures;
+        QString failure;
+        const int status = app::runDeckAnalysis(commandLine, &figures, &failure);
+        print(status == 0 ? stdout : stderr, status == 0 ? figures : failure + QLatin1Char('\n'));
+        return status;
+    }
     if (commandLine.exportsSides()) {
         // No window shows and no display is needed: a list without a current plan is
         // calculated in a main window on the offscreen platform (unless the user names

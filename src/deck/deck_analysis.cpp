@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -89,6 +89,33 @@ std::vector<double> inverseReal(std::vector<Complex> spectrum, std::size_t n) {
     fftw_destroy_plan(plan);
     return out;
 }
+
+// A real transform of one length, planned once, for many blocks in a row.
+class BlockFft {
+  public:
+    explicit BlockFft(std::size_t n) : in_(n), out_(n / 2 + 1) {
+        const std::lock_guard<std::mutex> hold(planLock());
+        plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(n), in_.data(),
+                                     reinterpret_cast<fftw_complex*>(out_.data()), FFTW_ESTIMATE);
+    }
+    ~BlockFft() {
+        const std::lock_guard<std::mutex> hold(planLock());
+        fftw_destroy_plan(plan_);
+    }
+    BlockFft(const BlockFft&) = delete;
+    BlockFft& operator=(const BlockFft&) = delete;
+
+    std::vector<double>& input() { return in_; }
+    const std::vector<Complex>& run() {
+        fftw_execute(plan_);
+        return out_;
+    }
+
+  private:
+    std::vector<double> in_;
+    std::vector<Complex> out_;
+    fftw_plan plan_ = nullptr;
+};
 
 // The largest length at most n whose only prime factors are 2, 3 and 5: FFTW is quick
 // at those.
@@ -194,17 +221,20 @@ std::vector<Block> toneBlocks(const Recording& recording, std::int64_t blockFram
     std::vector<double> window(n);
     for (std::size_t i = 0; i < n; ++i) window[i] = hann(i, n);
     const double binHz = static_cast<double>(recording.rate) / static_cast<double>(n);
+    BlockFft fft(n);
+    std::vector<double> power(n / 2 + 1);
     for (std::int64_t at = 0; at + blockFrames <= recording.frames(); at += hop) {
-        auto x = recording.channel(2, at, blockFrames);
+        std::vector<double>& x = fft.input();
         double energy = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
+            const auto s = static_cast<std::size_t>(2 * at) + 2 * i;
+            x[i] = 0.5 * (static_cast<double>(recording.samples[s]) + recording.samples[s + 1]);
             energy += x[i] * x[i];
             x[i] *= window[i];
         }
         Block block{0.0, at};
         if (energy / static_cast<double>(n) > LowestLevel) {
-            const auto spectrum = realSpectrum(std::move(x));
-            std::vector<double> power(spectrum.size());
+            const auto& spectrum = fft.run();
             double total = 0.0;
             for (std::size_t k = 1; k < spectrum.size(); ++k) {
                 power[k] = std::norm(spectrum[k]);
@@ -444,16 +474,15 @@ double azimuthDegrees(const Recording& recording, std::int64_t start, std::int64
     const auto n = static_cast<std::size_t>(blockFrames);
     const double binHz = static_cast<double>(recording.rate) / static_cast<double>(n);
     Complex cross{};
+    BlockFft fft(n);
     for (std::int64_t at = start; at + blockFrames <= start + frames; at += blockFrames) {
-        auto left = recording.channel(0, at, blockFrames);
-        auto right = recording.channel(1, at, blockFrames);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double w = hann(i, n);
-            left[i] *= w;
-            right[i] *= w;
-        }
-        const auto l = realSpectrum(std::move(left));
-        const auto r = realSpectrum(std::move(right));
+        const auto windowed = [&](int which) {
+            const auto x = recording.channel(which, at, blockFrames);
+            for (std::size_t i = 0; i < n; ++i) fft.input()[i] = x[i] * hann(i, n);
+            return fft.run();
+        };
+        const std::vector<Complex> l = windowed(0);
+        const std::vector<Complex> r = windowed(1);
         const auto low = static_cast<std::size_t>(hz * 0.97 / binHz);
         const auto high = std::min(l.size() - 2, static_cast<std::size_t>(hz * 1.03 / binHz));
         std::size_t peak = low;
@@ -518,7 +547,8 @@ std::variant<Figures, QString> analyse(std::span<const float> interleavedStereo,
         return QStringLiteral(
             "La grabación no contiene la señal de prueba: graba la señal en la cinta desde su "
             "principio y reprodúcela entera.");
-    if (found->endFrame > recording.frames()) return tooShort();
+    // The last second of the silence is never measured: a recording may stop in it.
+    if (found->endFrame - rate > recording.frames()) return tooShort();
     {
         std::int64_t clipped = 0;
         for (auto i = static_cast<std::size_t>(2 * found->markerFrame);
@@ -615,14 +645,193 @@ std::variant<Figures, QString> analyse(std::span<const float> interleavedStereo,
     return figures;
 }
 
-QStringList readings(const Figures&) {
-    return {};
+namespace {
+
+// A figure with a decimal comma; one that rounds to zero is zero (never "-0,0").
+QString number(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', decimals)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
-QString describe(const Figures&) {
-    return {};
+
+// The same with its sign: "+1,2", "-0,4", "0,0".
+QString signedNumber(double value, int decimals) {
+    const QString text = number(value, decimals);
+    return text.startsWith(QLatin1Char('-')) || text == number(0.0, decimals)
+               ? text
+               : QLatin1Char('+') + text;
 }
-QByteArray toJson(const Figures&) {
-    return "{}";
+
+// "31,5 Hz", "400 Hz", "1,25 kHz", "10 kHz".
+QString hertz(double hz) {
+    const bool kilo = hz >= 1000.0;
+    QString text = number(kilo ? hz / 1000.0 : hz, 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char(','))) text.chop(1);
+    return text + (kilo ? QStringLiteral(" kHz") : QStringLiteral(" Hz"));
+}
+
+// Minutes and seconds of a time span: "32 s", "1 min 5 s".
+QString duration(double seconds) {
+    const auto whole = static_cast<int>(std::lround(std::abs(seconds)));
+    if (whole < 60) return QStringLiteral("%1 s").arg(whole);
+    return whole % 60 == 0 ? QStringLiteral("%1 min").arg(whole / 60)
+                           : QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+}
+
+// The mean of both channels' levels in the bands from low to high Hz.
+double bandMean(const Figures& figures, double low, double high) {
+    double sum = 0.0;
+    int count = 0;
+    for (const Band& band : figures.response)
+        if (band.hz >= low && band.hz <= high) {
+            sum += band.leftDb + band.rightDb;
+            count += 2;
+        }
+    return count ? sum / count : 0.0;
+}
+
+}  // namespace
+
+QStringList readings(const Figures& figures) {
+    QStringList out;
+    const double speed = figures.speedPercent;
+    if (number(speed, 1) == number(0.0, 1)) {
+        out << QStringLiteral("La velocidad es correcta.");
+    } else if (std::abs(speed) < 0.5) {
+        out << QStringLiteral("La velocidad es correcta: la pletina va un %1 % %2.")
+                   .arg(number(std::abs(speed), 1),
+                        speed >= 0.0 ? QStringLiteral("rápida") : QStringLiteral("lenta"));
+    } else {
+        // A deck that runs fast takes more tape each second: a side lasts less.
+        const double side = 45.0 * 60.0;
+        const double change = side / (1.0 + speed / 100.0) - side;
+        out << (speed > 0.0
+                    ? QStringLiteral("La pletina va un %1 % rápida: la cinta durará %2 menos en "
+                                     "cada cara de 45 minutos y la música sonará más aguda; "
+                                     "ajusta la velocidad del motor o cambia la correa.")
+                    : QStringLiteral("La pletina va un %1 % lenta: la cinta durará %2 más en "
+                                     "cada cara de 45 minutos y la música sonará más grave; "
+                                     "ajusta la velocidad del motor o cambia la correa."))
+                   .arg(number(std::abs(speed), 1), duration(change));
+    }
+    const double flutter = figures.flutterWeightedPercent;
+    if (flutter <= 0.15)
+        out << QStringLiteral(
+                   "El lloro y la fluctuación son bajos (%1 %): la pletina arrastra "
+                   "la cinta con regularidad.")
+                   .arg(number(flutter, 2));
+    else if (flutter <= 0.3)
+        out << QStringLiteral(
+                   "El lloro y la fluctuación son moderados (%1 %): se oyen poco, en "
+                   "notas largas de piano.")
+                   .arg(number(flutter, 2));
+    else
+        out << QStringLiteral(
+                   "El lloro y la fluctuación son altos (%1 %): limpia el cabrestante "
+                   "y el rodillo de presión, o cambia la correa.")
+                   .arg(number(flutter, 2));
+    const double level = figures.levelDb;
+    if (std::abs(level) < 1.0)
+        out << QStringLiteral("El nivel es correcto: la cinta devuelve lo que recibió (%1 dB).")
+                   .arg(signedNumber(level, 1));
+    else if (level < 0.0)
+        out << QStringLiteral(
+                   "La cinta devuelve %1 dB menos de lo enviado: sube la grabación "
+                   "%1 dB.")
+                   .arg(number(-level, 0));
+    else
+        out << QStringLiteral(
+                   "La cinta devuelve %1 dB más de lo enviado: baja la grabación "
+                   "%1 dB.")
+                   .arg(number(level, 0));
+    if (!figures.response.empty()) {
+        const double treble = bandMean(figures, 8000.0, 12500.0);
+        const double bass = bandMean(figures, 31.5, 63.0);
+        if (treble < -3.0)
+            out << QStringLiteral(
+                       "Los agudos caen %1 dB: limpia y desmagnetiza los cabezales y "
+                       "comprueba el tipo de cinta elegido en la pletina.")
+                       .arg(number(-treble, 0));
+        else if (treble > 3.0)
+            out << QStringLiteral(
+                       "Los agudos suben %1 dB: comprueba el tipo de cinta elegido en "
+                       "la pletina y la reducción de ruido.")
+                       .arg(number(treble, 0));
+        else
+            out << QStringLiteral("Los agudos llegan bien hasta 12,5 kHz.");
+        if (bass < -3.0)
+            out << QStringLiteral("Los graves caen %1 dB por debajo de 63 Hz.")
+                       .arg(number(-bass, 0));
+    }
+    const double azimuth = std::abs(figures.azimuthDegrees);
+    if (azimuth <= 15.0)
+        out << QStringLiteral("El azimut es correcto: los canales llegan en fase.");
+    else if (azimuth <= 45.0)
+        out << QStringLiteral(
+                   "El azimut está algo desviado (%1° a 10 kHz): ajusta el azimut si "
+                   "los agudos suenan apagados.")
+                   .arg(number(azimuth, 0));
+    else
+        out << QStringLiteral(
+                   "Ajusta el azimut: los canales llegan desfasados %1° a 10 kHz y los "
+                   "agudos se pierden al sumarlos.")
+                   .arg(number(azimuth, 0));
+    const double noise = figures.noiseDb;
+    if (noise <= -50.0)
+        out << QStringLiteral("El ruido queda %1 dB (A) por debajo del nivel de 400 Hz: es bajo.")
+                   .arg(number(-noise, 0));
+    else if (noise <= -40.0)
+        out << QStringLiteral(
+                   "El ruido queda %1 dB (A) por debajo del nivel de 400 Hz: es "
+                   "moderado; la reducción de ruido lo baja.")
+                   .arg(number(-noise, 0));
+    else
+        out << QStringLiteral(
+                   "El ruido es alto: solo %1 dB (A) por debajo del nivel de 400 Hz; "
+                   "limpia los cabezales, usa la reducción de ruido o una cinta mejor.")
+                   .arg(number(-noise, 0));
+    return out;
+}
+
+QString describe(const Figures& figures) {
+    QString text;
+    text += QStringLiteral("Velocidad: %1 %\n").arg(signedNumber(figures.speedPercent, 2));
+    text += QStringLiteral("Lloro y fluctuación (2 sigma): %1 % ponderado, %2 % sin ponderar\n")
+                .arg(number(figures.flutterWeightedPercent, 3),
+                     number(figures.flutterUnweightedPercent, 3));
+    text += QStringLiteral("Nivel a 400 Hz: %1 dB\n").arg(signedNumber(figures.levelDb, 1));
+    text += QStringLiteral("Azimut: %1° (fase del canal izquierdo sobre el derecho a 10 kHz)\n")
+                .arg(signedNumber(figures.azimuthDegrees, 0));
+    text += QStringLiteral("Ruido (A): %1 dB bajo el nivel de 400 Hz\n")
+                .arg(number(figures.noiseDb, 1));
+    text += QStringLiteral("Respuesta en frecuencia (dB; izquierdo, derecho):\n");
+    for (const Band& band : figures.response)
+        text += QStringLiteral("  %1  %2  %3\n")
+                    .arg(hertz(band.hz), 9)
+                    .arg(signedNumber(band.leftDb, 1), 6)
+                    .arg(signedNumber(band.rightDb, 1), 6);
+    text += QStringLiteral("Lectura:\n");
+    for (const QString& line : readings(figures)) text += QStringLiteral("- %1\n").arg(line);
+    return text;
+}
+
+QByteArray toJson(const Figures& figures) {
+    QJsonArray response;
+    for (const Band& band : figures.response)
+        response.append(QJsonObject{{QStringLiteral("hz"), band.hz},
+                                    {QStringLiteral("leftDb"), band.leftDb},
+                                    {QStringLiteral("rightDb"), band.rightDb}});
+    const QJsonObject object{
+        {QStringLiteral("speedPercent"), figures.speedPercent},
+        {QStringLiteral("flutterWeightedPercent"), figures.flutterWeightedPercent},
+        {QStringLiteral("flutterUnweightedPercent"), figures.flutterUnweightedPercent},
+        {QStringLiteral("levelDb"), figures.levelDb},
+        {QStringLiteral("azimuthDegrees"), figures.azimuthDegrees},
+        {QStringLiteral("noiseDb"), figures.noiseDb},
+        {QStringLiteral("response"), response}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 }  // namespace deck

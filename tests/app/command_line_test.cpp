@@ -165,4 +165,49 @@ TEST(CommandLine, OutputNamesTheSoundOutputForThisRun) {
     EXPECT_TRUE(help.contains("«Unidad de CD»"));
 }
 
+TEST(CommandLine, DeckOptionsStandAlone) {
+    struct DeckCase {
+        QStringList arguments;
+        QString testFile;
+        QString recording;
+        bool json;
+        QString error;  // empty: parsed
+    };
+    const DeckCase cases[] = {
+        {{"--export-deck-test", "señal.flac"}, "señal.flac", {}, false, {}},
+        {{"--export-deck-test=s.WAV"}, "s.WAV", {}, false, {}},
+        {{"--analyse-deck", "toma.wav"}, {}, "toma.wav", false, {}},
+        {{"--json", "--analyse-deck", "toma.ogg"}, {}, "toma.ogg", true, {}},
+        {{"--export-deck-test", "s.mp3"}, {}, {}, false, ".flac o .wav"},
+        {{"--export-deck-test", "señal"}, {}, {}, false, ".flac o .wav"},
+        {{"--export-deck-test"}, {}, {}, false, "falta el archivo"},
+        {{"--analyse-deck"}, {}, {}, false, "falta la grabación"},
+        {{"--analyse-deck", ""}, {}, {}, false, "vacía"},
+        {{"--export-deck-test", "s.flac", "--json"}, {}, {}, false, "--json solo vale"},
+        {{"--json"}, {}, {}, false, "--json solo vale"},
+        {{"--analyse-deck", "t.wav", "--export-deck-test", "s.flac"}, {}, {}, false, "juntos"},
+        {{"--analyse-deck", "t.wav", "--demo"}, {}, {}, false, "--demo no vale con"},
+        {{"--analyse-deck", "t.wav", "otra"}, {}, {}, false, "«otra»"},
+    };
+    for (const DeckCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine result = app::parseCommandLine(QStringList{"grabeta"} + c.arguments);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(result.outcome, Outcome::Error);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.text.contains(c.error)) << result.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.outcome, Outcome::Run);
+        EXPECT_EQ(result.deckTestFile, c.testFile);
+        EXPECT_EQ(result.deckRecording, c.recording);
+        EXPECT_EQ(result.deckJson, c.json);
+        EXPECT_EQ(result.exportsDeckTest(), !c.testFile.isEmpty());
+        EXPECT_EQ(result.analysesDeck(), !c.recording.isEmpty());
+    }
+    const QString help = app::parseCommandLine({"grabeta", "--help"}).text;
+    EXPECT_TRUE(help.contains("--export-deck-test ARCHIVO"));
+    EXPECT_TRUE(help.contains("--analyse-deck GRABACION"));
+}
+
 }  // namespace

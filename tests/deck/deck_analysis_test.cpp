@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -144,5 +148,163 @@ std::vector<Case> cases() {
 
 INSTANTIATE_TEST_SUITE_P(Decks, Playbacks, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A recording that cannot be measured gets one message that says why.
+TEST(Analysis, TellsWhyARecordingCannotBeMeasured) {
+    struct Fault {
+        const char* name;
+        SimulatedDeck deck;
+        bool withJunk;  // a recording of something else altogether
+        const char* says;
+    };
+    SimulatedDeck cut;
+    cut.keepFraction = 0.6;
+    SimulatedDeck quiet;
+    quiet.gainDb = -50.0;
+    SimulatedDeck loud;
+    loud.gainDb = 12.0;
+    const Fault faults[] = {
+        {"too short", cut, false, "La grabación es demasiado corta"},
+        {"too quiet", quiet, false, "La grabación es demasiado baja"},
+        {"clipped", loud, false, "La grabación satura"},
+        {"no signal", {}, true, "La grabación no contiene la señal de prueba"},
+    };
+    QStringList messages;
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const auto recording = fault.withJunk ? deck::testing::junk(44100, 200.0)
+                                              : deck::testing::playBack(signal(), fault.deck);
+        const auto result = deck::analyse(recording, 44100);
+        ASSERT_TRUE(std::holds_alternative<QString>(result));
+        const QString& message = std::get<QString>(result);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(fault.says))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char('.')));
+        messages << message;
+    }
+    messages.removeDuplicates();
+    EXPECT_EQ(messages.size(), 4);
+}
+
+// While the recording grows: nothing while only junk is there, then the marker's place,
+// the same as in the whole recording, and where the whole signal will have come.
+TEST(Analysis, LocatesTheMarkerInAGrowingRecording) {
+    SimulatedDeck d;
+    d.speedPercent = -2.0;
+    d.junkSeconds = 10.0;
+    d.noiseRms = 0.0005;
+    const auto whole = deck::testing::playBack(signal(), d);
+    const auto upTo = [&](double seconds) {
+        return std::span<const float>(whole).first(static_cast<std::size_t>(seconds * 44100) * 2);
+    };
+    EXPECT_FALSE(deck::locate(upTo(10.0), 44100));
+    const auto early = deck::locate(upTo(14.0), 44100);
+    const auto late = deck::locate(whole, 44100);
+    ASSERT_TRUE(early && late);
+    EXPECT_EQ(early->markerFrame, late->markerFrame);
+    EXPECT_NEAR(early->speedPercent, -2.0, 0.2);
+    const double end = d.junkSeconds + deck::signalSeconds() / 0.98;
+    EXPECT_NEAR(static_cast<double>(early->endFrame) / 44100, end, 0.5);
+}
+
+TEST(Analysis, ToldProgressRisesToTheEnd) {
+    std::vector<double> told;
+    const auto recording = deck::testing::playBack(signal(), {});
+    deck::analyse(recording, 44100, [&](double done) { told.push_back(done); });
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+}
+
+TEST(Signal, IsThreeMinutesOfStereoAtItsLevels) {
+    const auto& s = signal();
+    const auto& parts = deck::layout();
+    EXPECT_EQ(s.size(), static_cast<std::size_t>(2 * parts.frames));
+    EXPECT_NEAR(deck::signalSeconds(), 180.0, 10.0);
+    const auto peak = [&](deck::Span part) {
+        int highest = 0;
+        for (auto i = part.start; i < part.end(); ++i) {
+            EXPECT_EQ(s[2 * i], s[2 * i + 1]);
+            highest = std::max(highest, std::abs(static_cast<int>(s[2 * i])));
+        }
+        return 20.0 * std::log10(highest / 32767.0);
+    };
+    EXPECT_NEAR(peak(parts.reference), deck::ReferenceDbfs, 0.01);
+    EXPECT_NEAR(peak(parts.bands.front()), deck::BandDbfs, 0.01);
+    EXPECT_NEAR(peak(parts.azimuth), deck::AzimuthDbfs, 0.01);
+    EXPECT_EQ(peak(parts.silence), -INFINITY);
+    // The parts follow one another in order.
+    EXPECT_LE(parts.marker.end(), parts.speed.start);
+    EXPECT_LE(parts.speed.end(), parts.reference.start);
+    EXPECT_LE(parts.reference.end(), parts.bands.front().start);
+    EXPECT_LE(parts.bands.back().end(), parts.azimuth.start);
+    EXPECT_LE(parts.azimuth.end(), parts.silence.start);
+}
+
+deck::Figures figuresOf(double speed, double levelDb, double azimuth) {
+    deck::Figures f;
+    f.speedPercent = speed;
+    f.flutterWeightedPercent = 0.08;
+    f.flutterUnweightedPercent = 0.12;
+    f.levelDb = levelDb;
+    f.azimuthDegrees = azimuth;
+    f.noiseDb = -52.0;
+    for (const double hz : deck::bandFrequencies()) f.response.push_back({hz, 0.0, -0.5});
+    return f;
+}
+
+TEST(Readings, SayWhatToDoInPlainSpanish) {
+    struct Reading {
+        deck::Figures figures;
+        QStringList says;
+    };
+    deck::Figures dull = figuresOf(0.0, 0.0, 0.0);
+    for (deck::Band& band : dull.response)
+        if (band.hz >= 8000.0) band.leftDb = band.rightDb = -6.0;
+    dull.flutterWeightedPercent = 0.4;
+    dull.noiseDb = -35.0;
+    const Reading table[] = {
+        {figuresOf(1.2, -2.0, 90.0),
+         {"La pletina va un 1,2 % rápida: la cinta durará 32 s menos en cada cara de 45 minutos",
+          "sube la grabación 2 dB", "Ajusta el azimut", "bajos (0,08 %)", "52 dB (A)"}},
+        {figuresOf(-2.5, 1.6, -20.0),
+         {"La pletina va un 2,5 % lenta: la cinta durará 1 min 9 s más", "baja la grabación 2 dB",
+          "algo desviado (20°"}},
+        {figuresOf(0.2, 0.3, 3.0),
+         {"La velocidad es correcta", "El nivel es correcto", "El azimut es correcto",
+          "Los agudos llegan bien"}},
+        {dull, {"Los agudos caen 6 dB", "son altos (0,40 %)", "El ruido es alto"}},
+    };
+    for (const Reading& r : table) {
+        const QString all = deck::readings(r.figures).join(QLatin1Char('\n'));
+        for (const QString& part : r.says) EXPECT_TRUE(all.contains(part)) << all.toStdString();
+        const QString text = deck::describe(r.figures);
+        EXPECT_TRUE(text.contains(all.section(QLatin1Char('\n'), 0, 0)));
+        EXPECT_TRUE(text.contains(QStringLiteral("1,25 kHz")));
+    }
+    EXPECT_TRUE(deck::describe(figuresOf(1.2, -2.0, 90.0)).startsWith("Velocidad: +1,20 %\n"));
+}
+
+TEST(Json, IsOneObjectWithEveryFigure) {
+    const deck::Figures f = figuresOf(1.25, -2.5, 45.5);
+    const QJsonDocument document = QJsonDocument::fromJson(deck::toJson(f));
+    ASSERT_TRUE(document.isObject());
+    const QJsonObject o = document.object();
+    EXPECT_EQ(o.value("speedPercent").toDouble(), 1.25);
+    EXPECT_EQ(o.value("flutterWeightedPercent").toDouble(), 0.08);
+    EXPECT_EQ(o.value("flutterUnweightedPercent").toDouble(), 0.12);
+    EXPECT_EQ(o.value("levelDb").toDouble(), -2.5);
+    EXPECT_EQ(o.value("azimuthDegrees").toDouble(), 45.5);
+    EXPECT_EQ(o.value("noiseDb").toDouble(), -52.0);
+    const QJsonArray response = o.value("response").toArray();
+    ASSERT_EQ(response.size(), static_cast<qsizetype>(f.response.size()));
+    EXPECT_EQ(response[0].toObject().value("hz").toDouble(), 31.5);
+    EXPECT_EQ(response[0].toObject().value("leftDb").toDouble(), 0.0);
+    EXPECT_EQ(response[0].toObject().value("rightDb").toDouble(), -0.5);
+    EXPECT_EQ(o.size(), 7);
+}
 
 }  // namespace

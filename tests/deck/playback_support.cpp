@@ -50,6 +50,11 @@ class Interpolator {
         double sum = 0.0;
         const std::int64_t first = base - Half + 1;
         const auto size = static_cast<std::int64_t>(x.size());
+        if (first >= 0 && first + 2 * Half <= size) {
+            const double* from = &x[static_cast<std::size_t>(first)];
+            for (int k = 0; k < 2 * Half; ++k) sum += from[k] * (a[k] + blend * (b[k] - a[k]));
+            return sum;
+        }
         for (int k = 0; k < 2 * Half; ++k) {
             const std::int64_t i = first + k;
             if (i < 0 || i >= size) continue;
@@ -173,7 +178,10 @@ std::vector<float> playBack(const std::vector<std::int16_t>& signal, const Simul
     const auto played = static_cast<std::size_t>(playedSeconds * deck.rate);
     std::vector<double> left(played);
     std::vector<double> right(played);
-    for (std::size_t n = 0; n < played; ++n) {
+    const bool asSent = speed == 1.0 && d == 0.0 && deck.rightDelaySeconds == 0.0 &&
+                        deck.rate == static_cast<int>(source);
+    for (std::size_t n = 0; asSent && n < played; ++n) left[n] = right[n] = mono[n];
+    for (std::size_t n = 0; !asSent && n < played; ++n) {
         const double t = static_cast<double>(n) / deck.rate;
         left[n] = interpolate.at(mono, sourceAt(t));
         right[n] = interpolate.at(mono, sourceAt(t - deck.rightDelaySeconds));
