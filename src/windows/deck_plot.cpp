@@ -60,7 +60,7 @@ QSize ResponsePlot::sizeHint() const {
 
 QSize ResponsePlot::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QString(40, QLatin1Char('n'))),
-            fontMetrics().height() * 11};
+            fontMetrics().height() * 13};
 }
 
 void ResponsePlot::setResponse(std::vector<deck::Band> bands) {

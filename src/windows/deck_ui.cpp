@@ -35,6 +35,7 @@ constexpr std::int64_t KeptWaitingFrames = 30 * cdaudio::RecordRate;
 constexpr std::int64_t MostWaitingFrames = 60 * cdaudio::RecordRate;
 // Heard on past the signal's end, for the deck's own delay and a speed a little slow.
 constexpr std::int64_t TailFrames = cdaudio::RecordRate;
+constexpr int ReadingLines = 9;
 
 const QLocale& spanish() {
     static const QLocale locale(QLocale::Spanish, QLocale::Spain);
@@ -235,6 +236,8 @@ DeckDialog::DeckDialog(cdaudio::PcmPlayer* player, DeckRecorderOpener open,
     layout->addWidget(close, 0, Qt::AlignRight);
 
     const int textWidth = fontMetrics().horizontalAdvance(QString(44, QLatin1Char('n')));
+    // Room from the start for the readings, a line or two each, so the box keeps its size.
+    readings_->setMinimumHeight(fontMetrics().lineSpacing() * ReadingLines);
     recordText->setMinimumWidth(textWidth);
     listenText->setMinimumWidth(textWidth);
 
@@ -435,6 +438,12 @@ void DeckDialog::showResult(const std::variant<deck::Figures, QString>& outcome)
     for (const QString& reading : deck::readings(figures)) lines << QStringLiteral("• ") + reading;
     readings_->setText(lines.join(QLatin1Char('\n')));
     plot_->setResponse(figures.response);
+    // More readings than the room kept for them: the box grows, where the screen has it (a
+    // wrapped label's height for its width is not what a window's size goes by).
+    readings_->setMinimumHeight(std::max(fontMetrics().lineSpacing() * ReadingLines,
+                                         readings_->heightForWidth(readings_->width())));
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
 }
 
 void DeckDialog::setListen(Listen state) {

@@ -117,9 +117,11 @@ TEST_F(DeckDialogTest, APlaybackHeardWholeGivesTheFiguresAndThePlot) {
     ASSERT_TRUE(std::holds_alternative<deck::Figures>(expected));
     const deck::Figures& want = std::get<deck::Figures>(expected);
     const deck::Figures& got = *dialog->result();
-    EXPECT_DOUBLE_EQ(got.speedPercent, want.speedPercent);
-    EXPECT_DOUBLE_EQ(got.levelDb, want.levelDb);
-    EXPECT_DOUBLE_EQ(got.noiseDb, want.noiseDb);
+    // (Alike to rounding: the spectra's code may take another path for other memory.)
+    EXPECT_NEAR(got.speedPercent, want.speedPercent, 1e-9);
+    EXPECT_NEAR(got.levelDb, want.levelDb, 1e-9);
+    EXPECT_NEAR(got.azimuthDegrees, want.azimuthDegrees, 1e-6);
+    EXPECT_NEAR(got.noiseDb, want.noiseDb, 1e-6);
     EXPECT_NEAR(got.speedPercent, 0.0, 0.05) << "the signal as sent";
     const QString figures = dialog->figures().text();
     for (const char* caption :
