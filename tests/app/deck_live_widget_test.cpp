@@ -261,8 +261,8 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
         EXPECT_NEAR(got.response[i].leftDb, want.response[i].leftDb, 0.2);
         EXPECT_NEAR(got.response[i].rightDb, want.response[i].rightDb, 0.2);
     }
-    std::cout << "live:    " << deck::toJson(got).toStdString() << "\noffline: "
-              << deck::toJson(want).toStdString() << '\n';
+    std::cout << "live:    " << deck::toJson(got).toStdString()
+              << "\noffline: " << deck::toJson(want).toStdString() << '\n';
     QTest::qWait(50);
     const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(shots);
