@@ -181,8 +181,11 @@ DeviceSetup createDevice(const DeviceRequest& request, const DeviceHooks& hooks)
     std::unique_ptr<PcmPlayer> player =
         makePlayer(hooks, request, changer->count() > 0 || !request.demo, &setup);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
-    if (hooks.listInputs) setup.inputs = hooks.listInputs();
-    setup.openRecorder = hooks.openRecorder;
+    // A run without sound (--no-sound, the export) does not reach the sound server at all.
+    if (!request.timeOnlyPlayer) {
+        if (hooks.listInputs) setup.inputs = hooks.listInputs();
+        setup.openRecorder = hooks.openRecorder;
+    }
     return setup;
 }
 

@@ -61,7 +61,7 @@ struct DeviceSetup {
     // sound.
     std::function<void(const QByteArray& outputId)> chooseOutput;
     // The sound inputs there were at start, the default first, and what records one;
-    // none and null where the hooks give none.
+    // none and null where the hooks give none, and for a player that only keeps time.
     QList<SoundInput> inputs;
     RecorderOpener openRecorder;
 };
