@@ -261,12 +261,13 @@ std::vector<Block> toneBlocks(const Recording& recording, std::int64_t blockFram
     return blocks;
 }
 
-std::vector<Run> toneRuns(const std::vector<Block>& blocks) {
+// Blocks one after the other (hop frames apart) with the same tone make a run.
+std::vector<Run> toneRuns(const std::vector<Block>& blocks, std::int64_t hop) {
     std::vector<Run> runs;
     for (const Block& block : blocks) {
         if (block.hz <= 0.0) continue;
         if (!runs.empty() && std::abs(block.hz / runs.back().hz - 1.0) < 0.01 &&
-            block.frame - runs.back().last <= (blocks.size() > 1 ? blocks[1].frame : 0)) {
+            block.frame - runs.back().last <= hop) {
             Run& run = runs.back();
             run.hz = (run.hz * run.blocks + block.hz) / (run.blocks + 1);
             run.last = block.frame;
@@ -308,7 +309,7 @@ std::optional<Found> locate(std::span<const float> interleavedStereo, int rate) 
     const Recording recording{interleavedStereo, rate};
     const std::int64_t blockFrames = rate >= 64000 ? 4096 : 2048;
     const std::int64_t hop = blockFrames / 2;
-    const auto runs = toneRuns(toneBlocks(recording, blockFrames, hop));
+    const auto runs = toneRuns(toneBlocks(recording, blockFrames, hop), hop);
     const auto& tones = markerFrequencies();
     const double toneSeconds = static_cast<double>(layout().marker.frames) /
                                static_cast<double>(tones.size()) / SignalRate;
@@ -414,7 +415,8 @@ Flutter measureFlutter(std::vector<double> x, int rate, double hz) {
     x.resize(smoothLength(x.size()));
     const std::size_t n = x.size();
     for (std::size_t i = 0; i < taper && 2 * i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / taper);
+        const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) /
+                                              static_cast<double>(taper));
         x[i] *= w;
         x[n - 1 - i] *= w;
     }
@@ -513,6 +515,12 @@ double weightedNoisePower(std::vector<double> x, int rate) {
     return sum;
 }
 
+QString tooQuiet() {
+    return QStringLiteral(
+        "La grabación es demasiado baja: comprueba que la salida de la pletina llega a la "
+        "entrada de línea y sube su volumen.");
+}
+
 QString tooShort() {
     return QStringLiteral(
                "La grabación es demasiado corta: tiene que recoger toda la señal de prueba, unos "
@@ -538,9 +546,7 @@ std::variant<Figures, QString> analyse(std::span<const float> interleavedStereo,
     float peak = 0.0F;
     for (const float sample : interleavedStereo) peak = std::max(peak, std::abs(sample));
     if (peak < 0.01F)  // -40 dBFS: the tones come back at -10 and -20 dBFS, give or take
-        return QStringLiteral(
-            "La grabación es demasiado baja: comprueba que la salida de la pletina llega a la "
-            "entrada de línea y sube su volumen.");
+        return tooQuiet();
     tell(0.05);
     const auto found = locate(interleavedStereo, rate);
     if (!found)
@@ -606,6 +612,8 @@ std::variant<Figures, QString> analyse(std::span<const float> interleavedStereo,
                                 400.0 * factor);
         figures.levelDb = decibels(referencePower / sent);
     }
+    // Found, but so low that the quieter tones and the noise would drown in the card's own.
+    if (figures.levelDb < -30.0) return tooQuiet();
     tell(0.5);
 
     const double bandSent = std::pow(10.0, BandDbfs / 10.0) / 2.0;

@@ -165,11 +165,15 @@ TEST(Analysis, TellsWhyARecordingCannotBeMeasured) {
     cut.keepFraction = 0.6;
     SimulatedDeck quiet;
     quiet.gainDb = -50.0;
+    SimulatedDeck faint;  // behind something loud
+    faint.gainDb = -35.0;
+    faint.junkSeconds = 5.0;
     SimulatedDeck loud;
     loud.gainDb = 12.0;
     const Fault faults[] = {
         {"too short", cut, false, "La grabación es demasiado corta"},
         {"too quiet", quiet, false, "La grabación es demasiado baja"},
+        {"too quiet behind loud junk", faint, false, "La grabación es demasiado baja"},
         {"clipped", loud, false, "La grabación satura"},
         {"no signal", {}, true, "La grabación no contiene la señal de prueba"},
     };
@@ -186,7 +190,7 @@ TEST(Analysis, TellsWhyARecordingCannotBeMeasured) {
         messages << message;
     }
     messages.removeDuplicates();
-    EXPECT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages.size(), 4);  // one message for each fault
 }
 
 // While the recording grows: nothing while only junk is there, then the marker's place,
