@@ -280,7 +280,8 @@ void DeckDialog::toggleRecording() {
 }
 
 void DeckDialog::startRecording() {
-    if (player_ == nullptr) {
+    // A player that only keeps time (a run without sound) would play the signal to no one.
+    if (player_ == nullptr || !player_->soundAvailable()) {
         boxes_.show(QStringLiteral("No se puede hacer sonar la señal de prueba: no hay ninguna "
                                    "salida de sonido."),
                     forms::Style::Exclamation, QStringLiteral("Aviso"));
