@@ -11,6 +11,7 @@
 #include "backends/device_factory.h"
 #include "backends/output_choice.h"
 #include "base/whole_file.h"
+#include "windows/deck_ui.h"
 #include "windows/drive_window.h"
 #include "windows/main_window.h"
 #include "windows/qt_seams.h"
@@ -133,10 +134,37 @@ int run(int argc, char** argv) {
                          });
     }
 
+    // The input the deck's check records from: the one chosen last time, listed or not.
+    if (setup.openRecorder) {
+        const QString inputPath = cdaudio::rememberedInputPath();
+        const cdaudio::RememberedInput remembered = cdaudio::readRememberedInput(inputPath);
+        auto wanted = std::make_shared<cdaudio::SoundInput>(
+            cdaudio::SoundInput{remembered.id, remembered.description});
+        windows::DriveWindow* window = driveWindow.get();
+        window->setInputs(setup.inputs, *wanted);
+        cdaudio::watchInputs(
+            window, [window, wanted] { window->setInputs(cdaudio::systemInputs(), *wanted); });
+        QObject::connect(
+            window, &windows::DriveWindow::inputChosen,
+            [wanted, inputPath](const QByteArray& id, const QString& description) {
+                *wanted = {id, description};
+                const QString failure = cdaudio::writeRememberedInput(inputPath, {id, description});
+                if (!failure.isEmpty())
+                    print(stderr, QStringLiteral("grabeta: no se puede guardar la "
+                                                 "entrada de sonido elegida: %1\n")
+                                      .arg(failure));
+            });
+    }
+
     windows::Startup startup({device, boxes, clock, yielder});
     startup.setNotices(setup.windowNotices);
     QObject::connect(&startup, &windows::Startup::mainWindowLoaded, [&](windows::MainWindow& main) {
         boxes.setOwner(&main);
+        if (setup.openRecorder)
+            windows::setDeckRecorder(
+                main, [open = setup.openRecorder, window = driveWindow.get()](base::Failure* why) {
+                    return open(window->chosenInput(), why);
+                });
         windows::wireDriveWindow(*driveWindow, main, [&outputChoice](bool recording) {
             if (outputChoice) outputChoice->setHeld(recording);
         });

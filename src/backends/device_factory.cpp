@@ -160,6 +160,8 @@ DeviceHooks DeviceHooks::system() {
     hooks.createSoundPlayer = cdaudio::createSoundPlayer;
     hooks.chooseOutput = chooseSoundOutput;
     hooks.createClock = [] { return std::make_unique<SteadyPlaybackClock>(); };
+    hooks.listInputs = systemInputs;
+    hooks.openRecorder = openSoundRecorder;
     return hooks;
 }
 
@@ -179,6 +181,11 @@ DeviceSetup createDevice(const DeviceRequest& request, const DeviceHooks& hooks)
     std::unique_ptr<PcmPlayer> player =
         makePlayer(hooks, request, changer->count() > 0 || !request.demo, &setup);
     setup.device = std::make_unique<CdAudioDevice>(std::move(changer), std::move(player));
+    // A run without sound (--no-sound, the export) does not reach the sound server at all.
+    if (!request.timeOnlyPlayer) {
+        if (hooks.listInputs) setup.inputs = hooks.listInputs();
+        setup.openRecorder = hooks.openRecorder;
+    }
     return setup;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "backends/sound_input.h"
 #include "backends/sound_output.h"
 #include "cdaudio/cd_audio_device.h"
 #include "cdaudio/playback_clock.h"
@@ -36,6 +37,9 @@ struct DeviceHooks {
     std::function<std::unique_ptr<PcmPlayer>(const QByteArray& outputId)> createSoundPlayer;
     std::function<void(PcmPlayer& player, const QByteArray& outputId)> chooseOutput;
     std::function<std::unique_ptr<PlaybackClock>()> createClock;
+    // The machine's sound inputs and the recorder on one of them (the deck's check).
+    std::function<QList<SoundInput>()> listInputs;
+    RecorderOpener openRecorder;
 
     static DeviceHooks system();
 };
@@ -56,6 +60,10 @@ struct DeviceSetup {
     // Sends the streams opened from then on to another output; null where plays make no
     // sound.
     std::function<void(const QByteArray& outputId)> chooseOutput;
+    // The sound inputs there were at start, the default first, and what records one;
+    // none and null where the hooks give none, and for a player that only keeps time.
+    QList<SoundInput> inputs;
+    RecorderOpener openRecorder;
 };
 
 DeviceSetup createDevice(const DeviceRequest& request,

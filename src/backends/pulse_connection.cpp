@@ -193,15 +193,17 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
     }
     alive_ = true;
     pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
-    const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
-                                                          PA_SUBSCRIPTION_MASK_SERVER);
+    const auto mask = static_cast<pa_subscription_mask_t>(
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
     if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
         pa_operation_unref(op);
     refresh();
+    refreshInputs();
     waitUntil(
         [this] {
             const std::scoped_lock lock(listMutex_);
-            return listedOnce_ || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+            return (listedOnce_ && inputsListedOnce_) ||
+                   !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
         },
         ConnectTimeoutMs);
     unlock(loop_);
@@ -263,19 +265,22 @@ void PulseConnection::contextState(pa_context* context, void* self) {
     bool had = false;
     {
         const std::scoped_lock lock(connection->listMutex_);
-        had = !connection->outputs_.isEmpty();
+        had = !connection->outputs_.isEmpty() || !connection->inputs_.isEmpty();
         connection->outputs_.clear();
+        connection->inputs_.clear();
     }
     if (had) tellWatchers();
 }
 
 // Every event of a sink (one added, removed or changed) and of the server (its default
 // output) gives a fresh list: the server holds a few outputs, and a change is rare.
-void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t, std::uint32_t,
+void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
                                  void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
     const PulseCallbackScope scope(connection->loop_);
-    connection->refresh();
+    const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    if (facility != PA_SUBSCRIPTION_EVENT_SOURCE) connection->refresh();
+    if (facility != PA_SUBSCRIPTION_EVENT_SINK) connection->refreshInputs();
 }
 
 void PulseConnection::refresh() {
@@ -341,6 +346,88 @@ void PulseConnection::listed() {
         changed = now != outputs_ || !listedOnce_;
         outputs_ = std::move(now);
         listedOnce_ = true;
+    }
+    signal();
+    if (changed) tellWatchers();
+}
+
+QList<PulseOutput> PulseConnection::inputs() const {
+    const std::scoped_lock lock(listMutex_);
+    return inputs_;
+}
+
+QString PulseConnection::inputDescriptionOf(const QByteArray& id) const {
+    const std::scoped_lock lock(listMutex_);
+    for (const PulseOutput& input : inputs_) {
+        if (input.id == id) return input.description;
+    }
+    return {};
+}
+
+// The inputs as the outputs: every source and the server's default one, asked afresh on
+// each event of a source or of the server.
+void PulseConnection::refreshInputs() {
+    if (pendingInputs_ > 0) {
+        refreshInputsAgain_ = true;
+        return;
+    }
+    pendingInputs_ = 2;
+    gatheredInputs_.clear();
+    gatheredDefaultInput_.clear();
+    pa_operation* server = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* self = static_cast<PulseConnection*>(data);
+            const PulseCallbackScope scope(self->loop_);
+            if (info != nullptr && info->default_source_name != nullptr)
+                self->gatheredDefaultInput_ = info->default_source_name;
+            if (--self->pendingInputs_ == 0) self->listedInputs();
+        },
+        this);
+    if (server == nullptr) {
+        --pendingInputs_;
+    } else {
+        pa_operation_unref(server);
+    }
+    pa_operation* sources = pa_context_get_source_info_list(
+        context_,
+        [](pa_context*, const pa_source_info* info, int eol, void* data) {
+            auto* self = static_cast<PulseConnection*>(data);
+            const PulseCallbackScope scope(self->loop_);
+            if (eol == 0 && info != nullptr) {
+                self->gatheredInputs_.append(
+                    {QByteArray(info->name),
+                     QString::fromUtf8(info->description != nullptr ? info->description
+                                                                    : info->name)});
+                return;
+            }
+            if (--self->pendingInputs_ == 0) self->listedInputs();
+        },
+        this);
+    if (sources == nullptr) {
+        --pendingInputs_;
+    } else {
+        pa_operation_unref(sources);
+    }
+    if (pendingInputs_ == 0) listedInputs();
+}
+
+void PulseConnection::listedInputs() {
+    if (refreshInputsAgain_) {
+        refreshInputsAgain_ = false;
+        refreshInputs();
+        return;
+    }
+    QList<PulseOutput> now = gatheredInputs_;
+    const auto isDefault = [this](const PulseOutput& i) { return i.id == gatheredDefaultInput_; };
+    if (const auto found = std::find_if(now.begin(), now.end(), isDefault); found != now.end())
+        std::rotate(now.begin(), found, found + 1);
+    bool changed = false;
+    {
+        const std::scoped_lock lock(listMutex_);
+        changed = now != inputs_ || !inputsListedOnce_;
+        inputs_ = std::move(now);
+        inputsListedOnce_ = true;
     }
     signal();
     if (changed) tellWatchers();

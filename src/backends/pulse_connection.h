@@ -84,6 +84,10 @@ class PulseConnection {
     QList<PulseOutput> outputs() const;
     // The description of the output of that id; empty when it is not listed.
     QString descriptionOf(const QByteArray& id) const;
+    // The inputs (sources, the outputs' monitors among them) in the same shape, the
+    // default first. Any thread.
+    QList<PulseOutput> inputs() const;
+    QString inputDescriptionOf(const QByteArray& id) const;
     // Whether the context still talks to the server. Takes no lock of the loop's.
     bool alive() const { return alive_.load(); }
 
@@ -98,7 +102,8 @@ class PulseConnection {
 
     // Calls changed on context's thread whenever the list of outputs changes, for as long
     // as context lives. Watchers stay registered across connections: one made later (the
-    // server started after the program) tells them too.
+    // server started after the program) tells them too. A change of the inputs tells them
+    // as well.
     static void watch(QObject* context, std::function<void()> changed);
 
   private:
@@ -106,6 +111,8 @@ class PulseConnection {
     bool connect(const QByteArray& server, base::Failure* failure);
     void refresh();
     void listed();
+    void refreshInputs();
+    void listedInputs();
     static void contextState(pa_context* context, void* self);
     static void subscribed(pa_context* context, pa_subscription_event_type_t type,
                            std::uint32_t index, void* self);
@@ -123,6 +130,14 @@ class PulseConnection {
     mutable std::mutex listMutex_;
     QList<PulseOutput> outputs_;  // the default first
     bool listedOnce_ = false;
+
+    // The same for the inputs: of the loop's thread, then under listMutex_.
+    int pendingInputs_ = 0;
+    bool refreshInputsAgain_ = false;
+    QByteArray gatheredDefaultInput_;
+    QList<PulseOutput> gatheredInputs_;
+    QList<PulseOutput> inputs_;
+    bool inputsListedOnce_ = false;
 };
 
 }  // namespace cdaudio

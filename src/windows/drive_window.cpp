@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "backends/sound_input.h"
 #include "backends/sound_output.h"
 #include "base/seams.h"
 #include "cdaudio/disc_changer.h"
@@ -152,11 +153,32 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     sound->addWidget(outputCaption_);
     sound->addWidget(output_, 1);
 
+    inputCaption_ = new QLabel(QStringLiteral("&Entrada de sonido:"), this);
+    inputCaption_->setObjectName(QStringLiteral("EntradaDeSonidoTitulo"));
+    inputCaption_->setAccessibleName(QStringLiteral("Entrada de sonido:"));
+    input_ = new QComboBox(this);
+    input_->setObjectName(QStringLiteral("EntradaDeSonido"));
+    input_->setAccessibleName(QStringLiteral("Entrada de sonido"));
+    input_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    input_->setMaximumWidth(output_->maximumWidth());
+    inputCaption_->setBuddy(input_);
+    inputCaption_->hide();
+    input_->hide();
+    // Below the output, the two captions as wide as each other.
+    const int captions =
+        std::max(outputCaption_->sizeHint().width(), inputCaption_->sizeHint().width());
+    outputCaption_->setMinimumWidth(captions);
+    inputCaption_->setMinimumWidth(captions);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(inputCaption_);
+    choices->addWidget(input_, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(drive);
     layout->addWidget(discs_, 1);
     layout->addLayout(buttons);
     layout->addLayout(sound);
+    layout->addLayout(choices);
 
     connect(add_, &QPushButton::clicked, this, &DriveWindow::addDiscs);
     connect(remove_, &QPushButton::clicked, this, &DriveWindow::removeSelected);
@@ -169,6 +191,11 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     connect(output_, &QComboBox::activated, this, [this] {
         output_->setToolTip(output_->currentText());
         emit outputChosen(chosenOutput(), output_->currentData(Qt::UserRole + 1).toString());
+    });
+
+    connect(input_, &QComboBox::activated, this, [this] {
+        input_->setToolTip(input_->currentText());
+        emit inputChosen(chosenInput(), input_->currentData(Qt::UserRole + 1).toString());
     });
 
     fillList();
@@ -276,6 +303,45 @@ void DriveWindow::setOutputLocked(bool locked) {
     output_->setToolTip(locked ? QStringLiteral("Mientras se graba, la cinta sigue en la misma "
                                                 "salida de sonido hasta el final.")
                                : output_->currentText());
+}
+
+void DriveWindow::setInputs(const QList<cdaudio::SoundInput>& inputs,
+                            const cdaudio::SoundInput& chosen) {
+    input_->clear();
+    input_->addItem(inputs.isEmpty()
+                        ? QStringLiteral("Predeterminada")
+                        : QStringLiteral("Predeterminada (%1)").arg(inputs.first().description),
+                    QByteArray());
+    for (const cdaudio::SoundInput& input : inputs) {
+        input_->addItem(input.description, input.id);
+        input_->setItemData(input_->count() - 1, input.description, Qt::UserRole + 1);
+    }
+    int index = chosen.id.isEmpty() ? 0 : input_->findData(chosen.id);
+    if (index < 0) {
+        const QString name =
+            chosen.description.isEmpty() ? QString::fromUtf8(chosen.id) : chosen.description;
+        input_->addItem(QStringLiteral("%1 (desconectada)").arg(name), chosen.id);
+        input_->setItemData(input_->count() - 1, name, Qt::UserRole + 1);
+        index = input_->count() - 1;
+    }
+    input_->setCurrentIndex(index);
+    if (input_->isEnabled()) input_->setToolTip(input_->currentText());
+    inputCaption_->show();
+    input_->show();
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
+}
+
+QByteArray DriveWindow::chosenInput() const {
+    return input_->currentData().toByteArray();
+}
+
+void DriveWindow::setInputLocked(bool locked) {
+    input_->setEnabled(!locked);
+    inputCaption_->setEnabled(!locked);
+    input_->setToolTip(locked ? QStringLiteral("Mientras se graba no se cambia la entrada de "
+                                               "sonido.")
+                              : input_->currentText());
 }
 
 void DriveWindow::fillList() {

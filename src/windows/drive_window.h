@@ -18,6 +18,7 @@ class QTreeWidget;
 
 namespace cdaudio {
 class DiscChanger;
+struct SoundInput;
 struct SoundOutput;
 }  // namespace cdaudio
 namespace forms {
@@ -56,11 +57,18 @@ class DriveWindow : public QWidget {
     QByteArray chosenOutput() const;
     // While a recording runs its output stays as it is: the choice waits for its end.
     void setOutputLocked(bool locked);
+    // The inputs the deck's playback can be recorded from ("Entrada de sonido:"), as the
+    // outputs: the default first, the chosen one shown as unplugged where it is not
+    // listed. Until this is called the window shows no choice of input.
+    void setInputs(const QList<cdaudio::SoundInput>& inputs, const cdaudio::SoundInput& chosen);
+    QByteArray chosenInput() const;
+    void setInputLocked(bool locked);
 
   signals:
     // The user chose another output; description is what it is called (empty for the
     // system default).
     void outputChosen(const QByteArray& id, const QString& description);
+    void inputChosen(const QByteArray& id, const QString& description);
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -86,6 +94,8 @@ class DriveWindow : public QWidget {
     QPushButton* takeOut_;
     QLabel* outputCaption_;
     QComboBox* output_;
+    QLabel* inputCaption_;
+    QComboBox* input_;
     std::unique_ptr<forms::PlaceChooser> ownChooser_;
     std::unique_ptr<forms::MessageBoxes> ownBoxes_;
     forms::PlaceChooser* chooser_;

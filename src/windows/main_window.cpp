@@ -315,6 +315,7 @@ void MainWindow::wireHandlers() {
     wireLevels(*this, *subsystems_);
     wireMeter(*this, *subsystems_);
     wireGapHint(*this);
+    wireDeck(*this, *subsystems_);
     wireSides(*this, *subsystems_);
     wireCard(*this, *subsystems_);
     wireLists(*this, *subsystems_);

@@ -13,6 +13,7 @@
 #include "recording/recording_clock.h"
 #include "recording/recording_sequencer.h"
 #include "trimming/song_trimming.h"
+#include "windows/deck_ui.h"
 #include "windows/levels_ui.h"
 #include "windows/titles_dialog.h"
 

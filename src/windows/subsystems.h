@@ -44,6 +44,7 @@ namespace windows {
 class MainWindow;
 class MediaControl;
 struct LevelsUi;
+struct DeckUi;
 struct TitlesUi;
 class LevelMeter;
 
@@ -66,6 +67,8 @@ struct Subsystems {
     std::unique_ptr<lists::ListRestore> restore;
     std::unique_ptr<lists::ListKeeper> lists;
     std::unique_ptr<LevelsUi> levels;
+    // "Comprobar la pletina…" on the plan grid's menu, and where it records from.
+    std::unique_ptr<DeckUi> deck;
     // "Orden:" on the plan grid's menu; each of its items may change the list.
     QMenu* orderMenu = nullptr;
     // "Títulos del disco…" on the list's menu; its look-up is set by whoever provides one.
@@ -83,6 +86,8 @@ void wireTrimming(MainWindow& window, Subsystems& subsystems);
 void wireLevels(MainWindow& window, Subsystems& subsystems);
 // The level picture as a meter of what is played; after the levels, whose tone it shows.
 void wireMeter(MainWindow& window, Subsystems& subsystems);
+// "Comprobar la pletina…" on the plan grid's menu, right after the reference tone.
+void wireDeck(MainWindow& window, Subsystems& subsystems);
 // "Guardar las caras como audio…" on the plan grid's menu; wired before the card, whose
 // menu shows it.
 void wireSides(MainWindow& window, Subsystems& subsystems);

@@ -20,9 +20,11 @@ class RecordingWatch : public QObject {
         notifier_ = clock.bindableActive().addNotifier(
             [&clock, window = QPointer(&drive), changed = std::move(changed)] {
                 if (window) window->setOutputLocked(clock.isActive());
+                if (window) window->setInputLocked(clock.isActive());
                 if (changed) changed(clock.isActive());
             });
         drive.setOutputLocked(clock.isActive());
+        drive.setInputLocked(clock.isActive());
     }
 
   private:

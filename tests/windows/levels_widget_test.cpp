@@ -144,6 +144,7 @@ TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
                                        QStringLiteral("Igualar volumen"),
                                        QStringLiteral("Analizar volumen…"),
                                        QStringLiteral("Tono de referencia…"),
+                                       QStringLiteral("Comprobar la pletina…"),
                                        QStringLiteral("Guardar las caras como audio…")};
     EXPECT_EQ(contextMenu(QStringLiteral("levels-menu")), free);
 
@@ -155,11 +156,13 @@ TEST_F(LevelsTest, MenuHoldsTheItemsAndRefusesThemWhileRecording) {
                                             QStringLiteral("Igualar volumen (off)"),
                                             QStringLiteral("Analizar volumen… (off)"),
                                             QStringLiteral("Tono de referencia… (off)"),
+                                            QStringLiteral("Comprobar la pletina… (off)"),
                                             QStringLiteral("Guardar las caras como audio… (off)")};
     EXPECT_EQ(contextMenu(), recording);
     // Even if asked some other way, nothing is read and no tone sounds.
     action("AnalizarVolumen").trigger();
     action("TonoReferencia").trigger();
+    action("ComprobarPletina").trigger();
     MainWindowHarness::settle();
     EXPECT_EQ(loudDisc->reads() + quietDisc->reads(), 0);
     EXPECT_EQ(tonePlayer.toneStarts(), 0);
