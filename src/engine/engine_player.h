@@ -15,8 +15,8 @@
 //
 // A stream runs from the first play of a run to a moment after the last, through every
 // silence; a pause holds it. With nothing to play it goes on with silence for a moment (a
-// prompt answered at once, the next song), then closes; the next play opens it again on
-// the output it last played on.
+// prompt answered at once, the next song), then closes (or, kept awake, gives way to a
+// stream of silence); the next play opens it again on the output it last played on.
 //
 // The evidence of a hole in the tape is the sink's own: a stream killed or whose output
 // went fails the play naming the output, and the stall watch follows the count of frames
@@ -75,6 +75,12 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     cdaudio::PlayerState state() const override { return state_; }
     std::optional<cdaudio::OutputGap> lastGap() const override { return lastGap_; }
     bool soundAvailable() const override { return sound_; }
+    // While on, an idle player keeps a stream of silence open (filled AwakeLatency ahead,
+    // so that it costs next to nothing) once the idle moment is over: the output never
+    // suspends. A play, a cue or the tone closes it and opens a stream of its own, so that
+    // they sound at once. Off: an idle player closes its stream as before.
+    void keepAwake(bool awake) override;
+    bool keptAwake() const { return awake_ && sink_ != nullptr; }
 
     // The output the next stream opens on (empty: the system's default). A stream that
     // is open stays where it is, unless it is idle: then it closes, and the next play
@@ -82,6 +88,7 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     void setOutputDeviceId(const QByteArray& id);
     // The output of the open stream, else the one the next stream opens on.
     QByteArray streamDeviceId() const;
+    QByteArray outputId() const override { return streamDeviceId(); }
 
     // Frames of the play (or of the range that sounds on its own) handed out so far.
     Frames framesQueued();
@@ -106,7 +113,8 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     // The first range of the queue: the play. Under the lock.
     static Item* play(Renderer::Queue& queue);
     // Opens the stream, or lets a held one run; returns why it cannot.
-    base::Failure bringUpStream();
+    base::Failure bringUpStream(Frames latency = Latency);
+    void openAwake();
     // The same once the play's first frames are read (a stream opened before would go
     // out with silence until they are), or at once where a stream runs; a stream still
     // to open is opened by tick().
@@ -157,6 +165,8 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     std::int64_t openPendingSinceUs_ = 0;
     std::int64_t idleSinceUs_ = 0;
     bool toneOn_ = false;
+    bool keepAwake_ = false;  // a recording runs: the output is not to sleep
+    bool awake_ = false;      // the open stream is only silence keeping it awake
 };
 
 // Opens no stream: every play fails with the cause (no sound output, and silence was not
