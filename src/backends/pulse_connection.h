@@ -109,6 +109,9 @@ class PulseConnection {
     // With the loop's lock held: a watcher of the server's events, until removed.
     void addStreamWatcher(PulseStreamWatcher* watcher);
     void removeStreamWatcher(PulseStreamWatcher* watcher);
+    // With the loop's lock held: lists the outputs again. A stream that starts makes its
+    // output run, which PipeWire's pulse service does not always send an event for.
+    void refreshOutputs() { refresh(); }
     // Whether the context still talks to the server. Takes no lock of the loop's.
     bool alive() const { return alive_.load(); }
 

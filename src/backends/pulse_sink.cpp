@@ -197,6 +197,7 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
     noteDevice();
     streamIndex_ = pa_stream_get_index(stream_);
     connection_->addStreamWatcher(this);
+    connection_->refreshOutputs();
     running_ = true;
     return true;
 }
@@ -314,6 +315,7 @@ void PulseSink::gone() {
 // every sample of the tape. Before the server has linked the stream it may tell another.
 void PulseSink::sinkInputChanged(std::uint32_t inputIndex) {
     if (!running_ || over_ || inputIndex != streamIndex_) return;
+    connection_->refreshOutputs();
     keep(pa_context_get_sink_input_info(
         connection_->context(), inputIndex,
         [](pa_context*, const pa_sink_input_info* info, int, void* data) {

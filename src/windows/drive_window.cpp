@@ -152,11 +152,20 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     sound->addWidget(outputCaption_);
     sound->addWidget(output_, 1);
 
+    outputRate_ = new QLabel(this);
+    outputRate_->setObjectName(QStringLiteral("FrecuenciaDeSalida"));
+    outputRate_->setAccessibleName(QStringLiteral("Frecuencia de la salida de sonido"));
+    outputRate_->setToolTip(QStringLiteral(
+        "La frecuencia a la que funciona la salida de sonido: a 44 100 Hz la cinta recibe el "
+        "sonido del CD tal cual."));
+    outputRate_->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(drive);
     layout->addWidget(discs_, 1);
     layout->addLayout(buttons);
     layout->addLayout(sound);
+    layout->addWidget(outputRate_, 0, Qt::AlignRight);
 
     connect(add_, &QPushButton::clicked, this, &DriveWindow::addDiscs);
     connect(remove_, &QPushButton::clicked, this, &DriveWindow::removeSelected);
@@ -276,6 +285,18 @@ void DriveWindow::setOutputLocked(bool locked) {
     output_->setToolTip(locked ? QStringLiteral("Mientras se graba, la cinta sigue en la misma "
                                                 "salida de sonido hasta el final.")
                                : output_->currentText());
+}
+
+void DriveWindow::setOutputRate(const QString& text) {
+    if (text == outputRate_->text() && outputRate_->isVisible() == !text.isEmpty()) return;
+    outputRate_->setText(text);
+    outputRate_->setVisible(!text.isEmpty());
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
+}
+
+QString DriveWindow::outputRate() const {
+    return outputRate_->isVisible() ? outputRate_->text() : QString();
 }
 
 void DriveWindow::fillList() {

@@ -56,6 +56,10 @@ class DriveWindow : public QWidget {
     QByteArray chosenOutput() const;
     // While a recording runs its output stays as it is: the choice waits for its end.
     void setOutputLocked(bool locked);
+    // The output the discs play to and the rate it runs at ("Grabeta_null · 44 100 Hz"),
+    // under the choice; nothing where it is not known.
+    void setOutputRate(const QString& text);
+    QString outputRate() const;
 
   signals:
     // The user chose another output; description is what it is called (empty for the
@@ -86,6 +90,7 @@ class DriveWindow : public QWidget {
     QPushButton* takeOut_;
     QLabel* outputCaption_;
     QComboBox* output_;
+    QLabel* outputRate_;
     std::unique_ptr<forms::PlaceChooser> ownChooser_;
     std::unique_ptr<forms::MessageBoxes> ownBoxes_;
     forms::PlaceChooser* chooser_;
