@@ -15,6 +15,8 @@ packages=(
   lintian appstream desktop-file-utils
   # The tape test of matched levels measures the tape with a meter of its own.
   ffmpeg
+  # The sound tests run once more on a private PipeWire stack (scripts/with-sound-server.sh).
+  pipewire wireplumber pipewire-pulse dbus-daemon
 )
 
 missing=()

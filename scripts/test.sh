@@ -5,6 +5,7 @@
 #   build        warnings as errors, tests and benchmarks (build/)
 #   tidy         clang-tidy over src/ (needs build/ configured, not built)
 #   tests        every ctest test of build/
+#   pipewire-tests  the sound suites of build/ once more, on a PipeWire stack
 #   package      the Debian package of build/, checked (and installed, as root)
 #   asan-build   AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
 #   asan-tests   every ctest test there
@@ -77,6 +78,19 @@ configure_folder() { # FOLDER OPTIONS...
   cmake -S "$root" -B "$root/$folder" "$@" >/dev/null
 }
 
+# The suites that play sound, on the server Debian's desktop runs: PipeWire, with
+# WirePlumber and its PulseAudio service (scripts/with-sound-server.sh). Side by side with
+# the tests stage, on half the CPUs: nearly all of it is the tapes recording in real time.
+# ctest runs them from a folder of their own, so that its logs and its record of each
+# test's time are not those of the tests stage.
+pipewire_tests() {
+  local folder=$root/build/pipewire-ctest
+  mkdir -p "$folder"
+  echo "subdirs(\"$root/build\")" >"$folder/CTestTestfile.cmake"
+  GRABETA_SOUND_SERVER=pipewire ctest --test-dir "$folder" --output-on-failure \
+    -j"$GRABETA_SOUND_JOBS" -L '^(core|widgets)-(cdaudio|backends|app)$'
+}
+
 normal_chain() {
   stage configure configure_folder build -DGRABETA_WERROR=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=ON \
     -DGRABETA_SANITIZE=OFF -DGRABETA_TSAN=OFF || return 1
@@ -86,9 +100,12 @@ normal_chain() {
   if stage build "${background[@]}" cmake --build build; then
     stage tests "${urgent[@]}" ctest --test-dir build --output-on-failure -j"$jobs" &
     local tests=$!
+    GRABETA_SOUND_JOBS=$(((jobs + 1) / 2)) stage pipewire-tests "${urgent[@]}" pipewire_tests &
+    local pipewire=$!
     GRABETA_INSTALL_CHECK=${GRABETA_INSTALL_CHECK:-$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)} \
       stage package "${background[@]}" bash scripts/package-check.sh build || true
     wait $tests || true
+    wait $pipewire || true
   fi
   wait $tidy || true
 }
@@ -132,16 +149,16 @@ echo
 echo "== stages (wall s, CPU s)"
 failed=()
 cpu_total=0
-for name in style configure build tidy tests package asan-build asan-tests tsan-build tsan-tests fuzz; do
+for name in style configure build tidy tests pipewire-tests package asan-build asan-tests tsan-build tsan-tests fuzz; do
   if [ ! -f "$logs/$name.result" ]; then
-    printf '%-11s not run\n' "$name"
+    printf '%-14s not run\n' "$name"
     failed+=("$name")
     continue
   fi
   read -r status wall user sys <"$logs/$name.result"
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", u + s }')
   cpu_total=$((cpu_total + cpu))
-  printf '%-11s %-6s %5s %6s\n' "$name" "$([ "$status" -eq 0 ] && echo ok || echo FAILED)" "$wall" "$cpu"
+  printf '%-14s %-6s %5s %6s\n' "$name" "$([ "$status" -eq 0 ] && echo ok || echo FAILED)" "$wall" "$cpu"
   [ "$status" -eq 0 ] || failed+=("$name")
 done
 echo "all stages: $total s, $cpu_total CPU s on $jobs CPUs"
@@ -154,7 +171,7 @@ for name in "${failed[@]}"; do
 done
 
 # CI reads ctest's closing lines: those of each test stage, the full run last.
-for name in tsan-tests asan-tests tests; do
+for name in tsan-tests asan-tests pipewire-tests tests; do
   [ -f "$logs/$name.log" ] || continue
   echo
   echo "== $name"

@@ -1,9 +1,9 @@
 // A short tape recorded by the whole program while something outside its sound goes wrong:
 // the window's thread stands still for a second, the output chosen for the run leaves the
-// system, a stream is moved to another output by hand. Two songs of one disc on side A
-// with three seconds between them: the shortest plan with a song to stand still in and a
-// silence to stand still in. The sink's monitor is recorded meanwhile; what the tape must
-// be, and which box the recording must end with, each case says.
+// system (or stays, the tape on it alone), a stream is moved to another output by hand. Two songs
+// of one disc on side A with three seconds between them: the shortest plan with a song to stand
+// still in and a silence to stand still in. The sink's monitor is recorded meanwhile; what the tape
+// must be, and which box the recording must end with, each case says.
 
 #include <gtest/gtest.h>
 
@@ -435,6 +435,35 @@ TEST_F(GoneInAPromptTest, AChosenOutputThatGoesWhileADiscIsAskedForStopsTheRecor
     EXPECT_TRUE(std::all_of(onDefaultHeard.begin(), onDefaultHeard.end(), [](std::int16_t s) {
         return s == 0;
     })) << "the tape went on on the default output";
+}
+
+// ---------------------------------------------------------------------------------------
+// The output chosen with --output, present throughout: the whole tape goes to it, to the
+// sample, and nothing of it to the default output (on PipeWire as on PulseAudio, where a
+// stream may be placed or moved by the session's policy).
+
+using ChosenOutputTest = TapeFaultRig;
+
+TEST_F(ChosenOutputTest, TheWholeTapeGoesToTheChosenOutputAndNothingToTheDefault) {
+    SecondSink chosen(ChosenSink, ChosenName);
+    ASSERT_TRUE(chosen.loaded()) << "pactl cannot load a second null sink";
+    ASSERT_NO_FATAL_FAILURE(startAndPlan({QStringLiteral("--output"), ChosenSink}));
+    tape::MonitorRecording onDefault(dir_.filePath(QStringLiteral("default.raw")));
+    tape::MonitorRecording onChosen(dir_.filePath(QStringLiteral("chosen.raw")), ChosenSink);
+    ASSERT_TRUE(onDefault.start());
+    ASSERT_TRUE(onChosen.start());
+    ASSERT_NO_FATAL_FAILURE(play());
+    const bool ended = waitForTheEnd(30000);
+    const Samples heard = onChosen.stop();
+    const Samples elsewhere = onDefault.stop(0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(recordingPrompts(), QStringList{QStringLiteral("Aviso: ") + tape::EndMessage});
+    const tape::TapeAnalysis tape = tape::analyseRecording(heard, {track(1), track(2)});
+    ASSERT_TRUE(tape.failure.isEmpty()) << tape.failure.toStdString();
+    EXPECT_NEAR(tape.gapMs(1), SilenceMs, tape::SilenceToleranceMs);
+    EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](std::int16_t s) {
+        return s == 0;
+    })) << "some of the tape went to the default output";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -34,6 +33,7 @@
 #include "card/card_content.h"
 #include "cdaudio/cd_audio_device.h"
 #include "doubles/disc_image.h"
+#include "doubles/sound_server_support.h"
 #include "monitor_recording_support.h"
 #include "program_rig_support.h"
 #include "prompt_answerer_support.h"
@@ -461,29 +461,23 @@ TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
     ASSERT_NO_FATAL_FAILURE(trimAtStartAndEnd());
     ASSERT_NO_FATAL_FAILURE(planAShortTapeWithSilences());
     prompted_ = answerer_->prompts().size();
-    auto suspend = [](bool on) {
-        return QProcess::execute(
-                   QStringLiteral("pactl"),
-                   {QStringLiteral("suspend-sink"), QString::fromLatin1(tape::NullSink),
-                    on ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
-    };
+    const auto freeze = &sound_test::freezeOutput;
     qint64 playedAt = -1;
-    qint64 suspendedAt = -1;
+    qint64 frozenAt = -1;
     bool resumed = false;
     watch_ = std::make_unique<QObject>();
     // In the silence: as the first song is Done. In the song: a second into it.
     QObject::connect(device_, &cdaudio::CdDevice::Done, watch_.get(), [&] {
-        if (GetParam().inSilence && suspendedAt < 0 && suspend(true))
-            suspendedAt = clock_.elapsed();
+        if (GetParam().inSilence && frozenAt < 0 && freeze(true)) frozenAt = clock_.elapsed();
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, watch_.get(), [&] {
-        if (!GetParam().inSilence && suspendedAt < 0 && clock_.elapsed() - playedAt >= 1000 &&
-            suspend(true)) {
-            suspendedAt = clock_.elapsed();
+        if (!GetParam().inSilence && frozenAt < 0 && clock_.elapsed() - playedAt >= 1000 &&
+            freeze(true)) {
+            frozenAt = clock_.elapsed();
         }
-        if (suspendedAt >= 0 && !resumed && clock_.elapsed() - suspendedAt >= 2000) {
-            resumed = suspend(false);
+        if (frozenAt >= 0 && !resumed && clock_.elapsed() - frozenAt >= 2000) {
+            resumed = freeze(false);
         }
     });
     poll.start(5);
@@ -504,8 +498,8 @@ TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
     recording_ = false;
     poll.stop();
     watch_.reset();
-    if (!resumed) suspend(false);
-    ASSERT_GE(suspendedAt, 0) << "pactl cannot suspend " << tape::NullSink;
+    if (!resumed) freeze(false);
+    ASSERT_GE(frozenAt, 0) << "the output " << tape::NullSink << " cannot be frozen";
     ASSERT_TRUE(ended);
     const QStringList prompts = recordingPrompts();
     EXPECT_FALSE(answerer_->answered(EndMessage))
@@ -513,8 +507,9 @@ TEST_P(StalledOutputTest, ATwoSecondStallEndsTheRecordingWithAnError) {
     ASSERT_FALSE(prompts.isEmpty());
     const QString where = GetParam().inSilence ? QStringLiteral(" s antes de la canción Nº ")
                                                : QStringLiteral(" s en la canción Nº ");
-    // The hole as the watch measured it: the suspension takes effect and ends some tens of
-    // milliseconds after pactl starts, so two seconds read as 1,7 to 2,3 s.
+    // The hole as the watch measured it: the freeze takes effect and ends some tens of
+    // milliseconds after it is asked for (pactl's start, on PulseAudio), so two seconds
+    // read as 1,7 to 2,3 s.
     const QString head = QStringLiteral("Error: La cinta tiene un hueco de ");
     ASSERT_TRUE(prompts.last().startsWith(head) && prompts.last().contains(where))
         << prompts.last().toStdString();

@@ -288,47 +288,32 @@ TEST_F(SoundEnginePlayerTest, StopEndsThePlayWithoutFinishing) {
     EXPECT_EQ(firstSound(recorded, start - firstSound(expected) + heard), recorded.size());
 }
 
-// Stands for a sound server that stops taking sound, and makes sure it takes it again
-// whatever way the test leaves.
-class SuspendedSink {
-  public:
-    SuspendedSink() { suspended_ = suspend(true); }
-    ~SuspendedSink() { suspend(false); }
-    bool suspended() const { return suspended_; }
-
-  private:
-    static bool suspend(bool on) {
-        return QProcess::execute(QStringLiteral("pactl"),
-                                 {QStringLiteral("suspend-sink"), NullSink,
-                                  on ? QStringLiteral("1") : QStringLiteral("0")}) == 0;
-    }
-    bool suspended_ = false;
-};
-
 // A sound server that stops playing for two seconds leaves a hole of two seconds in the
 // tape: the play fails with it as soon as the output moves again.
 TEST_F(SoundEnginePlayerTest, AnOutputThatStandsStillFailsThePlayWithTheHole) {
-    std::optional<SuspendedSink> suspended;
-    qint64 suspendedAt = -1;
+    std::optional<sound_test::FrozenOutput> frozen;
+    qint64 frozenAt = -1;
     qint64 resumedAt = -1;
     play(first_, first_ + 20 * 44100, 12000, [&](qint64 ms) {
-        if (ms >= 1000 && suspendedAt < 0) {
-            suspended.emplace();
-            suspendedAt = clock_.elapsed();
+        if (ms >= 1000 && frozenAt < 0) {
+            frozen.emplace();
+            ASSERT_TRUE(frozen->frozen()) << "the output cannot be frozen";
+            frozenAt = clock_.elapsed();
         }
-        if (suspended && clock_.elapsed() - suspendedAt >= 2000) {
-            suspended.reset();
+        if (frozen && clock_.elapsed() - frozenAt >= 2000) {
+            frozen.reset();
             resumedAt = clock_.elapsed();
         }
     });
-    ASSERT_GE(suspendedAt, 0);
+    ASSERT_GE(frozenAt, 0);
     ASSERT_EQ(ends_.size(), 1u) << "the play went on with its output standing still";
     EXPECT_FALSE(ends_[0].ok);
     EXPECT_TRUE(ends_[0].error.startsWith("La salida de sonido se detuvo"))
         << ends_[0].error.toStdString();
     ASSERT_TRUE(player_->lastGap().has_value());
-    // The suspension takes effect and ends a few tens of milliseconds after pactl is
-    // started, and the watch counts the hole from where the lag passed its bound.
+    // The freeze takes effect and ends a few tens of milliseconds after it is asked for
+    // (pactl's start, on PulseAudio), and the watch counts the hole from where the lag
+    // passed its bound.
     EXPECT_NEAR(player_->lastGap()->ms, 2000, 300);
     EXPECT_FALSE(player_->lastGap()->inSilence);
     EXPECT_GE(resumedAt, 0);
@@ -422,7 +407,10 @@ INSTANTIATE_TEST_SUITE_P(Gaps, SoundFollowingTest,
                                            FollowingCase{"takenUpWhenOver", 100, 900}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stopped in the silence, the following range is never heard, nor reported.
+// Stopped in the silence, the following range is never heard, nor reported; the range
+// before it is whole, to its last frame. (That last part is where servers differ: on
+// PipeWire the stream's clock runs some milliseconds ahead of what has reached the sink,
+// so an end told from it comes early and a stop at once cuts the range's last frames.)
 TEST_F(SoundFollowingTest, AStopInTheSilenceKeepsTheFollowingRangeFromSounding) {
     ASSERT_NO_FATAL_FAILURE(playFollowed(44100));
     player_->stop();

@@ -413,6 +413,9 @@ TEST_F(PulseSinkTest, KillingTheStreamOrSuspendingItsOutputIsTold) {
         QStringList after;
         std::vector<SinkEvent::Kind> told;
         bool ends;
+        // PipeWire's PulseAudio service takes pactl suspend-sink and plays on: there is no
+        // suspension for it to tell (a server that stands still is the engine's tests').
+        bool onPulseAudioOnly = false;
     };
     const std::vector<Case> cases = {
         {"killed",
@@ -424,10 +427,15 @@ TEST_F(PulseSinkTest, KillingTheStreamOrSuspendingItsOutputIsTold) {
          {QStringLiteral("suspend-sink"), QStringLiteral("grabeta_null"), QStringLiteral("1")},
          {QStringLiteral("suspend-sink"), QStringLiteral("grabeta_null"), QStringLiteral("0")},
          {SinkEvent::Kind::Suspended, SinkEvent::Kind::Resumed},
-         false},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.onPulseAudioOnly && sound_test::onPipeWire()) {
+            std::cout << c.what << ": not on PipeWire\n";
+            continue;
+        }
         EventLog events;
         SignalSource source;
         base::Failure failure;

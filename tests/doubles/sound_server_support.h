@@ -2,6 +2,9 @@
 // A sound test with no sound server to play to: on a developer's machine it skips, saying
 // why; in CI (CI=true), where the server is part of the machine, it fails, so that a
 // broken setup never passes as a run of skipped tests.
+//
+// The server the test runs on: scripts/with-sound-server.sh starts PulseAudio or a
+// PipeWire stack (GRABETA_SOUND_SERVER), and says which in GRABETA_SOUND_SERVER_KIND.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,34 @@ namespace sound_test {
 inline bool inCi() {
     return qgetenv("CI").compare("true", Qt::CaseInsensitive) == 0;
 }
+
+enum class ServerKind { PulseAudio, PipeWire };
+
+// PulseAudio unless the launcher says PipeWire.
+ServerKind serverKind();
+inline bool onPipeWire() {
+    return serverKind() == ServerKind::PipeWire;
+}
+
+// Makes the default output stand still (it takes no sound, its monitor records nothing)
+// or play on again; true when done. On PulseAudio the null sink is suspended; PipeWire's
+// PulseAudio service takes that command and plays on, so there the process that moves the
+// sound (GRABETA_SOUND_SERVER_PID) is stopped and continued. While it stands still on
+// PipeWire, nothing that waits for the graph (pactl's commands among them) gets an answer.
+bool freezeOutput(bool frozen);
+
+// The default output frozen for as long as this lives: frozen() says whether it took.
+class FrozenOutput {
+  public:
+    FrozenOutput() : frozen_(freezeOutput(true)) {}
+    ~FrozenOutput() { freezeOutput(false); }
+    FrozenOutput(const FrozenOutput&) = delete;
+    FrozenOutput& operator=(const FrozenOutput&) = delete;
+    bool frozen() const { return frozen_; }
+
+  private:
+    bool frozen_;
+};
 
 }  // namespace sound_test
 
