@@ -2,6 +2,7 @@
 
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
@@ -21,6 +22,8 @@ using engine::SinkEvent;
 constexpr std::size_t FrameBytes = 2 * sizeof(std::int16_t);
 // How long open() waits for the server to take the stream.
 constexpr int OpenTimeoutMs = 2000;
+// How long after the stream opens a volume the server remembers may still be put on it.
+constexpr pa_usec_t RestoreWindowUs = 1000 * PA_USEC_PER_MSEC;
 
 QString quoted(const QString& text) {
     return QStringLiteral("«%1»").arg(text);
@@ -87,6 +90,7 @@ class PulseSink final : public engine::SoundSink, private PulseStreamWatcher {
     std::uint32_t sinkIndex_ = PA_INVALID_INDEX;
     std::uint32_t streamIndex_ = PA_INVALID_INDEX;
     int volumePercent_ = 100;
+    std::uint64_t restoredUntilUs_ = 0;  // till then a volume put on the stream is undone
     std::vector<pa_operation*> asked_;
 
     std::atomic<std::int64_t> pulled_{0};
@@ -196,7 +200,9 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
     }
     noteDevice();
     streamIndex_ = pa_stream_get_index(stream_);
+    restoredUntilUs_ = pa_rtclock_now() + RestoreWindowUs;
     connection_->addStreamWatcher(this);
+    sinkInputChanged(streamIndex_);
     connection_->refreshOutputs();
     running_ = true;
     return true;
@@ -312,23 +318,35 @@ void PulseSink::gone() {
 }
 
 // The stream's volume, set from outside (a desktop's mixer): anything but 100 % changes
-// every sample of the tape. Before the server has linked the stream it may tell another.
+// every sample of the tape. As the stream starts, the server may put on it a volume it
+// remembers for the program (WirePlumber does, whatever volume the stream was opened with):
+// that is set back to 100 % at once, and told only after.
 void PulseSink::sinkInputChanged(std::uint32_t inputIndex) {
     if (!running_ || over_ || inputIndex != streamIndex_) return;
     connection_->refreshOutputs();
     keep(pa_context_get_sink_input_info(
         connection_->context(), inputIndex,
-        [](pa_context*, const pa_sink_input_info* info, int, void* data) {
+        [](pa_context* context, const pa_sink_input_info* info, int, void* data) {
             auto* s = static_cast<PulseSink*>(data);
             const PulseCallbackScope scope(s->connection_->loop());
-            if (info == nullptr || !s->running_ || s->over_ || info->sink != s->sinkIndex_) return;
+            if (info == nullptr || !s->running_ || s->over_) return;
             const pa_volume_t loudest = pa_cvolume_max(&info->volume);
             const int percent =
                 info->mute != 0
                     ? 0
                     : static_cast<int>((std::uint64_t(loudest) * 100 + PA_VOLUME_NORM / 2) /
                                        PA_VOLUME_NORM);
-            if (percent == s->volumePercent_) return;
+            if (percent != 100 && pa_rtclock_now() < s->restoredUntilUs_) {
+                pa_cvolume full;
+                pa_cvolume_set(&full, info->volume.channels, PA_VOLUME_NORM);
+                s->keep(pa_context_set_sink_input_volume(context, info->index, &full, nullptr,
+                                                         nullptr));
+                if (info->mute != 0)
+                    s->keep(
+                        pa_context_set_sink_input_mute(context, info->index, 0, nullptr, nullptr));
+                return;
+            }
+            if (info->sink != s->sinkIndex_ || percent == s->volumePercent_) return;
             s->volumePercent_ = percent;
             if (percent == 100) return;
             s->listener_.sinkEvent(
