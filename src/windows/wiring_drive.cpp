@@ -64,7 +64,7 @@ class OutputFactsWatch : public QObject {
     }
 
     static QString convertingOutput(const cdaudio::OutputFacts& facts) {
-        const QString what =
+        QString what =
             QStringLiteral(
                 "La salida de sonido «%1» funciona a %2 y convierte el sonido del CD "
                 "(44 100 Hz): la cinta no será exacta a la muestra.")
