@@ -64,11 +64,10 @@ class OutputFactsWatch : public QObject {
     }
 
     static QString convertingOutput(const cdaudio::OutputFacts& facts) {
-        QString what =
-            QStringLiteral(
-                "La salida de sonido «%1» funciona a %2 y convierte el sonido del CD "
-                "(44 100 Hz): la cinta no será exacta a la muestra.")
-                .arg(facts.description, cdaudio::rateText(facts.rateHz));
+        QString what = QStringLiteral(
+                           "La salida de sonido «%1» funciona a %2 y convierte el sonido del CD "
+                           "(44 100 Hz): la cinta no será exacta a la muestra.")
+                           .arg(facts.description, cdaudio::rateText(facts.rateHz));
         if (!facts.pipeWire) return what;
         return what + QStringLiteral(
                           "\n\nPara que PipeWire admita 44 100 Hz, crea el archivo "
