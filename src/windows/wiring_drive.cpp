@@ -51,7 +51,10 @@ class OutputFactsWatch : public QObject {
 
   private:
     void look() {
-        const cdaudio::OutputFacts facts = cdaudio::outputFacts(player_.outputId());
+        // A run without sound (a player that only keeps time) has no output to speak of.
+        const cdaudio::OutputFacts facts = player_.soundAvailable()
+                                               ? cdaudio::outputFacts(player_.outputId())
+                                               : cdaudio::OutputFacts{};
         drive_.setOutputRate(facts.description.isEmpty() || facts.rateHz <= 0
                                  ? QString()
                                  : QStringLiteral("%1 · %2").arg(facts.description,
