@@ -17,6 +17,10 @@ constexpr std::int64_t TickMs = 250;
 constexpr std::int64_t StandingTickMs = 20;
 // How long an idle stream goes on with silence before it closes.
 constexpr std::int64_t IdleKeepMs = 3000;
+// How long a stream that holds nothing unheard goes on after a Stop: a server's count of
+// what is heard may run some milliseconds ahead of its output (PipeWire's does), and the
+// end of the last play must not be cut off.
+constexpr std::int64_t StopTailMs = 200;
 // How far ahead a stream that only keeps the output awake (silence between the plays of a
 // recording) is filled: the longer, the fewer times it wakes (bench/playback_cost_bench).
 constexpr Frames AwakeLatency{2 * cdaudio::SampleRate};
@@ -164,7 +168,7 @@ void EnginePlayer::start(cdaudio::DiscSource& source, Frames first, Frames end, 
     setState(PlayerState::Playing);
     if (end <= first) {
         setState(PlayerState::Idle);
-        goIdle();
+        goIdle(IdleKeepMs);
         postFinished(true, QString());
         return;
     }
@@ -329,10 +333,15 @@ void EnginePlayer::stop() {
     stopTone();
     ++play_;
     setState(PlayerState::Idle);
-    dropQueue();
+    const bool cut = dropQueue();
     dropPrepared();
-    // Nothing is to follow a stop soon: the stream goes at once (and, in a recording, one
-    // of silence keeps the output awake).
+    // Nothing is to follow a stop soon: the stream goes at once where it held sound not to
+    // be heard, else after a moment of silence (and, in a recording, one of silence keeps
+    // the output awake).
+    if (!cut && sink_ != nullptr && !sink_->held() && !awake_) {
+        goIdle(StopTailMs);
+        return;
+    }
     closeStream();
     if (keepAwake_) openAwake();
 }
@@ -523,7 +532,7 @@ bool EnginePlayer::holdsUnheardSound(Renderer::Locked& locked, Frames heard) con
     return locked.soundEndsAt() > heard.count();
 }
 
-void EnginePlayer::dropQueue() {
+bool EnginePlayer::dropQueue() {
     // What the sink holds of a dropped range would still be heard: such a stream goes, and
     // the next opens on the same output. Silence it may keep.
     openPending_ = false;
@@ -537,9 +546,10 @@ void EnginePlayer::dropQueue() {
     }
     if (cut) closeStream();
     dropItems(std::move(dropped));
+    return cut;
 }
 
-void EnginePlayer::goIdle() {
+void EnginePlayer::goIdle(std::int64_t keepMs) {
     watch_.stop();
     if (sink_ == nullptr) return;
     if (sink_->held()) {
@@ -549,7 +559,8 @@ void EnginePlayer::goIdle() {
     }
     idling_ = true;
     idleSinceUs_ = clock_->nowUs();
-    scheduleTick(IdleKeepMs);
+    idleKeepMs_ = keepMs;
+    scheduleTick(keepMs);
 }
 
 void EnginePlayer::scheduleTick(std::int64_t inMs) {
@@ -643,13 +654,13 @@ void EnginePlayer::tick() {
     noteHeard(heard, nowUs);
     if (toneOn_) return;
     if (state_ == PlayerState::Idle) {
-        if (idling_ && nowUs - idleSinceUs_ >= IdleKeepMs * 1000) {
+        if (idling_ && nowUs - idleSinceUs_ >= idleKeepMs_ * 1000) {
             closeStream();
             // In a recording (a prompt, the time before the next song) the output is kept
             // awake: a card that suspends clicks, and may clip the start of the next song.
             if (keepAwake_) openAwake();
         } else if (idling_) {
-            scheduleTick(IdleKeepMs - (nowUs - idleSinceUs_) / 1000);
+            scheduleTick(idleKeepMs_ - (nowUs - idleSinceUs_) / 1000);
         }
         return;
     }
@@ -756,7 +767,7 @@ void EnginePlayer::followHearing(Frames heard) {
     } else {
         setState(PlayerState::Idle);
         // Nothing more to sound: after a moment the stream closes.
-        goIdle();
+        goIdle(IdleKeepMs);
     }
 }
 

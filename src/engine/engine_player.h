@@ -131,11 +131,12 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     void fail(const QString& error, std::optional<cdaudio::OutputGap> gap = std::nullopt);
     void postFinished(bool ok, const QString& error);
     // Drops the queue; the stream stays unless it still holds sound not yet heard, which
-    // then is not heard.
-    void dropQueue();
+    // then is not heard (and true is returned).
+    bool dropQueue();
     void dropItems(Renderer::Queue items);
     bool holdsUnheardSound(Renderer::Locked& locked, Frames heard) const;
-    void goIdle();
+    // Idle with the stream open: it goes on with silence for keepMs, then closes.
+    void goIdle(std::int64_t keepMs);
     // What is heard at an instant, from the last reading: any thread.
     Frames heardAt(std::int64_t nowUs) const;
     void noteHeard(Frames heard, std::int64_t nowUs);
@@ -164,6 +165,7 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     bool openPending_ = false;  // the stream opens once the play's first frames are read
     std::int64_t openPendingSinceUs_ = 0;
     std::int64_t idleSinceUs_ = 0;
+    std::int64_t idleKeepMs_ = 0;
     bool toneOn_ = false;
     bool keepAwake_ = false;  // a recording runs: the output is not to sleep
     bool awake_ = false;      // the open stream is only silence keeping it awake
