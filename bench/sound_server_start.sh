@@ -19,6 +19,7 @@ now() { date +%s%N; }
 one() { # NAME: "ready whole" in ms, or "failed", in $out/NAME
   local started scratch=$out/scratch/${1//\//.}
   started=$(now)
+  # shellcheck disable=SC2016 # the command expands its own $0
   if GRABETA_SOUND_SERVER=$server "$here/scripts/with-sound-server.sh" \
     bash -c 'date +%s%N >"$0"' "$scratch.ready" >/dev/null 2>"$scratch.err"; then
     local ended

@@ -87,12 +87,13 @@ started() { # PID...: notes processes to stop
 }
 (
   while kill -0 $$ 2>/dev/null; do sleep 1; done
-  pids=$(cat "$dir/servers" 2>/dev/null)
-  if [ -n "$pids" ]; then
-    kill -TERM $pids 2>/dev/null
-    kill -CONT $pids 2>/dev/null
+  pids=()
+  read -ra pids <"$dir/servers" 2>/dev/null
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill -TERM "${pids[@]}" 2>/dev/null
+    kill -CONT "${pids[@]}" 2>/dev/null
     sleep 2
-    kill -KILL $pids 2>/dev/null
+    kill -KILL "${pids[@]}" 2>/dev/null
   fi
   rm -rf "$dir"
 ) >/dev/null 2>&1 &
@@ -196,10 +197,11 @@ EOF
   started "$session" "$pulse"
   local logs=("$dir/pipewire.log" "$dir/wireplumber.log" "$dir/pipewire-pulse.log")
   wait_until pulse_answers || failed_start "the private PipeWire stack" "${logs[@]}"
-  pactl load-module module-null-sink sink_name=grabeta_null \
+  if ! pactl load-module module-null-sink sink_name=grabeta_null \
     sink_properties=device.description=Grabeta_null rate=44100 format=s16le channels=2 \
-    >/dev/null 2>>"$dir/pipewire-pulse.log" && wait_until only_our_sink ||
+    >/dev/null 2>>"$dir/pipewire-pulse.log" || ! wait_until only_our_sink; then
     failed_start "the null sink of the private PipeWire stack" "${logs[@]}"
+  fi
   export GRABETA_SOUND_SERVER_KIND=pipewire GRABETA_SOUND_SERVER_PID=$graph \
     GRABETA_SOUND_SERVER_PULSE_PID=$pulse
 }
