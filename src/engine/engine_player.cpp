@@ -23,7 +23,7 @@ constexpr std::int64_t IdleKeepMs = 3000;
 constexpr std::int64_t StopTailMs = 200;
 // How far ahead a stream that only keeps the output awake (silence between the plays of a
 // recording) is filled: the longer, the fewer times it wakes (bench/playback_cost_bench).
-constexpr Frames AwakeLatency{2 * cdaudio::SampleRate};
+constexpr Frames AwakeLatency{4 * cdaudio::SampleRate};
 // A cue whose silence is shorter than what a running stream holds, and this much more,
 // gets a stream of its own: the range then sounds after exactly its silence.
 constexpr std::int64_t CueMarginFrames = cdaudio::SampleRate / 50;
