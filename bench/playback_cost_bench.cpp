@@ -354,8 +354,10 @@ void paplayFor(benchmark::State& state, double seconds) {
 
 // A song played, then a prompt (a disc change, the tape turn) held open, then the next
 // song cued at the start of its silence of 1 s and played: what is measured is the
-// prompt, the time between the first song's Done and the answer.
-void promptProgram(benchmark::State& state) {
+// prompt, the time between the first song's Done and the answer. Kept awake (as in a
+// recording), the prompt is measured once the idle moment is over: the stream of silence
+// that keeps the output from sleeping.
+void promptProgram(benchmark::State& state, bool awake) {
     if (!ready(state)) return;
     Meter meter;
     bool ok = true;
@@ -365,7 +367,12 @@ void promptProgram(benchmark::State& state) {
             state.SkipWithError("cannot open the image");
             return;
         }
+        device->player().keepAwake(awake);
         ok = playToDone(*device, tapeSongStart(0), tapeSongStart(0) + SongMs) && ok;
+        if (awake) {
+            runEventsFor(3500);
+            ok = static_cast<engine::EnginePlayer&>(device->player()).keptAwake() && ok;
+        }
         meter.begin();
         runEventsFor(promptSeconds() * 1000);
         meter.end();
@@ -382,7 +389,7 @@ void promptProgram(benchmark::State& state) {
 // The song after a prompt with no silence cued: from the answer (the cue) to the moment its
 // first frame is heard, as the stream tells it (the frames it holds ahead of what is heard
 // go out first).
-void promptStart(benchmark::State& state) {
+void promptStart(benchmark::State& state, bool awake) {
     if (!ready(state)) return;
     double startMs = 0;
     bool ok = true;
@@ -393,6 +400,7 @@ void promptStart(benchmark::State& state) {
             return;
         }
         auto& player = static_cast<engine::EnginePlayer&>(device->player());
+        player.keepAwake(awake);
         ok = playToDone(*device, tapeSongStart(0), tapeSongStart(0) + SongMs) && ok;
         runEventsFor(5000);
         QElapsedTimer answer;
@@ -447,8 +455,13 @@ void promptNoStream(benchmark::State& state) {
     shape(benchmark::RegisterBenchmark("BM_LongPlay/program", longPlayProgram));
     shape(benchmark::RegisterBenchmark("BM_LongPlay/paplay",
                                        [](benchmark::State& s) { paplayFor(s, playSeconds()); }));
-    shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/program", promptProgram));
-    shape(benchmark::RegisterBenchmark("BM_PromptStart/program", promptStart));
+    for (const bool awake : {false, true}) {
+        const std::string kept = awake ? "/kept_awake" : "";
+        shape(benchmark::RegisterBenchmark(("BM_PromptHeldOpen/program" + kept).c_str(),
+                                           promptProgram, awake));
+        shape(benchmark::RegisterBenchmark(("BM_PromptStart/program" + kept).c_str(), promptStart,
+                                           awake));
+    }
     shape(benchmark::RegisterBenchmark("BM_PromptHeldOpen/no_stream", promptNoStream));
     return true;
 }();

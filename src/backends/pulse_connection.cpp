@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #if defined(__SANITIZE_THREAD__)
@@ -194,7 +195,8 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
     alive_ = true;
     pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
     const auto mask = static_cast<pa_subscription_mask_t>(
-        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE |
+            PA_SUBSCRIPTION_MASK_SINK_INPUT);
     if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
         pa_operation_unref(op);
     refresh();
@@ -213,6 +215,23 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
 QList<PulseOutput> PulseConnection::outputs() const {
     const std::scoped_lock lock(listMutex_);
     return outputs_;
+}
+
+std::optional<PulseOutput> PulseConnection::output(const QByteArray& id) const {
+    const std::scoped_lock lock(listMutex_);
+    if (id.isEmpty() && !outputs_.isEmpty()) return outputs_.front();
+    for (const PulseOutput& output : outputs_) {
+        if (output.id == id) return output;
+    }
+    return std::nullopt;
+}
+
+void PulseConnection::addStreamWatcher(PulseStreamWatcher* watcher) {
+    streamWatchers_.push_back(watcher);
+}
+
+void PulseConnection::removeStreamWatcher(PulseStreamWatcher* watcher) {
+    std::erase(streamWatchers_, watcher);
 }
 
 QString PulseConnection::descriptionOf(const QByteArray& id) const {
@@ -273,12 +292,32 @@ void PulseConnection::contextState(pa_context* context, void* self) {
 }
 
 // Every event of a sink (one added, removed or changed) and of the server (its default
-// output) gives a fresh list: the server holds a few outputs, and a change is rare.
-void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
-                                 void* self) {
+// output, an input) gives a fresh list: the server holds a few of them, and a change is
+// rare. The streams hear of a sink removed, and of a stream changed, first.
+void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t type,
+                                 std::uint32_t index, void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
     const PulseCallbackScope scope(connection->loop_);
-    const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    // A watcher may take itself off while told: each is told from a copy of the list.
+    const std::vector<PulseStreamWatcher*> watchers = connection->streamWatchers_;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
+        if (kind != PA_SUBSCRIPTION_EVENT_REMOVE)
+            for (PulseStreamWatcher* w : watchers) {
+                if (std::find(connection->streamWatchers_.begin(),
+                              connection->streamWatchers_.end(),
+                              w) != connection->streamWatchers_.end())
+                    w->sinkInputChanged(index);
+            }
+        return;
+    }
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+        for (PulseStreamWatcher* w : watchers) {
+            if (std::find(connection->streamWatchers_.begin(), connection->streamWatchers_.end(),
+                          w) != connection->streamWatchers_.end())
+                w->sinkRemoved(index);
+        }
     if (facility != PA_SUBSCRIPTION_EVENT_SOURCE) connection->refresh();
     if (facility != PA_SUBSCRIPTION_EVENT_SINK) connection->refreshInputs();
 }
@@ -291,7 +330,9 @@ void PulseConnection::refresh() {
     }
     pending_ = 2;
     gathered_.clear();
+    gatheredFixed_.clear();
     gatheredDefault_.clear();
+    gatheredDefaultRate_ = 0;
     pa_operation* server = pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* data) {
@@ -299,6 +340,11 @@ void PulseConnection::refresh() {
             const PulseCallbackScope scope(self->loop_);
             if (info != nullptr && info->default_sink_name != nullptr)
                 self->gatheredDefault_ = info->default_sink_name;
+            if (info != nullptr) {
+                self->gatheredDefaultRate_ = info->sample_spec.rate;
+                self->pipeWire_ = info->server_name != nullptr &&
+                                  std::strstr(info->server_name, "PipeWire") != nullptr;
+            }
             if (--self->pending_ == 0) self->listed();
         },
         this);
@@ -313,10 +359,20 @@ void PulseConnection::refresh() {
             auto* self = static_cast<PulseConnection*>(data);
             const PulseCallbackScope scope(self->loop_);
             if (eol == 0 && info != nullptr) {
+                const pa_volume_t loudest = pa_cvolume_max(&info->volume);
                 self->gathered_.append(
                     {QByteArray(info->name),
                      QString::fromUtf8(info->description != nullptr ? info->description
-                                                                    : info->name)});
+                                                                    : info->name),
+                     static_cast<int>(info->sample_spec.rate),
+                     info->mute != 0
+                         ? 0
+                         : static_cast<int>((std::uint64_t(loudest) * 100 + PA_VOLUME_NORM / 2) /
+                                            PA_VOLUME_NORM),
+                     info->state == PA_SINK_RUNNING});
+                self->gatheredFixed_.push_back(info->proplist != nullptr &&
+                                               pa_proplist_contains(info->proplist, "audio.rate") ==
+                                                   1);
                 return;
             }
             if (--self->pending_ == 0) self->listed();
@@ -337,6 +393,15 @@ void PulseConnection::listed() {
         return;
     }
     QList<PulseOutput> now = gathered_;
+    // On PipeWire an output loaded at a rate of its own (audio.rate) tells that rate
+    // whatever the graph runs at, and converts between the two: what the tape gets is then
+    // the graph's rate, of which the server tells its default only. An output that follows
+    // the graph (a card, as PipeWire sets it up) tells the graph's rate while it runs.
+    if (pipeWire_ && gatheredDefaultRate_ != 0) {
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (gatheredFixed_[std::size_t(i)]) now[i].rateHz = int(gatheredDefaultRate_);
+        }
+    }
     const auto isDefault = [this](const PulseOutput& o) { return o.id == gatheredDefault_; };
     if (const auto found = std::find_if(now.begin(), now.end(), isDefault); found != now.end())
         std::rotate(now.begin(), found, found + 1);

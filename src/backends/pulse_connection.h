@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "base/failure.h"
 
@@ -60,7 +62,22 @@ class PulseCallbackScope {
 struct PulseOutput {
     QByteArray id;
     QString description;
+    // The rate the output runs at, as far as the server lets it be known (0: not known),
+    // its own volume in percent (the recording level of a deck on it; -1: not known),
+    // and whether something plays on it now.
+    int rateHz = 0;
+    int volumePercent = -1;
+    bool running = false;
     bool operator==(const PulseOutput&) const = default;
+};
+
+// Told of the server's events about sinks and streams, on the loop's thread with its lock
+// held (PulseSink follows its own stream's sink and volume through it).
+class PulseStreamWatcher {
+  public:
+    virtual ~PulseStreamWatcher() = default;
+    virtual void sinkRemoved(std::uint32_t sinkIndex) = 0;
+    virtual void sinkInputChanged(std::uint32_t inputIndex) = 0;
 };
 
 class PulseConnection {
@@ -88,6 +105,17 @@ class PulseConnection {
     // default first. Any thread.
     QList<PulseOutput> inputs() const;
     QString inputDescriptionOf(const QByteArray& id) const;
+    // The output of that id as last listed (empty id: the default); nullopt when it is not
+    // listed.
+    std::optional<PulseOutput> output(const QByteArray& id) const;
+    // Whether the server is PipeWire's pulse service.
+    bool pipeWire() const { return pipeWire_.load(); }
+    // With the loop's lock held: a watcher of the server's events, until removed.
+    void addStreamWatcher(PulseStreamWatcher* watcher);
+    void removeStreamWatcher(PulseStreamWatcher* watcher);
+    // With the loop's lock held: lists the outputs again. A stream that starts makes its
+    // output run, which PipeWire's pulse service does not always send an event for.
+    void refreshOutputs() { refresh(); }
     // Whether the context still talks to the server. Takes no lock of the loop's.
     bool alive() const { return alive_.load(); }
 
@@ -125,7 +153,11 @@ class PulseConnection {
     int pending_ = 0;
     bool refreshAgain_ = false;
     QByteArray gatheredDefault_;
+    std::uint32_t gatheredDefaultRate_ = 0;
     QList<PulseOutput> gathered_;
+    std::vector<bool> gatheredFixed_;  // each output: loaded at a rate of its own
+    std::vector<PulseStreamWatcher*> streamWatchers_;
+    std::atomic<bool> pipeWire_{false};
 
     mutable std::mutex listMutex_;
     QList<PulseOutput> outputs_;  // the default first

@@ -2,12 +2,14 @@
 
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "backends/pulse_connection.h"
 
@@ -20,6 +22,8 @@ using engine::SinkEvent;
 constexpr std::size_t FrameBytes = 2 * sizeof(std::int16_t);
 // How long open() waits for the server to take the stream.
 constexpr int OpenTimeoutMs = 2000;
+// How long after the stream opens a volume the server remembers may still be put on it.
+constexpr pa_usec_t RestoreWindowUs = 1000 * PA_USEC_PER_MSEC;
 
 QString quoted(const QString& text) {
     return QStringLiteral("«%1»").arg(text);
@@ -29,7 +33,7 @@ std::uint32_t bytesOf(Frames frames) {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(frames.count(), 1)) * FrameBytes;
 }
 
-class PulseSink final : public engine::SoundSink {
+class PulseSink final : public engine::SoundSink, private PulseStreamWatcher {
   public:
     PulseSink(std::shared_ptr<PulseConnection> connection, engine::FrameSource& source,
               engine::SinkListener& listener)
@@ -64,6 +68,10 @@ class PulseSink final : public engine::SoundSink {
     static void underflowed(pa_stream* stream, void* self);
     static void suspended(pa_stream* stream, void* self);
     static void moved(pa_stream* stream, void* self);
+    void sinkRemoved(std::uint32_t sinkIndex) override;
+    void sinkInputChanged(std::uint32_t inputIndex) override;
+    void gone();
+    void keep(pa_operation* op);
     void noteDevice();
     void ended();
     void endAs(SinkEvent::Kind kind);
@@ -76,6 +84,14 @@ class PulseSink final : public engine::SoundSink {
     pa_operation* lookup_ = nullptr;  // whether the output is still there, at the end
     bool running_ = false;            // under the loop's lock
     bool over_ = false;               // told its end
+    // Under the loop's lock: the output the stream plays on and the stream itself, as the
+    // server numbers them, the stream's volume last seen, and what was asked of the server
+    // and may still answer.
+    std::uint32_t sinkIndex_ = PA_INVALID_INDEX;
+    std::uint32_t streamIndex_ = PA_INVALID_INDEX;
+    int volumePercent_ = 100;
+    std::uint64_t restoredUntilUs_ = 0;  // till then a volume put on the stream is undone
+    std::vector<pa_operation*> asked_;
 
     std::atomic<std::int64_t> pulled_{0};
     mutable std::int64_t heard_ = 0;  // under the loop's lock
@@ -90,9 +106,14 @@ class PulseSink final : public engine::SoundSink {
 PulseSink::~PulseSink() {
     if (stream_ == nullptr) return;
     PulseLoopLock lock(connection_->loop());
+    connection_->removeStreamWatcher(this);
     if (lookup_ != nullptr) {
         pa_operation_cancel(lookup_);
         pa_operation_unref(lookup_);
+    }
+    for (pa_operation* op : asked_) {
+        pa_operation_cancel(op);
+        pa_operation_unref(op);
     }
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -108,7 +129,12 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
     pa_context* context = connection_->context();
     PulseLoopLock lock(connection_->loop());
     const pa_sample_spec spec{PA_SAMPLE_S16LE, SampleRate, 2};
-    stream_ = pa_stream_new(context, "Grabeta", &spec, nullptr);
+    // The CD's rate asked for the stream: PipeWire's graph then runs at it where it is
+    // allowed to, and the frames reach the output unconverted.
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, "node.rate", "1/44100");
+    stream_ = pa_stream_new_with_proplist(context, "Grabeta", &spec, nullptr, properties);
+    pa_proplist_free(properties);
     if (stream_ == nullptr) {
         *failure =
             base::Failure::of(base::Failure::Kind::Other,
@@ -130,9 +156,13 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = bytesOf(request);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
-                                       PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_UNMUTED);
+    // At 100 %, given here so that no volume the server remembers for the program's
+    // streams (stream-restore) is put on it: a lower one would change every sample.
+    pa_cvolume full;
+    pa_cvolume_set(&full, spec.channels, PA_VOLUME_NORM);
     const QString asked = deviceId.isEmpty() ? QString() : QString::fromUtf8(deviceId);
     const QString description = connection_->descriptionOf(deviceId);
     const auto refuse = [&](base::Failure::Kind kind, const QString& text) {
@@ -140,7 +170,7 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
         return false;
     };
     if (pa_stream_connect_playback(stream_, deviceId.isEmpty() ? nullptr : deviceId.constData(),
-                                   &attributes, flags, nullptr, nullptr) < 0) {
+                                   &attributes, flags, &full, nullptr) < 0) {
         return refuse(base::Failure::Kind::Other,
                       QStringLiteral("No se puede abrir la salida de sonido: %1.")
                           .arg(QString::fromUtf8(pa_strerror(pa_context_errno(context)))));
@@ -169,6 +199,11 @@ bool PulseSink::start(const QByteArray& deviceId, Frames latency, Frames request
                                 .arg(quoted(name), why));
     }
     noteDevice();
+    streamIndex_ = pa_stream_get_index(stream_);
+    restoredUntilUs_ = pa_rtclock_now() + RestoreWindowUs;
+    connection_->addStreamWatcher(this);
+    sinkInputChanged(streamIndex_);
+    connection_->refreshOutputs();
     running_ = true;
     return true;
 }
@@ -178,6 +213,7 @@ void PulseSink::noteDevice() {
     const QByteArray id = name != nullptr ? QByteArray(name) : QByteArray();
     QString description = connection_->descriptionOf(id);
     if (description.isEmpty()) description = QString::fromUtf8(id);
+    sinkIndex_ = pa_stream_get_device_index(stream_);
     const std::scoped_lock lock(infoMutex_);
     deviceId_ = id;
     deviceName_ = description;
@@ -244,11 +280,90 @@ void PulseSink::suspended(pa_stream* stream, void* self) {
                                                    : SinkEvent::Kind::Resumed);
 }
 
-void PulseSink::moved(pa_stream*, void* self) {
+// A stream may be moved by hand (a desktop's sound settings), or by the server's session
+// manager because its output went (PipeWire's WirePlumber moves it to the default output
+// without a break). Which it was, the old output's presence tells: the server has removed
+// it before it answers anything asked after the move.
+void PulseSink::moved(pa_stream* stream, void* self) {
     auto* sink = static_cast<PulseSink*>(self);
     const PulseCallbackScope scope(sink->connection_->loop());
-    sink->noteDevice();
-    sink->tell(SinkEvent::Kind::Moved);
+    if (!sink->running_ || sink->over_) return;
+    const std::uint32_t before = sink->sinkIndex_;
+    if (before == PA_INVALID_INDEX || before == pa_stream_get_device_index(stream)) return;
+    sink->keep(pa_context_get_sink_info_by_index(
+        sink->connection_->context(), before,
+        [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+            auto* s = static_cast<PulseSink*>(data);
+            const PulseCallbackScope scope(s->connection_->loop());
+            if (!s->running_ || s->over_) return;
+            if (info != nullptr) {
+                s->noteDevice();
+                s->tell(SinkEvent::Kind::Moved);
+            } else if (eol != 0) {
+                s->gone();
+            }
+        },
+        sink));
+}
+
+// The output the stream plays on left the server: told at once, whether the server ends
+// the stream after it, moves it, or leaves it there.
+void PulseSink::sinkRemoved(std::uint32_t sinkIndex) {
+    if (running_ && !over_ && sinkIndex == sinkIndex_) gone();
+}
+
+void PulseSink::gone() {
+    running_ = false;
+    endAs(SinkEvent::Kind::DeviceGone);
+}
+
+// The stream's volume, set from outside (a desktop's mixer): anything but 100 % changes
+// every sample of the tape. As the stream starts, the server may put on it a volume it
+// remembers for the program (WirePlumber does, whatever volume the stream was opened with):
+// that is set back to 100 % at once, and told only after.
+void PulseSink::sinkInputChanged(std::uint32_t inputIndex) {
+    if (!running_ || over_ || inputIndex != streamIndex_) return;
+    connection_->refreshOutputs();
+    keep(pa_context_get_sink_input_info(
+        connection_->context(), inputIndex,
+        [](pa_context* context, const pa_sink_input_info* info, int, void* data) {
+            auto* s = static_cast<PulseSink*>(data);
+            const PulseCallbackScope scope(s->connection_->loop());
+            if (info == nullptr || !s->running_ || s->over_) return;
+            const pa_volume_t loudest = pa_cvolume_max(&info->volume);
+            const int percent =
+                info->mute != 0
+                    ? 0
+                    : static_cast<int>((std::uint64_t(loudest) * 100 + PA_VOLUME_NORM / 2) /
+                                       PA_VOLUME_NORM);
+            if (percent != 100 && pa_rtclock_now() < s->restoredUntilUs_) {
+                pa_cvolume full;
+                pa_cvolume_set(&full, info->volume.channels, PA_VOLUME_NORM);
+                s->keep(pa_context_set_sink_input_volume(context, info->index, &full, nullptr,
+                                                         nullptr));
+                if (info->mute != 0)
+                    s->keep(
+                        pa_context_set_sink_input_mute(context, info->index, 0, nullptr, nullptr));
+                return;
+            }
+            if (info->sink != s->sinkIndex_ || percent == s->volumePercent_) return;
+            s->volumePercent_ = percent;
+            if (percent == 100) return;
+            s->listener_.sinkEvent(
+                SinkEvent{SinkEvent::Kind::VolumeChanged, s->deviceName(), percent});
+        },
+        this));
+}
+
+void PulseSink::keep(pa_operation* op) {
+    if (op == nullptr) return;
+    // What has answered goes; what has not stays until it does or the stream goes.
+    std::erase_if(asked_, [](pa_operation* o) {
+        if (pa_operation_get_state(o) == PA_OPERATION_RUNNING) return false;
+        pa_operation_unref(o);
+        return true;
+    });
+    asked_.push_back(op);
 }
 
 // The server ends a stream the same way whether it was killed or its output went: which

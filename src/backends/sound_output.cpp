@@ -50,6 +50,25 @@ void watchOutputs(QObject* context, std::function<void()> changed) {
     });
 }
 
+OutputFacts outputFacts(const QByteArray& id) {
+    const std::shared_ptr<PulseConnection> connection = PulseConnection::shared();
+    if (connection == nullptr) return {};
+    const std::optional<PulseOutput> output = connection->output(id);
+    if (!output) return {};
+    return {output->description, output->rateHz, output->volumePercent, output->running,
+            connection->pipeWire()};
+}
+
+void watchOutputFacts(QObject* context, std::function<void()> changed) {
+    PulseConnection::watch(context, std::move(changed));
+}
+
+QString rateText(int rateHz) {
+    QString digits = QString::number(rateHz);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(' '));
+    return digits + QStringLiteral(" Hz");
+}
+
 OutputMatch matchOutputName(const QList<SoundOutput>& outputs, const QString& name) {
     if (name.isEmpty()) return {};
     for (const SoundOutput& output : outputs) {

@@ -28,6 +28,25 @@ QList<SoundOutput> systemOutputs();
 // milliseconds, without polling.
 void watchOutputs(QObject* context, std::function<void()> changed);
 
+// What the server says of an output now. rateHz: the rate it runs at, as far as the server
+// lets it be known (0: not known; PipeWire tells an output's true rate only while
+// something plays on it); volumePercent: the output's own volume, the recording level of
+// a deck on it (-1: not known).
+struct OutputFacts {
+    QString description;  // empty: the output is not listed
+    int rateHz = 0;
+    int volumePercent = -1;
+    bool running = false;
+    bool pipeWire = false;  // the server is PipeWire's pulse service
+};
+// The output of that id (empty: the system default).
+OutputFacts outputFacts(const QByteArray& id);
+// Calls changed on context's thread whenever the facts of any output change (their list
+// included), for as long as context lives.
+void watchOutputFacts(QObject* context, std::function<void()> changed);
+// The rate as the windows show it: "44 100 Hz".
+QString rateText(int rateHz);
+
 // Which output a name or a remembered id stands for. An empty id is the system default.
 struct OutputMatch {
     QByteArray id;

@@ -1,6 +1,7 @@
 #pragma once
 // Plays a range of a disc's audio, frame-exact, and reports its end.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -86,6 +87,12 @@ class PcmPlayer : public QObject {
     virtual void stopTone() {}
     // Whether the tone goes to the output now (false once the output failed).
     virtual bool toneSounding() const { return false; }
+    // While awake (a recording runs, from its first Play to its end, its prompts included),
+    // a player whose output would sleep between plays keeps it from sleeping; off, it may
+    // sleep. Ignored by a player that has no such output.
+    virtual void keepAwake(bool /*awake*/) {}
+    // The output the player plays to (or will), as the server names it; empty: the default.
+    virtual QByteArray outputId() const { return {}; }
     // Whether a play is heard; false for a player that only keeps time or fails.
     virtual bool soundAvailable() const { return true; }
     // The hole in the output that failed the last failed play (or unclaimed range);

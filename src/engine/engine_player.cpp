@@ -17,6 +17,13 @@ constexpr std::int64_t TickMs = 250;
 constexpr std::int64_t StandingTickMs = 20;
 // How long an idle stream goes on with silence before it closes.
 constexpr std::int64_t IdleKeepMs = 3000;
+// How long a stream that holds nothing unheard goes on after a Stop: a server's count of
+// what is heard may run some milliseconds ahead of its output (PipeWire's does), and the
+// end of the last play must not be cut off.
+constexpr std::int64_t StopTailMs = 200;
+// How far ahead a stream that only keeps the output awake (silence between the plays of a
+// recording) is filled: the longer, the fewer times it wakes (bench/playback_cost_bench).
+constexpr Frames AwakeLatency{4 * cdaudio::SampleRate};
 // A cue whose silence is shorter than what a running stream holds, and this much more,
 // gets a stream of its own: the range then sounds after exactly its silence.
 constexpr std::int64_t CueMarginFrames = cdaudio::SampleRate / 50;
@@ -42,6 +49,13 @@ QString noOutputLeft(const QString& name) {
 
 QString outputGone(const QString& name) {
     return QStringLiteral("La salida de sonido «%1» ha desaparecido.").arg(name);
+}
+
+QString volumeChanged(const QString& name, int percent) {
+    return QStringLiteral(
+               "El volumen de Grabeta en la salida de sonido «%1» ha pasado al %2 %: la cinta ya "
+               "no tendría el sonido exacto del disco. Déjalo al 100 % y empieza de nuevo.")
+        .arg(name, QString::number(percent));
 }
 
 QString standingStill(std::int64_t ms) {
@@ -149,10 +163,12 @@ void EnginePlayer::start(cdaudio::DiscSource& source, Frames first, Frames end, 
     }
     // Anything else the stream holds is not to be heard.
     dropQueue();
+    // Seconds of silence ahead in a stream that kept the output awake would come first.
+    if (awake_) closeStream();
     setState(PlayerState::Playing);
     if (end <= first) {
         setState(PlayerState::Idle);
-        goIdle();
+        goIdle(IdleKeepMs);
         postFinished(true, QString());
         return;
     }
@@ -193,7 +209,26 @@ base::Failure EnginePlayer::bringUpWhenRead() {
     return {};
 }
 
-base::Failure EnginePlayer::bringUpStream() {
+void EnginePlayer::keepAwake(bool awake) {
+    checkThread();
+    keepAwake_ = awake;
+    if (state_ != PlayerState::Idle || toneOn_) return;
+    if (awake && sink_ == nullptr) {
+        openAwake();
+    } else if (!awake && awake_) {
+        // Between recordings the output may sleep.
+        closeStream();
+    }
+}
+
+void EnginePlayer::openAwake() {
+    if (sink_ != nullptr || opener_->unavailable().failed()) return;
+    // An output that does not open now is told by the next play.
+    if (bringUpStream(AwakeLatency).failed()) return;
+    awake_ = true;
+}
+
+base::Failure EnginePlayer::bringUpStream(Frames latency) {
     idling_ = false;
     watch_.stop();
     if (sink_ != nullptr) {
@@ -212,7 +247,7 @@ base::Failure EnginePlayer::bringUpStream() {
     heardRunning_ = false;
     base::Failure failure;
     ++stream_;
-    sink_ = opener_->open(nextDevice_, renderer_, *this, Latency, &failure);
+    sink_ = opener_->open(nextDevice_, renderer_, *this, latency, &failure);
     if (sink_ == nullptr) {
         if (failure.kind == base::Failure::Kind::NotFound ||
             failure.kind == base::Failure::Kind::DeviceGone) {
@@ -237,6 +272,7 @@ void EnginePlayer::closeStream() {
     alarmAtMs_ = -1;
     watch_.stop();
     idling_ = false;
+    awake_ = false;
     ++stream_;
     heardRunning_ = false;
     // Taking down a sink may run pending events, which may come back here: let them find
@@ -297,10 +333,17 @@ void EnginePlayer::stop() {
     stopTone();
     ++play_;
     setState(PlayerState::Idle);
-    dropQueue();
+    const bool cut = dropQueue();
     dropPrepared();
-    // Nothing is to follow a stop soon: the stream goes at once.
+    // Nothing is to follow a stop soon: the stream goes at once where it held sound not to
+    // be heard, else after a moment of silence (and, in a recording, one of silence keeps
+    // the output awake).
+    if (!cut && sink_ != nullptr && !sink_->held() && !awake_) {
+        goIdle(StopTailMs);
+        return;
+    }
     closeStream();
+    if (keepAwake_) openAwake();
 }
 
 void EnginePlayer::prepare(cdaudio::DiscSource& source, Frames first, Frames end) {
@@ -391,7 +434,7 @@ void EnginePlayer::cue(cdaudio::DiscSource& source, Frames first, Frames end, Fr
         const Frames heard = sink_->heard();
         noteHeard(heard, clock_->nowUs());
         const std::int64_t held = renderer_.lock().written() - heard.count();
-        if (sink_->held() || delay < held + CueMarginFrames) closeStream();
+        if (awake_ || sink_->held() || delay < held + CueMarginFrames) closeStream();
     }
     // Fixed at the first frame that goes out after it: on a stream of its own, the moment
     // the stream opens, however long its first frames took to read.
@@ -415,6 +458,7 @@ QString EnginePlayer::startTone(double levelDbfs) {
         return QStringLiteral("El disco está sonando: el tono no puede ir a la grabación.");
     stopTone();
     dropQueue();
+    if (awake_) closeStream();
     renderer_.lock().setTone(
         std::make_unique<cdaudio::ToneGenerator>(cdaudio::ToneFrequencyHz, levelDbfs));
     if (const base::Failure failure = bringUpStream(); failure.failed()) {
@@ -488,7 +532,7 @@ bool EnginePlayer::holdsUnheardSound(Renderer::Locked& locked, Frames heard) con
     return locked.soundEndsAt() > heard.count();
 }
 
-void EnginePlayer::dropQueue() {
+bool EnginePlayer::dropQueue() {
     // What the sink holds of a dropped range would still be heard: such a stream goes, and
     // the next opens on the same output. Silence it may keep.
     openPending_ = false;
@@ -502,18 +546,21 @@ void EnginePlayer::dropQueue() {
     }
     if (cut) closeStream();
     dropItems(std::move(dropped));
+    return cut;
 }
 
-void EnginePlayer::goIdle() {
+void EnginePlayer::goIdle(std::int64_t keepMs) {
     watch_.stop();
     if (sink_ == nullptr) return;
     if (sink_->held()) {
         closeStream();
+        if (keepAwake_) openAwake();
         return;
     }
     idling_ = true;
     idleSinceUs_ = clock_->nowUs();
-    scheduleTick(IdleKeepMs);
+    idleKeepMs_ = keepMs;
+    scheduleTick(keepMs);
 }
 
 void EnginePlayer::scheduleTick(std::int64_t inMs) {
@@ -542,6 +589,25 @@ void EnginePlayer::onSinkEvent(std::uint64_t stream, const SinkEvent& event) {
         case SinkEvent::Kind::Resumed:
             return;
         case SinkEvent::Kind::Moved:
+            // Moved by hand, its output still there (one that went ends the stream as
+            // DeviceGone): the tape goes on where the user sent it, and so does the next
+            // stream. The move may have left a break for the watch to measure.
+            nextDevice_ = sink_->deviceId();
+            nextDeviceName_ = sink_->deviceName();
+            watch_.noteBreak();
+            tick();
+            return;
+        case SinkEvent::Kind::VolumeChanged:
+            if (toneOn_) return;
+            if (state_ == PlayerState::Idle) {
+                // Nothing goes to the tape now: the next stream opens at 100 % again.
+                const bool awake = awake_;
+                closeStream();
+                if (awake) openAwake();
+                return;
+            }
+            fail(volumeChanged(sink_->deviceName(), event.volumePercent));
+            return;
         case SinkEvent::Kind::Killed:
         case SinkEvent::Kind::DeviceGone: {
             // A tape never goes on on another output. Why the stream ended, the sink's
@@ -588,10 +654,13 @@ void EnginePlayer::tick() {
     noteHeard(heard, nowUs);
     if (toneOn_) return;
     if (state_ == PlayerState::Idle) {
-        if (idling_ && nowUs - idleSinceUs_ >= IdleKeepMs * 1000) {
+        if (idling_ && nowUs - idleSinceUs_ >= idleKeepMs_ * 1000) {
             closeStream();
+            // In a recording (a prompt, the time before the next song) the output is kept
+            // awake: a card that suspends clicks, and may clip the start of the next song.
+            if (keepAwake_) openAwake();
         } else if (idling_) {
-            scheduleTick(IdleKeepMs - (nowUs - idleSinceUs_) / 1000);
+            scheduleTick(idleKeepMs_ - (nowUs - idleSinceUs_) / 1000);
         }
         return;
     }
@@ -698,7 +767,7 @@ void EnginePlayer::followHearing(Frames heard) {
     } else {
         setState(PlayerState::Idle);
         // Nothing more to sound: after a moment the stream closes.
-        goIdle();
+        goIdle(IdleKeepMs);
     }
 }
 

@@ -15,8 +15,8 @@
 //
 // A stream runs from the first play of a run to a moment after the last, through every
 // silence; a pause holds it. With nothing to play it goes on with silence for a moment (a
-// prompt answered at once, the next song), then closes; the next play opens it again on
-// the output it last played on.
+// prompt answered at once, the next song), then closes (or, kept awake, gives way to a
+// stream of silence); the next play opens it again on the output it last played on.
 //
 // The evidence of a hole in the tape is the sink's own: a stream killed or whose output
 // went fails the play naming the output, and the stall watch follows the count of frames
@@ -78,6 +78,12 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     // From the renderer's peaks of the frames the sink counts as heard; nothing for a sink
     // that only keeps time (nothing is heard).
     std::optional<cdaudio::OutputPeaks> heardPeaks(std::chrono::milliseconds span) const override;
+    // While on, an idle player keeps a stream of silence open (filled AwakeLatency ahead,
+    // so that it costs next to nothing) once the idle moment is over: the output never
+    // suspends. A play, a cue or the tone closes it and opens a stream of its own, so that
+    // they sound at once. Off: an idle player closes its stream as before.
+    void keepAwake(bool awake) override;
+    bool keptAwake() const { return awake_ && sink_ != nullptr; }
 
     // The output the next stream opens on (empty: the system's default). A stream that
     // is open stays where it is, unless it is idle: then it closes, and the next play
@@ -85,6 +91,7 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     void setOutputDeviceId(const QByteArray& id);
     // The output of the open stream, else the one the next stream opens on.
     QByteArray streamDeviceId() const;
+    QByteArray outputId() const override { return streamDeviceId(); }
 
     // Frames of the play (or of the range that sounds on its own) handed out so far.
     Frames framesQueued();
@@ -109,7 +116,8 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     // The first range of the queue: the play. Under the lock.
     static Item* play(Renderer::Queue& queue);
     // Opens the stream, or lets a held one run; returns why it cannot.
-    base::Failure bringUpStream();
+    base::Failure bringUpStream(Frames latency = Latency);
+    void openAwake();
     // The same once the play's first frames are read (a stream opened before would go
     // out with silence until they are), or at once where a stream runs; a stream still
     // to open is opened by tick().
@@ -126,11 +134,12 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     void fail(const QString& error, std::optional<cdaudio::OutputGap> gap = std::nullopt);
     void postFinished(bool ok, const QString& error);
     // Drops the queue; the stream stays unless it still holds sound not yet heard, which
-    // then is not heard.
-    void dropQueue();
+    // then is not heard (and true is returned).
+    bool dropQueue();
     void dropItems(Renderer::Queue items);
     bool holdsUnheardSound(Renderer::Locked& locked, Frames heard) const;
-    void goIdle();
+    // Idle with the stream open: it goes on with silence for keepMs, then closes.
+    void goIdle(std::int64_t keepMs);
     // What is heard at an instant, from the last reading: any thread.
     Frames heardAt(std::int64_t nowUs) const;
     void noteHeard(Frames heard, std::int64_t nowUs);
@@ -159,7 +168,10 @@ class EnginePlayer : public cdaudio::PcmPlayer, private SinkListener {
     bool openPending_ = false;  // the stream opens once the play's first frames are read
     std::int64_t openPendingSinceUs_ = 0;
     std::int64_t idleSinceUs_ = 0;
+    std::int64_t idleKeepMs_ = 0;
     bool toneOn_ = false;
+    bool keepAwake_ = false;  // a recording runs: the output is not to sleep
+    bool awake_ = false;      // the open stream is only silence keeping it awake
 };
 
 // Opens no stream: every play fails with the cause (no sound output, and silence was not

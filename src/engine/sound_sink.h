@@ -34,10 +34,14 @@ struct SinkEvent {
         Moved,       // the stream was moved to another output (deviceId() tells which)
         Killed,      // the server ended the stream
         DeviceGone,  // the stream's output left the system
+        // The stream's own volume was set away from 100 % (volumePercent): what the output
+        // plays is no longer the frames as they were given.
+        VolumeChanged,
     };
     Kind kind = Kind::Underflow;
     // The output's name, for the user. Why a stream ended, failure() says.
     QString text;
+    int volumePercent = -1;
 };
 
 // Told of a sink's events. Called on the sink's thread: it must not block nor call back

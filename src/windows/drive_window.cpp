@@ -172,12 +172,20 @@ DriveWindow::DriveWindow(cdaudio::DiscChanger& changer)
     auto* choices = new QHBoxLayout;
     choices->addWidget(inputCaption_);
     choices->addWidget(input_, 1);
+    outputRate_ = new QLabel(this);
+    outputRate_->setObjectName(QStringLiteral("FrecuenciaDeSalida"));
+    outputRate_->setAccessibleName(QStringLiteral("Frecuencia de la salida de sonido"));
+    outputRate_->setToolTip(QStringLiteral(
+        "La frecuencia a la que funciona la salida de sonido: a 44 100 Hz la cinta recibe el "
+        "sonido del CD tal cual."));
+    outputRate_->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(drive);
     layout->addWidget(discs_, 1);
     layout->addLayout(buttons);
     layout->addLayout(sound);
+    layout->addWidget(outputRate_, 0, Qt::AlignRight);
     layout->addLayout(choices);
 
     connect(add_, &QPushButton::clicked, this, &DriveWindow::addDiscs);
@@ -332,6 +340,14 @@ void DriveWindow::setInputs(const QList<cdaudio::SoundInput>& inputs,
     resize(sizeHint().expandedTo(size()));
 }
 
+void DriveWindow::setOutputRate(const QString& text) {
+    if (text == outputRate_->text() && outputRate_->isVisible() == !text.isEmpty()) return;
+    outputRate_->setText(text);
+    outputRate_->setVisible(!text.isEmpty());
+    layout()->activate();
+    resize(sizeHint().expandedTo(size()));
+}
+
 QByteArray DriveWindow::chosenInput() const {
     return input_->currentData().toByteArray();
 }
@@ -342,6 +358,10 @@ void DriveWindow::setInputLocked(bool locked) {
     input_->setToolTip(locked ? QStringLiteral("Mientras se graba no se cambia la entrada de "
                                                "sonido.")
                               : input_->currentText());
+}
+
+QString DriveWindow::outputRate() const {
+    return outputRate_->isVisible() ? outputRate_->text() : QString();
 }
 
 void DriveWindow::fillList() {

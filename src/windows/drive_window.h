@@ -63,6 +63,10 @@ class DriveWindow : public QWidget {
     void setInputs(const QList<cdaudio::SoundInput>& inputs, const cdaudio::SoundInput& chosen);
     QByteArray chosenInput() const;
     void setInputLocked(bool locked);
+    // The output the discs play to and the rate it runs at ("Grabeta_null · 44 100 Hz"),
+    // under the choice; nothing where it is not known.
+    void setOutputRate(const QString& text);
+    QString outputRate() const;
 
   signals:
     // The user chose another output; description is what it is called (empty for the
@@ -96,6 +100,7 @@ class DriveWindow : public QWidget {
     QComboBox* output_;
     QLabel* inputCaption_;
     QComboBox* input_;
+    QLabel* outputRate_;
     std::unique_ptr<forms::PlaceChooser> ownChooser_;
     std::unique_ptr<forms::MessageBoxes> ownBoxes_;
     forms::PlaceChooser* chooser_;

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "backends/sound_output.h"
 #include "catalogue/disc_titles.h"
 #include "cdaudio/disc_changer.h"
 #include "cdaudio/pcm_player.h"
@@ -445,6 +446,12 @@ ToneDialog::ToneDialog(double levelDbfs, bool matched, cdaudio::PcmPlayer* playe
     text_->setWordWrap(true);
     text_->setMinimumWidth(360);
     layout->addWidget(text_);
+    // The output's own volume is the deck's recording level too: it is shown, and followed.
+    outputVolume_ = new QLabel(this);
+    outputVolume_->setObjectName(QStringLiteral("VolumenDeLaSalida"));
+    outputVolume_->hide();
+    layout->addWidget(outputVolume_);
+    cdaudio::watchOutputFacts(this, [this] { showOutputVolume(); });
     stop_ = new QPushButton(QStringLiteral("Parar"), this);
     stop_->setDefault(true);
     layout->addWidget(stop_, 0, Qt::AlignRight);
@@ -459,11 +466,24 @@ bool ToneDialog::startTone() {
     QString error = QStringLiteral("No hay ninguna salida de sonido.");
     if (player_ != nullptr) {
         error = player_->startTone(levelDbfs_);
-        if (error.isEmpty()) return true;
+        if (error.isEmpty()) {
+            showOutputVolume();
+            return true;
+        }
     }
     boxes_.show(QStringLiteral("No se puede hacer sonar el tono: %1").arg(error),
                 forms::Style::Exclamation, QStringLiteral("Error"));
     return false;
+}
+
+void ToneDialog::showOutputVolume() {
+    const cdaudio::OutputFacts facts =
+        player_ != nullptr ? cdaudio::outputFacts(player_->outputId()) : cdaudio::OutputFacts{};
+    const bool known = !facts.description.isEmpty() && facts.volumePercent >= 0;
+    if (known)
+        outputVolume_->setText(QStringLiteral("Volumen de la salida «%1»: %2 %")
+                                   .arg(facts.description, QString::number(facts.volumePercent)));
+    outputVolume_->setVisible(known);
 }
 
 bool ToneDialog::sounding() const {

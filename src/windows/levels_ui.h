@@ -90,17 +90,21 @@ class ToneDialog : public QDialog {
     bool sounding() const;
     QLabel& text() { return *text_; }
     QPushButton& stopButton() { return *stop_; }
+    // "Volumen de la salida «…»: 100 %", hidden where the output's volume is not known.
+    QLabel& outputVolume() { return *outputVolume_; }
 
   protected:
     void done(int result) override;
 
   private:
     void stopTone();
+    void showOutputVolume();
 
     double levelDbfs_;
     cdaudio::PcmPlayer* player_;
     forms::MessageBoxes& boxes_;
     QLabel* text_ = nullptr;
+    QLabel* outputVolume_ = nullptr;
     QPushButton* stop_ = nullptr;
 };
 

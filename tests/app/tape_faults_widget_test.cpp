@@ -542,4 +542,32 @@ TEST_F(MovedStreamTest, AMoveByHandIsRefusedAndTheTapeGoesOnWhereItWas) {
     })) << "some of the tape went to the other output";
 }
 
+// ---------------------------------------------------------------------------------------
+// The rate the output runs at is in the drive window beside its name. An output that runs
+// at another rate than the CD's converts the sound, and the tape is not the disc's to the
+// sample: the recording says so once, in an Aviso, and goes on. (On Debian's stock PipeWire
+// the graph runs at 48 000 Hz only: GRABETA_SOUND_SERVER=pipewire-stock.)
+
+using OutputRateTest = TapeFaultRig;
+
+TEST_F(OutputRateTest, TheRateIsShownAndAnOutputThatConvertsIsToldOnce) {
+    const bool converts = qgetenv("GRABETA_SOUND_SERVER") == "pipewire-stock";
+    const QString rate = converts ? QStringLiteral("48 000 Hz") : QStringLiteral("44 100 Hz");
+    ASSERT_NO_FATAL_FAILURE(startAndPlan());
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_TRUE(waitForTheEnd(30000));
+    EXPECT_EQ(drive_->outputRate(), QStringLiteral("Grabeta_null · ") + rate);
+    QStringList expected{QStringLiteral("Aviso: ") + tape::EndMessage};
+    if (converts)
+        expected.prepend(
+            QStringLiteral("Aviso: La salida de sonido «Grabeta_null» funciona a 48 000 Hz y "
+                           "convierte el sonido del CD (44 100 Hz): la cinta no será exacta a la "
+                           "muestra.\n\nPara que PipeWire admita 44 100 Hz, crea el archivo "
+                           "~/.config/pipewire/pipewire.conf.d/44100.conf con esta línea y "
+                           "reinicia la sesión (o PipeWire):\n\n"
+                           "default.clock.allowed-rates = [ 44100 48000 ]"));
+    EXPECT_EQ(recordingPrompts(), expected);
+    screenshot(QStringLiteral("drive-window-rate"));
+}
+
 }  // namespace

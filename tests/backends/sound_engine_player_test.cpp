@@ -556,5 +556,94 @@ TEST(SoundEnginePlayerEmptyTest, AnEmptyRangeFinishesThroughTheEventQueue) {
     EXPECT_EQ(ends, 1);
 }
 
+// Runs pactl; what it wrote.
+QString pactl(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), arguments);
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The program's streams as the server lists them: index and volume in percent each.
+std::vector<std::pair<QString, int>> programStreams() {
+    std::vector<std::pair<QString, int>> streams;
+    QString index;
+    for (const QString& line :
+         pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}).split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QStringLiteral("Sink Input #"))) index = l.mid(12);
+        const qsizetype slash = l.indexOf(QStringLiteral(" / "));
+        if (l.startsWith(QStringLiteral("Volume:")) && slash > 0 && !index.isEmpty()) {
+            const QString percent = l.mid(slash + 3).section(QLatin1Char('%'), 0, 0).trimmed();
+            streams.emplace_back(index, percent.toInt());
+        }
+    }
+    return streams;
+}
+
+// The null sink's state as the server lists it: RUNNING, IDLE or SUSPENDED.
+QString nullSinkState() {
+    QString state;
+    for (const QString& line :
+         pactl({QStringLiteral("list"), QStringLiteral("sinks")}).split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QStringLiteral("State:"))) state = l.mid(6).trimmed();
+        if (l == QStringLiteral("Name: ") + NullSink) return state;
+    }
+    return {};
+}
+
+// A volume set on the program's stream during a play (a desktop's mixer) stops the play:
+// every sample after it differs from the disc's. The server remembers that volume for the
+// program (PulseAudio's stream-restore, loaded here; PipeWire's own), and the next stream
+// opens at 100 % all the same.
+TEST_F(SoundEnginePlayerTest, AVolumeSetOnTheStreamStopsThePlayAndTheNextOpensAtFullVolume) {
+    if (!sound_test::onPipeWire())
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-stream-restore")});
+    player_->start(*source_, Frames(first_), Frames(first_ + 4 * 44100));
+    ASSERT_TRUE(waitFor([] { return programStreams().size() == 1; }, 3000));
+    // Past the moment at which a remembered volume is undone as the stream opens.
+    waitFor([] { return false; }, 1300);
+    EXPECT_EQ(programStreams().front().second, 100);
+    pactl({QStringLiteral("set-sink-input-volume"), programStreams().front().first,
+           QStringLiteral("50%")});
+    ASSERT_TRUE(waitFor([this] { return !ends_.empty(); }, 3000));
+    EXPECT_FALSE(ends_[0].ok);
+    EXPECT_TRUE(ends_[0].error.contains(QStringLiteral("ha pasado al 50 %")))
+        << ends_[0].error.toStdString();
+
+    int volumeThen = -1;
+    play(first_, end_, 5000, [&volumeThen](qint64 ms) {
+        if (ms < 300 || volumeThen >= 0) return;
+        const auto streams = programStreams();
+        volumeThen = streams.empty() ? 0 : streams.front().second;
+    });
+    ASSERT_EQ(ends_.size(), 2U);
+    EXPECT_TRUE(ends_[1].ok) << ends_[1].error.toStdString();
+    EXPECT_EQ(volumeThen, 100) << "the remembered volume was put on the new stream";
+}
+
+// While a recording runs the output does not sleep, however long nothing plays (a prompt);
+// after it, it may. PulseAudio suspends an idle sink once module-suspend-on-idle is
+// loaded (here with a second's timeout), WirePlumber after five seconds.
+TEST_F(SoundEnginePlayerTest, AnOutputKeptAwakeDoesNotSuspendAndSleepsOnceLetGo) {
+    const int suspendMs = sound_test::onPipeWire() ? 5000 : 1000;
+    if (!sound_test::onPipeWire())
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-suspend-on-idle"),
+               QStringLiteral("timeout=1")});
+    recording_.stop();
+    ASSERT_TRUE(
+        waitFor([] { return nullSinkState() == QStringLiteral("SUSPENDED"); }, suspendMs + 3000))
+        << "the idle null sink does not suspend: " << nullSinkState().toStdString();
+    player_->keepAwake(true);
+    ASSERT_TRUE(player_->keptAwake());
+    waitFor([] { return false; }, suspendMs + 1500);
+    EXPECT_NE(nullSinkState(), QStringLiteral("SUSPENDED"));
+    player_->keepAwake(false);
+    EXPECT_FALSE(player_->streamOpen());
+    EXPECT_TRUE(
+        waitFor([] { return nullSinkState() == QStringLiteral("SUSPENDED"); }, suspendMs + 3000));
+}
+
 }  // namespace
 }  // namespace cdaudio

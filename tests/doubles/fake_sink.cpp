@@ -105,6 +105,11 @@ void FakeSink::end(engine::SinkEvent::Kind kind, const QString& text) {
     listener_.sinkEvent({kind, deviceName_});
 }
 
+void FakeSink::tell(engine::SinkEvent event) {
+    event.text = deviceName_;
+    listener_.sinkEvent(event);
+}
+
 std::int64_t FakeSink::heardAtUs(std::int64_t frame) const {
     std::pair<std::int64_t, std::int64_t> anchor{0, 0};
     for (const auto& a : anchors_) {

@@ -58,6 +58,9 @@ class FakeSink : public engine::SoundSink {
     // The server ends the stream: the listener hears of it, named by its output as the
     // sound server's sink tells it, and failure() says why (text).
     void end(engine::SinkEvent::Kind kind, const QString& text);
+    // The server tells of the stream, which goes on (a move by hand, a volume set on it).
+    void tell(engine::SinkEvent event);
+    engine::Frames latency() const { return engine::Frames(latency_); }
     // Every frame pulled since the stream opened, interleaved stereo.
     const std::vector<std::int16_t>& samples() const { return samples_; }
     // Microseconds of the clock at which a frame of the stream was (or will be, playing on

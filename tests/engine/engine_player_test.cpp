@@ -319,6 +319,76 @@ TEST(EnginePlayerDevice, AVanishedDeviceFailsThePlayNamingIt) {
     EXPECT_EQ(rig.outputs_->opens(), std::vector<QByteArray>{"other"});
 }
 
+// What the server tells of a stream that goes on: a move by hand (its output still there)
+// keeps the play going where the stream went; a volume set on the stream stops it, since
+// every sample after it differs from the disc's.
+TEST(EnginePlayerDevice, AMoveByHandGoesOnAndAVolumeSetOnTheStreamStopsThePlay) {
+    Rig rig;
+    rig.player->start(rig.disc, aFirst, aEnd);
+    rig.run(300);
+    rig.output().tell({SinkEvent::Kind::Moved, {}});
+    rig.run(200);
+    EXPECT_TRUE(rig.ends.empty()) << rig.ends[0].error.toStdString();
+    EXPECT_EQ(rig.player->state(), PlayerState::Playing);
+    rig.output().tell({SinkEvent::Kind::VolumeChanged, {}, 80});
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 100));
+    EXPECT_FALSE(rig.ends[0].ok);
+    EXPECT_EQ(rig.ends[0].error,
+              QStringLiteral("El volumen de Grabeta en la salida de sonido «Pletina» ha pasado al "
+                             "80 %: la cinta ya no tendría el sonido exacto del disco. Déjalo al "
+                             "100 % y empieza de nuevo."));
+    EXPECT_FALSE(rig.player->streamOpen());
+}
+
+// Kept awake (a recording runs), an idle player gives way, after its idle moment, to a
+// stream of silence filled seconds ahead; a cue after it opens a stream of its own, so
+// that the song sounds after exactly its silence, and a play starts at once. Off again,
+// the output may sleep.
+TEST(EnginePlayerDevice, KeptAwakeAnIdleOutputNeverClosesAndTheNextSongStartsAtOnce) {
+    Rig rig;
+    rig.player->keepAwake(true);
+    rig.player->start(rig.disc, aFirst, aEnd);
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.ends.empty(); }, 3000));
+    const Frames playLatency = rig.output().latency();
+    rig.run(3100);
+    ASSERT_TRUE(rig.player->keptAwake());
+    EXPECT_GT(rig.output().latency().count(), playLatency.count() * 4)
+        << "silence fed as often as a play";
+    rig.run(10000);
+    EXPECT_TRUE(rig.player->keptAwake()) << "closed in a long prompt";
+
+    // A song cued to sound half a second from now, less than the stream holds.
+    const std::int64_t cuedAtUs = rig.clock_->nowUs();
+    rig.player->cue(rig.disc, bFirst, bEnd, Frames(Second / 2));
+    EXPECT_FALSE(rig.player->keptAwake());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.player->framesQueued() > Frames(); }, 1000));
+    rig.run(700);
+    const doubles::FakeSink& cued = rig.output();
+    EXPECT_EQ(cued.latency(), playLatency);
+    const auto& samples = cued.samples();
+    std::int64_t first = 0;
+    while (2 * first < std::int64_t(samples.size()) && samples[2 * first] == 0) ++first;
+    EXPECT_NEAR(double(cued.heardAtUs(first) - cuedAtUs) / 1000.0, 500.0, 1.0);
+    rig.player->start(rig.disc, bFirst, bEnd);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 2; }, 3000));
+    rig.run(3100);
+    ASSERT_TRUE(rig.player->keptAwake());
+
+    // A play straight after a prompt: its first frame is heard once the stream opens.
+    const std::int64_t startedAtUs = rig.clock_->nowUs();
+    rig.player->start(rig.disc, aFirst, aEnd);
+    rig.run(100);
+    const auto& played = rig.output().samples();
+    std::int64_t sound = 0;
+    while (2 * sound < std::int64_t(played.size()) && played[2 * sound] == 0) ++sound;
+    EXPECT_LT(double(rig.output().heardAtUs(sound) - startedAtUs) / 1000.0, 5.0);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.ends.size() == 3; }, 3000));
+
+    rig.player->keepAwake(false);
+    rig.run(3100);
+    EXPECT_FALSE(rig.player->streamOpen()) << "kept awake between recordings";
+}
+
 // The choice of output applies to the next stream, never to one a recording runs on; an
 // idle stream gives way at once.
 TEST(EnginePlayerDevice, AChosenOutputAppliesToTheNextStream) {
