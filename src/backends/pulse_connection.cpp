@@ -196,7 +196,7 @@ bool PulseConnection::connect(const QByteArray& server, base::Failure* failure) 
     pa_context_set_subscribe_callback(context_, &PulseConnection::subscribed, this);
     const auto mask = static_cast<pa_subscription_mask_t>(
         PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE |
-            PA_SUBSCRIPTION_MASK_SINK_INPUT);
+        PA_SUBSCRIPTION_MASK_SINK_INPUT);
     if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
         pa_operation_unref(op);
     refresh();
