@@ -253,7 +253,9 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result().has_value() || !boxes.shown.empty(); },
                                 signalMs + 90000));
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
-    // The player's end and the listening's are told apart, by the server's own latencies.
+    // The listening ends a second after the signal's end has come back through the deck;
+    // the player tells its own end once the server has played out all it was given. The
+    // two need not come in that order.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return dialog.recordStatus().text().startsWith(QStringLiteral("Señal grabada entera"));
