@@ -158,7 +158,20 @@ class SimulatedDeck {
                      {QStringLiteral("--device=grabeta_null.monitor"), QStringLiteral("--raw"),
                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
                       QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=20")});
-        return pacat_.waitForStarted(5000) && parec_.waitForStarted(5000);
+        if (!pacat_.waitForStarted(5000) || !parec_.waitForStarted(5000)) return false;
+        // The deck runs fast, so it makes fewer frames than its line sink plays in the same
+        // time: 1 % of the run goes missing. Where a playback runs dry the server plays
+        // silence instead; PipeWire's PulseAudio service does so a quantum at a time every
+        // few seconds, holes the analysis reads as flutter, as noise and as a lower level.
+        // (PulseAudio hid the shortfall only because it waited for pacat's 3 s of latency
+        // before it started to play.) So the deck starts with a lead of silence, longer
+        // than all it falls behind over the whole run, queued on pacat's input: its line
+        // never runs dry, on either server, and what the program records is continuous.
+        const double runSeconds = deck::signalSeconds() + 60.0;
+        const auto leadFrames = static_cast<qint64>(
+            std::ceil((DeckModel::SpeedPercent / 100.0 * runSeconds + 1.0) * Rate));
+        const QByteArray lead(static_cast<qsizetype>(leadFrames * 2 * sizeof(float)), '\0');
+        return pacat_.write(lead) == lead.size();
     }
 
   private:
@@ -240,7 +253,15 @@ TEST(DeckLive, TheSignalThroughASimulatedDeckIsAnalysedAsOffline) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result().has_value() || !boxes.shown.empty(); },
                                 signalMs + 90000));
     ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
-    EXPECT_TRUE(dialog.recordStatus().text().startsWith(QStringLiteral("Señal grabada entera")));
+    // The listening ends a second after the signal's end has come back through the deck;
+    // the player tells its own end once the server has played out all it was given. The
+    // two need not come in that order.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog.recordStatus().text().startsWith(QStringLiteral("Señal grabada entera"));
+        },
+        10000))
+        << dialog.recordStatus().text().toStdString();
 
     const deck::Figures& got = *dialog.result();
     EXPECT_NEAR(got.speedPercent, want.speedPercent, 0.05);
