@@ -59,6 +59,8 @@ class PulseRecorder final : public SoundRecorder {
     static void stateChanged(pa_stream* stream, void* self);
     void ended();
     void endAs(bool gone);
+    // With the loop's lock held: the input's description as the server tells it now.
+    QString askDescription(const QByteArray& id);
 
     std::shared_ptr<PulseConnection> connection_;
     pa_stream* stream_ = nullptr;
@@ -139,12 +141,42 @@ bool PulseRecorder::start(const QByteArray& inputId, base::Failure* why) {
     const char* device = pa_stream_get_device_name(stream_);
     id_ = device != nullptr ? QByteArray(device) : inputId;
     QString description = connection_->inputDescriptionOf(id_);
+    // An input that has only just come (a sink loaded a moment ago) may not be listed yet:
+    // the server itself tells its description.
+    if (description.isEmpty()) description = askDescription(id_);
     {
         const std::scoped_lock guard(mutex_);
         name_ = description.isEmpty() ? QString::fromUtf8(id_) : description;
     }
     running_ = true;
     return true;
+}
+
+QString PulseRecorder::askDescription(const QByteArray& id) {
+    struct Answer {
+        PulseConnection* connection;
+        QString description;
+        bool done = false;
+    } answer{connection_.get(), {}, false};
+    pa_operation* op = pa_context_get_source_info_by_name(
+        connection_->context(), id.constData(),
+        [](pa_context*, const pa_source_info* info, int eol, void* data) {
+            auto* answer = static_cast<Answer*>(data);
+            const PulseCallbackScope scope(answer->connection->loop());
+            if (info != nullptr && info->description != nullptr)
+                answer->description = QString::fromUtf8(info->description);
+            if (eol != 0) {
+                answer->done = true;
+                answer->connection->signal();
+            }
+        },
+        &answer);
+    if (op == nullptr) return {};
+    connection_->waitUntil([&answer] { return answer.done; }, OpenTimeoutMs);
+    // Not answered in time: the answer must not come to a place that is gone.
+    if (!answer.done) pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return answer.description;
 }
 
 // Everything the server has, as it lends it; a hole it reports is silence of its length.
