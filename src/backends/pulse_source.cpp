@@ -5,15 +5,12 @@
 #include <pulse/stream.h>
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "backends/pulse_connection.h"
-#include "base/whole_file.h"
 
 namespace cdaudio {
 
@@ -253,7 +250,6 @@ void PulseRecorder::endAs(bool gone) {
 
 const QString FileName = QStringLiteral("entrada-de-sonido.json");
 const QString FormatName = QStringLiteral("grabeta-sound-input");
-constexpr qint64 LargestFile = 64 * 1024;
 
 }  // namespace
 
@@ -293,23 +289,11 @@ void watchInputs(QObject* context, std::function<void()> changed) {
 }
 
 RememberedInput readRememberedInput(const QString& path) {
-    QByteArray bytes;
-    if (!files::readWhole(path, LargestFile, &bytes).isEmpty()) return {};
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    if (object.value(QStringLiteral("format")).toString() != FormatName) return {};
-    QString description = object.value(QStringLiteral("description")).toString();
-    for (QChar& c : description)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return {object.value(QStringLiteral("id")).toString().toUtf8(), description.simplified()};
+    return readRememberedDevice(path, FormatName);
 }
 
 QString writeRememberedInput(const QString& path, const RememberedInput& input) {
-    const QByteArray bytes =
-        QJsonDocument(QJsonObject{{QStringLiteral("format"), FormatName},
-                                  {QStringLiteral("id"), QString::fromUtf8(input.id)},
-                                  {QStringLiteral("description"), input.description}})
-            .toJson();
-    return files::writeWhole(path, bytes);
+    return writeRememberedDevice(path, FormatName, input);
 }
 
 QString rememberedInputPath() {

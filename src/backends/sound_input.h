@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "backends/sound_output.h"
 #include "base/failure.h"
 
 namespace cdaudio {
@@ -52,11 +53,7 @@ using RecorderOpener =
 std::unique_ptr<SoundRecorder> openSoundRecorder(const QByteArray& inputId, base::Failure* why);
 
 // The input chosen last time, kept in a small file of the program's data folder.
-struct RememberedInput {
-    QByteArray id;  // empty: the system default
-    QString description;
-    bool operator==(const RememberedInput&) const = default;
-};
+using RememberedInput = RememberedDevice;
 // Nothing remembered (no file, or one that is not ours) is the system default.
 RememberedInput readRememberedInput(const QString& path);
 // Written whole or not at all; returns why it could not, empty on success.

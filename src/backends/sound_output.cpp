@@ -106,14 +106,14 @@ OutputMatch matchRememberedOutput(const QList<SoundOutput>& outputs, const QByte
                 .arg(quoted(name))};
 }
 
-RememberedOutput readRememberedOutput(const QString& path) {
+RememberedDevice readRememberedDevice(const QString& path, const QString& format) {
     // Read within a limit, and only from a file: a link to a device or a FIFO in its
     // place is nothing remembered, and never holds up the start.
     QByteArray bytes;
     if (!files::readWhole(path, LargestFile, &bytes).isEmpty()) return {};
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    if (object.value(QStringLiteral("format")).toString() != FormatName) return {};
-    // The description is told to the user where the output has gone: no control
+    if (object.value(QStringLiteral("format")).toString() != format) return {};
+    // The description is told to the user where the device has gone: no control
     // character of the file's reaches a terminal or a box.
     QString description = object.value(QStringLiteral("description")).toString();
     for (QChar& c : description)
@@ -121,14 +121,23 @@ RememberedOutput readRememberedOutput(const QString& path) {
     return {object.value(QStringLiteral("id")).toString().toUtf8(), description.simplified()};
 }
 
-QString writeRememberedOutput(const QString& path, const RememberedOutput& output) {
+QString writeRememberedDevice(const QString& path, const QString& format,
+                              const RememberedDevice& device) {
     const QByteArray bytes =
-        QJsonDocument(QJsonObject{{QStringLiteral("format"), FormatName},
-                                  {QStringLiteral("id"), QString::fromUtf8(output.id)},
-                                  {QStringLiteral("description"), output.description}})
+        QJsonDocument(QJsonObject{{QStringLiteral("format"), format},
+                                  {QStringLiteral("id"), QString::fromUtf8(device.id)},
+                                  {QStringLiteral("description"), device.description}})
             .toJson();
     // Whole, and never through a link in the file's place.
     return files::writeWhole(path, bytes);
+}
+
+RememberedOutput readRememberedOutput(const QString& path) {
+    return readRememberedDevice(path, FormatName);
+}
+
+QString writeRememberedOutput(const QString& path, const RememberedOutput& output) {
+    return writeRememberedDevice(path, FormatName, output);
 }
 
 QString rememberedOutputPath() {

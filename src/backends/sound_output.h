@@ -70,12 +70,21 @@ std::unique_ptr<PcmPlayer> createSoundPlayer(const QByteArray& outputId);
 // already open stays where it is. A player that sends no sound ignores it.
 void chooseSoundOutput(PcmPlayer& player, const QByteArray& outputId);
 
-// The output chosen last time, kept in a small file of the program's data folder.
-struct RememberedOutput {
+// A sound device chosen last time, kept in a small file of the program's data folder
+// whose "format" names what it keeps (an output, an input).
+struct RememberedDevice {
     QByteArray id;  // empty: the system default
     QString description;
-    bool operator==(const RememberedOutput&) const = default;
+    bool operator==(const RememberedDevice&) const = default;
 };
+// Nothing remembered (no file, or one that is not of that format) is the system default.
+RememberedDevice readRememberedDevice(const QString& path, const QString& format);
+// Written whole or not at all; returns why it could not, empty on success.
+QString writeRememberedDevice(const QString& path, const QString& format,
+                              const RememberedDevice& device);
+
+// The output chosen last time.
+using RememberedOutput = RememberedDevice;
 // Nothing remembered (no file, or one that is not ours) is the system default.
 RememberedOutput readRememberedOutput(const QString& path);
 // Written whole or not at all; returns why it could not, empty on success.
