@@ -34,6 +34,9 @@
 namespace cdaudio {
 namespace {
 
+using sound_test::pactl;
+using sound_test::waitFor;
+
 using engine::SinkEvent;
 
 const QByteArray NullSink = "grabeta_null";
@@ -42,55 +45,11 @@ const QString DeckName = QStringLiteral("Pletina_USB");
 // A quarter of a second ahead, as the program plays.
 constexpr Frames Latency(SampleRate / 4);
 
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput() + ' ');
-}
-
 void runEventsFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// Runs events until done() holds or timeoutMs pass; returns done().
-template <typename Done>
-bool waitFor(Done done, int timeoutMs = 5000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-// A second null sink, at the disc's format, for as long as it lives.
-class NullSinkModule {
-  public:
-    NullSinkModule()
-        : module_(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=") + QString::fromUtf8(Deck),
-                         QStringLiteral("sink_properties=device.description=") + DeckName,
-                         QStringLiteral("rate=44100"), QStringLiteral("format=s16le"),
-                         QStringLiteral("channels=2"), QStringLiteral("norewinds=1")})
-                      .trimmed()) {}
-    ~NullSinkModule() { unload(); }
-    NullSinkModule(const NullSinkModule&) = delete;
-    NullSinkModule& operator=(const NullSinkModule&) = delete;
-    bool loaded() const { return !module_.isEmpty(); }
-    void unload() {
-        if (!module_.isEmpty()) pactl({QStringLiteral("unload-module"), module_});
-        module_.clear();
-    }
-
-  private:
-    QString module_;
-};
 
 // The frame at place i of an endless signal that is never silent: a ramp on the left,
 // its negative on the right, so that a frame lost, doubled or moved shows.
@@ -319,7 +278,7 @@ TEST_F(PulseSinkTest, HoldStopsPullingAndHearingAndReleaseGoesOnWhereItStopped) 
 }
 
 TEST_F(PulseSinkTest, AnOutputUnloadedEndsTheStreamAsGoneAndNothingPlaysElsewhere) {
-    NullSinkModule deck;
+    sound_test::NullSinkModule deck(Deck, DeckName);
     ASSERT_TRUE(deck.loaded());
     Monitor monitor(NullSink);
     ASSERT_TRUE(monitor.started());
@@ -350,7 +309,7 @@ TEST_F(PulseSinkTest, AnOutputUnloadedEndsTheStreamAsGoneAndNothingPlaysElsewher
 
 // The server refuses to move the stream, as it would move it to follow a new default.
 TEST_F(PulseSinkTest, TheServerCannotMoveTheStreamElsewhere) {
-    NullSinkModule deck;
+    sound_test::NullSinkModule deck(Deck, DeckName);
     ASSERT_TRUE(deck.loaded());
     SignalSource source;
     std::unique_ptr<engine::SoundSink> sink = open(Deck, source);
@@ -538,13 +497,13 @@ TEST_F(PulseSinkTest, TheListFollowsOutputsAddedAndRemoved) {
     };
     ASSERT_EQ(listed(), QList<QByteArray>{NullSink});
 
-    std::optional<NullSinkModule> deck;
+    std::optional<sound_test::NullSinkModule> deck;
     for (const bool loading : {true, false}) {
         SCOPED_TRACE(loading ? "added" : "removed");
         toldAt.clear();
         const qint64 asked = clock.elapsed();
         if (loading) {
-            deck.emplace();
+            deck.emplace(Deck, DeckName);
             ASSERT_TRUE(deck->loaded());
         } else {
             deck.reset();
@@ -558,7 +517,7 @@ TEST_F(PulseSinkTest, TheListFollowsOutputsAddedAndRemoved) {
     }
     ASSERT_FALSE(
         pactl({QStringLiteral("set-default-sink"), QStringLiteral("grabeta_null")}).isNull());
-    deck.emplace();
+    deck.emplace(Deck, DeckName);
     ASSERT_TRUE(waitFor([&] { return listed().size() == 2; }, 2000));
     toldAt.clear();
     ASSERT_FALSE(pactl({QStringLiteral("set-default-sink"), QString::fromUtf8(Deck)}).isNull());

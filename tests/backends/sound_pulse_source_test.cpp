@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <vector>
 
 #include "backends/pulse_source.h"
@@ -19,53 +16,12 @@
 namespace cdaudio {
 namespace {
 
+using sound_test::pactl;
+using sound_test::waitFor;
+
 const QByteArray NullSink = "grabeta_null";
 const QByteArray Line = "grabeta_line";
 const QString LineName = QStringLiteral("Entrada_de_linea");
-
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput() + ' ');
-}
-
-template <typename Done>
-bool waitFor(Done done, int timeoutMs = 5000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-// A second null sink for as long as it lives: what is played into it is what its monitor
-// records.
-class LineSink {
-  public:
-    LineSink()
-        : module_(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                         QStringLiteral("sink_name=") + QString::fromUtf8(Line),
-                         QStringLiteral("sink_properties=device.description=") + LineName,
-                         QStringLiteral("rate=44100"), QStringLiteral("format=s16le"),
-                         QStringLiteral("channels=2"), QStringLiteral("norewinds=1")})
-                      .trimmed()) {}
-    ~LineSink() { unload(); }
-    LineSink(const LineSink&) = delete;
-    LineSink& operator=(const LineSink&) = delete;
-    bool loaded() const { return !module_.isEmpty(); }
-    void unload() {
-        if (!module_.isEmpty()) pactl({QStringLiteral("unload-module"), module_});
-        module_.clear();
-    }
-
-  private:
-    QString module_;
-};
 
 QList<QByteArray> inputIds() {
     QList<QByteArray> ids;
@@ -88,7 +44,7 @@ class PulseSourceTest : public ::testing::Test {
 // A ramp played with pacat into the line's sink comes back from its monitor as floats,
 // every frame of it in order, none lost or doubled.
 TEST_F(PulseSourceTest, RecordsWhatAnOutputPlaysFromItsMonitor) {
-    LineSink line;
+    sound_test::NullSinkModule line(Line, LineName);
     ASSERT_TRUE(line.loaded());
     base::Failure why;
     const std::unique_ptr<SoundRecorder> recorder = openSoundRecorder(Line + ".monitor", &why);
@@ -140,7 +96,7 @@ TEST_F(PulseSourceTest, AnInputThatGoesAwayEndsTheRecordingNamingIt) {
                                      QStringLiteral("La entrada de sonido «grabeta_nowhere» no "
                                                     "está conectada.")));
 
-    LineSink line;
+    sound_test::NullSinkModule line(Line, LineName);
     ASSERT_TRUE(line.loaded());
     const std::unique_ptr<SoundRecorder> recorder = openSoundRecorder(Line + ".monitor", &why);
     ASSERT_NE(recorder, nullptr) << why.text.toStdString();
@@ -165,8 +121,8 @@ TEST_F(PulseSourceTest, TheListHoldsTheMonitorsAndFollowsTheServer) {
     watchInputs(&context, [&] { ++told; });
     ASSERT_EQ(inputIds(), QList<QByteArray>{NullSink + ".monitor"});
     EXPECT_EQ(systemInputs().first().description, QStringLiteral("Monitor of Grabeta_null"));
-    std::optional<LineSink> line;
-    line.emplace();
+    std::optional<sound_test::NullSinkModule> line;
+    line.emplace(Line, LineName);
     ASSERT_TRUE(waitFor([&] { return told > 0; }, 2000));
     EXPECT_EQ(inputIds(), (QList<QByteArray>{NullSink + ".monitor", Line + ".monitor"}));
     ASSERT_FALSE(pactl({QStringLiteral("set-default-source"), QString::fromUtf8(Line + ".monitor")})

@@ -25,4 +25,26 @@ bool freezeOutput(bool frozen) {
     return ::kill(static_cast<pid_t>(pid), frozen ? SIGSTOP : SIGCONT) == 0;
 }
 
+QString pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput() + ' ');
+}
+
+NullSinkModule::NullSinkModule(const QByteArray& name, const QString& description)
+    : module_(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                     QStringLiteral("sink_name=") + QString::fromUtf8(name),
+                     QStringLiteral("sink_properties=device.description=") + description,
+                     QStringLiteral("rate=44100"), QStringLiteral("format=s16le"),
+                     QStringLiteral("channels=2"), QStringLiteral("norewinds=1")})
+                  .trimmed()) {}
+
+void NullSinkModule::unload() {
+    if (!module_.isEmpty()) pactl({QStringLiteral("unload-module"), module_});
+    module_.clear();
+}
+
 }  // namespace sound_test

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
 #include <QtGlobal>
 
 namespace sound_test {
@@ -43,6 +48,37 @@ class FrozenOutput {
 
   private:
     bool frozen_;
+};
+
+// pactl on the test's server: what it printed, with a space after it (never a null
+// string), or a null string when it failed.
+QString pactl(const QStringList& arguments);
+
+// Runs events until done() holds or timeoutMs pass; returns done().
+template <typename Done>
+bool waitFor(Done done, int timeoutMs = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// One more null sink, at the disc's format, for as long as it lives: what is played into
+// it is what its monitor records.
+class NullSinkModule {
+  public:
+    NullSinkModule(const QByteArray& name, const QString& description);
+    ~NullSinkModule() { unload(); }
+    NullSinkModule(const NullSinkModule&) = delete;
+    NullSinkModule& operator=(const NullSinkModule&) = delete;
+    bool loaded() const { return !module_.isEmpty(); }
+    void unload();
+
+  private:
+    QString module_;
 };
 
 }  // namespace sound_test
