@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -272,8 +273,14 @@ TEST_F(SoundEnginePlayerTest, APausedRangeStillPlaysExactlyItsSamples) {
 }
 
 TEST_F(SoundEnginePlayerTest, StopEndsThePlayWithoutFinishing) {
-    play(first_, end_, 1000, [this](qint64 ms) {
-        if (ms >= 300 && player_->playing()) player_->stop();
+    // Stopped once the output has begun to play it: under ThreadSanitizer on a loaded
+    // machine a stream may not sound yet 300 ms after its first frames.
+    const auto sounding = [this] {
+        const auto peaks = player_->heardPeaks(std::chrono::milliseconds(300));
+        return peaks && (peaks->left > 0 || peaks->right > 0);
+    };
+    play(first_, end_, 2500, [this, &sounding](qint64 ms) {
+        if (ms >= 300 && player_->playing() && sounding()) player_->stop();
     });
     const std::vector<std::int16_t> recorded = recording_.stop();
     EXPECT_TRUE(ends_.empty());
