@@ -83,13 +83,10 @@ configure_folder() { # FOLDER OPTIONS...
 # the tests stage, on half the CPUs: nearly all of it is the tapes recording in real time.
 # ctest runs them from a folder of their own, so that its logs and its record of each
 # test's time are not those of the tests stage.
-pipewire_tests() {
-  local folder=$root/build/pipewire-ctest
-  mkdir -p "$folder"
-  echo "subdirs(\"$root/build\")" >"$folder/CTestTestfile.cmake"
-  GRABETA_SOUND_SERVER=pipewire ctest --test-dir "$folder" --output-on-failure \
-    -j"$GRABETA_SOUND_JOBS" -L '^(core|widgets)-(cdaudio|backends|app)$'
-}
+# (A command, not a function: the stage may run it through nice.)
+pipewire_folder=$root/build/pipewire-ctest
+pipewire_tests=(env GRABETA_SOUND_SERVER=pipewire ctest --test-dir "$pipewire_folder"
+  --output-on-failure -j"$(((jobs + 1) / 2))" -L '^(core|widgets)-(cdaudio|backends|app)$')
 
 normal_chain() {
   stage configure configure_folder build -DGRABETA_WERROR=ON -DGRABETA_TESTS=ON -DGRABETA_BENCH=ON \
@@ -100,7 +97,9 @@ normal_chain() {
   if stage build "${background[@]}" cmake --build build; then
     stage tests "${urgent[@]}" ctest --test-dir build --output-on-failure -j"$jobs" &
     local tests=$!
-    GRABETA_SOUND_JOBS=$(((jobs + 1) / 2)) stage pipewire-tests "${urgent[@]}" pipewire_tests &
+    mkdir -p "$pipewire_folder"
+    echo "subdirs(\"$root/build\")" >"$pipewire_folder/CTestTestfile.cmake"
+    stage pipewire-tests "${urgent[@]}" "${pipewire_tests[@]}" &
     local pipewire=$!
     GRABETA_INSTALL_CHECK=${GRABETA_INSTALL_CHECK:-$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)} \
       stage package "${background[@]}" bash scripts/package-check.sh build || true
