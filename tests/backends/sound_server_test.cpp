@@ -5,29 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "doubles/sound_server_support.h"
 
 namespace {
 
-// pactl's answer, in English whatever the locale; empty when it fails.
-QString pactl(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using sound_test::pactl;
 
-// The value of "Name: value" in pactl info's answer.
-QString field(const QString& info, const QString& name) {
+// The value of the first "Label: value" line of pactl info's answer whose label begins so.
+QString field(const QString& info, const QString& labelStart) {
     for (const QString& line : info.split(QLatin1Char('\n'))) {
-        if (line.startsWith(name + QStringLiteral(": "))) return line.mid(name.size() + 2);
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        if (colon >= 0 && line.left(colon).startsWith(labelStart))
+            return line.mid(colon + 2).trimmed();
     }
     return {};
 }
@@ -57,12 +48,12 @@ TEST(SoundServer, IsTheOneTheLauncherWasAskedFor) {
     EXPECT_EQ(sound_test::serverKind(), c->kind);
     EXPECT_TRUE(field(info, QStringLiteral("Server Name")).contains(QLatin1String(c->serverName)))
         << info.toStdString();
-    EXPECT_TRUE(field(info, QStringLiteral("Default Sample Specification"))
-                    .endsWith(QLatin1String(c->clock)))
+    EXPECT_TRUE(field(info, QStringLiteral("Default Sample")).endsWith(QLatin1String(c->clock)))
         << info.toStdString();
     EXPECT_EQ(field(info, QStringLiteral("Default Sink")), QStringLiteral("grabeta_null"));
     const QStringList sinks =
         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+            .trimmed()
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(sinks.size(), 1) << sinks.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(sinks.first().section(QLatin1Char('\t'), 1, 1), QStringLiteral("grabeta_null"));
