@@ -192,6 +192,18 @@ class TapeFaultRig : public tape::ProgramRig {
                                      end * cdaudio::FramesPerSector);
     }
 
+    // Both songs whole in heard with the silence asked for between them, and nothing of the
+    // tape in elsewhere (the monitor of another output).
+    void expectTheTapeOnlyIn(const Samples& heard, const Samples& elsewhere,
+                             const char* elsewhereName) const {
+        const tape::TapeAnalysis tape = tape::analyseRecording(heard, {track(1), track(2)});
+        ASSERT_TRUE(tape.failure.isEmpty()) << tape.failure.toStdString();
+        EXPECT_NEAR(tape.gapMs(1), SilenceMs, tape::SilenceToleranceMs);
+        EXPECT_TRUE(
+            std::all_of(elsewhere.begin(), elsewhere.end(), [](std::int16_t s) { return s == 0; }))
+            << "some of the tape went to " << elsewhereName;
+    }
+
     // Runs the event loop until the instant.
     static void waitUntil(Clock::time_point instant) {
         waitFor([instant] { return Clock::now() >= instant; },
@@ -458,12 +470,7 @@ TEST_F(ChosenOutputTest, TheWholeTapeGoesToTheChosenOutputAndNothingToTheDefault
     const Samples elsewhere = onDefault.stop(0);
     ASSERT_TRUE(ended);
     EXPECT_EQ(recordingPrompts(), QStringList{QStringLiteral("Aviso: ") + tape::EndMessage});
-    const tape::TapeAnalysis tape = tape::analyseRecording(heard, {track(1), track(2)});
-    ASSERT_TRUE(tape.failure.isEmpty()) << tape.failure.toStdString();
-    EXPECT_NEAR(tape.gapMs(1), SilenceMs, tape::SilenceToleranceMs);
-    EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](std::int16_t s) {
-        return s == 0;
-    })) << "some of the tape went to the default output";
+    expectTheTapeOnlyIn(heard, elsewhere, "the default output");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -534,12 +541,7 @@ TEST_F(MovedStreamTest, AMoveByHandIsRefusedAndTheTapeGoesOnWhereItWas) {
                   input == controlInput ? other.index() : sinkIndex(QLatin1String(tape::NullSink)))
             << input.toStdString();
     }
-    const tape::TapeAnalysis tape = tape::analyseRecording(heard, {track(1), track(2)});
-    ASSERT_TRUE(tape.failure.isEmpty()) << tape.failure.toStdString();
-    EXPECT_NEAR(tape.gapMs(1), SilenceMs, tape::SilenceToleranceMs);
-    EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](std::int16_t s) {
-        return s == 0;
-    })) << "some of the tape went to the other output";
+    expectTheTapeOnlyIn(heard, elsewhere, "the other output");
 }
 
 // ---------------------------------------------------------------------------------------
