@@ -59,6 +59,17 @@ class Rig : public engine_test::PlayerRig {
         return ends.size() >= endsWanted;
     }
 
+    // Half a second on, the two plays are Done once each, both well, with nothing left
+    // unclaimed and no stall.
+    void expectTwoPlaysDoneOnceAndWell() {
+        run(500);
+        ASSERT_EQ(ends.size(), 2u) << "a play Done twice";
+        EXPECT_TRUE(ends[0].ok) << ends[0].error.toStdString();
+        EXPECT_TRUE(ends[1].ok) << ends[1].error.toStdString();
+        EXPECT_TRUE(unclaimed.empty());
+        EXPECT_FALSE(player->lastGap().has_value()) << "a stall for a quirk of the count";
+    }
+
     bool stand = false;
     std::int64_t standFrom = 0;
     std::int64_t standFor = 0;
@@ -92,12 +103,7 @@ TEST_P(QuirkTest, AFollowIsSampleExactAndDoneOncePerPlay) {
     rig.run(100);
     rig.player->start(rig.disc, bFirst, bEnd);
     ASSERT_TRUE(rig.runUntil(2, 3000));
-    rig.run(500);
-    ASSERT_EQ(rig.ends.size(), 2u) << "a play Done twice";
-    EXPECT_TRUE(rig.ends[0].ok) << rig.ends[0].error.toStdString();
-    EXPECT_TRUE(rig.ends[1].ok) << rig.ends[1].error.toStdString();
-    EXPECT_TRUE(rig.unclaimed.empty());
-    EXPECT_FALSE(rig.player->lastGap().has_value()) << "a stall for a quirk of the count";
+    ASSERT_NO_FATAL_FAILURE(rig.expectTwoPlaysDoneOnceAndWell());
     const std::vector<std::int16_t>& s = rig.outputs_->current() != nullptr
                                              ? rig.outputs_->current()->samples()
                                              : rig.outputs_->lastSamples();
@@ -127,12 +133,7 @@ TEST_P(QuirkTest, ACueIsSampleExactOnTimeAndDoneOnce) {
     rig.run(1000);
     rig.player->start(rig.disc, bFirst, bEnd);
     ASSERT_TRUE(rig.runUntil(2, 3000));
-    rig.run(500);
-    ASSERT_EQ(rig.ends.size(), 2u) << "a play Done twice";
-    EXPECT_TRUE(rig.ends[0].ok) << rig.ends[0].error.toStdString();
-    EXPECT_TRUE(rig.ends[1].ok) << rig.ends[1].error.toStdString();
-    EXPECT_TRUE(rig.unclaimed.empty());
-    EXPECT_FALSE(rig.player->lastGap().has_value()) << "a stall for a quirk of the count";
+    ASSERT_NO_FATAL_FAILURE(rig.expectTwoPlaysDoneOnceAndWell());
     const doubles::FakeSink& out = *rig.outputs_->current();
     const std::int64_t a = (aEnd - aFirst).count();
     EXPECT_EQ(slice(out.samples(), 0, a), cdaudio_test::expectedSamples(rig.disc, aFirst, aEnd));
