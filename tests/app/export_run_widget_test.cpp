@@ -23,6 +23,7 @@
 #include "levels/level_analysis.h"
 #include "lists/list_capture.h"
 #include "lists/list_format.h"
+#include "saved_list_support.h"
 #include "support/main_window_harness.h"
 
 namespace {
@@ -63,16 +64,7 @@ lists::SavedList listOf(const Discs& discs, const QString& segundo = QStringLite
                               int(toc.size()),
                               d == 0 ? QStringLiteral("Álbum") : QStringLiteral("Otro"),
                               {}});
-        for (std::size_t t = 0; t < toc.size(); ++t) {
-            catalogue::Cancion song;
-            song.NumCd = static_cast<std::int16_t>(d + 1);
-            song.Pista = static_cast<std::int16_t>(t + 1);
-            song.PosicionMs =
-                cdaudio::sectorsToMilliseconds(toc[t].firstSector + cdaudio::PregapSectors);
-            song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[t].sectorCount);
-            song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
-            list.songs.push_back({song, false});
-        }
+        tape::addDiscSongs(list, toc, d + 1);
     }
     list.settings.tape = 4;
     list.settings.minutos = QStringLiteral("1");
@@ -452,16 +444,7 @@ TEST(ExportSides, ASideHoldsNoMoreSoundThanTheTape) {
         const std::vector<cdaudio::TrackInfo> toc = image.tableOfContents();
         lists::SavedList list;
         list.discs.push_back({levels::discFingerprint(toc), c.songs, QStringLiteral("Álbum"), {}});
-        for (std::size_t t = 0; t < toc.size(); ++t) {
-            catalogue::Cancion song;
-            song.NumCd = 1;
-            song.Pista = static_cast<std::int16_t>(t + 1);
-            song.PosicionMs =
-                cdaudio::sectorsToMilliseconds(toc[t].firstSector + cdaudio::PregapSectors);
-            song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[t].sectorCount);
-            song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
-            list.songs.push_back({song, false});
-        }
+        tape::addDiscSongs(list, toc, 1);
         list.settings.tape = 4;
         list.settings.minutos = QString::fromUtf8(c.minutes);
         QFile file(QDir(dir.path()).filePath(QStringLiteral("lista.json")));

@@ -24,6 +24,7 @@
 #include "levels/song_levels.h"
 #include "lists/list_format.h"
 #include "loudness_meter_support.h"
+#include "saved_list_support.h"
 
 namespace {
 
@@ -96,16 +97,7 @@ TEST(LevelsExport, LoudSongsReachTheTargetAndThePeakyOneIsHeldByItsPeak) {
     lists::SavedList list;
     list.discs.push_back(
         {levels::discFingerprint(toc), int(toc.size()), QStringLiteral("Disco"), {}});
-    for (std::size_t t = 0; t < toc.size(); ++t) {
-        catalogue::Cancion song;
-        song.NumCd = 1;
-        song.Pista = static_cast<std::int16_t>(t + 1);
-        song.PosicionMs =
-            cdaudio::sectorsToMilliseconds(toc[t].firstSector + cdaudio::PregapSectors);
-        song.LongitudMs = cdaudio::sectorsToMilliseconds(toc[t].sectorCount);
-        song.Segundos = static_cast<std::int16_t>(song.LongitudMs / 1000);
-        list.songs.push_back({song, false});
-    }
+    tape::addDiscSongs(list, toc, 1);
     list.settings.tape = 4;
     list.settings.minutos = QStringLiteral("1");
     list.settings.silence = true;
