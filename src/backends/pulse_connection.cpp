@@ -300,24 +300,24 @@ void PulseConnection::subscribed(pa_context*, pa_subscription_event_type_t type,
     const PulseCallbackScope scope(connection->loop_);
     const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    // A watcher may take itself off while told: each is told from a copy of the list.
-    const std::vector<PulseStreamWatcher*> watchers = connection->streamWatchers_;
-    if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
-        if (kind != PA_SUBSCRIPTION_EVENT_REMOVE)
-            for (PulseStreamWatcher* w : watchers) {
-                if (std::find(connection->streamWatchers_.begin(),
-                              connection->streamWatchers_.end(),
-                              w) != connection->streamWatchers_.end())
-                    w->sinkInputChanged(index);
-            }
-        return;
-    }
-    if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+    // A watcher may take itself (or another) off while told: each is told from a copy of
+    // the list, as long as it is still on it.
+    const auto tellStreams = [connection](void (PulseStreamWatcher::*what)(std::uint32_t),
+                                          std::uint32_t which) {
+        const std::vector<PulseStreamWatcher*> watchers = connection->streamWatchers_;
         for (PulseStreamWatcher* w : watchers) {
             if (std::find(connection->streamWatchers_.begin(), connection->streamWatchers_.end(),
                           w) != connection->streamWatchers_.end())
-                w->sinkRemoved(index);
+                (w->*what)(which);
         }
+    };
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
+        if (kind != PA_SUBSCRIPTION_EVENT_REMOVE)
+            tellStreams(&PulseStreamWatcher::sinkInputChanged, index);
+        return;
+    }
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+        tellStreams(&PulseStreamWatcher::sinkRemoved, index);
     if (facility != PA_SUBSCRIPTION_EVENT_SOURCE) connection->refresh();
     if (facility != PA_SUBSCRIPTION_EVENT_SINK) connection->refreshInputs();
 }
